@@ -1,0 +1,36 @@
+#pragma once
+// Byte-text primitives every page parser uses. Positions are signed; -1 means "not found" and
+// flows through the cutting primitives without special cases at the call site.
+
+#include <string>
+#include <string_view>
+
+namespace bidmoor {
+
+using Pos = long;
+
+// First position of `what` at or after `from`, or -1. A negative `from` (a failed search carried
+// forward) finds nothing, so a missing marker can never restart a scan from the top of a page.
+Pos Find(std::string_view text, std::string_view what, Pos from = 0);
+
+// Replaces every occurrence of `what` by `with` in one left-to-right pass.
+void ReplaceAll(std::string& text, std::string_view what, std::string_view with);
+
+// The eleven entity and tag replacements, in their fixed order, in place.
+void CleanText(std::string& text);
+std::string CleanedText(std::string text);
+
+// Characters from `start` up to, not including, `end`, with the clamping rules of the cut:
+// end <= 0 gives nothing, a negative start counts as 0, an end past the length keeps the last
+// (end - start) characters of the whole text.
+std::string Substring(std::string_view text, Pos start, Pos end);
+
+// Last occurrence of the first character of `probe` before `position`; -1 or a position past the
+// end searches up to the last character, a position of 0 searches the whole text.
+Pos FindLastBefore(std::string_view text, std::string_view probe, Pos position);
+
+// Inserts "," before every third character counted from the right, never at the front.
+void GroupThousands(std::string& digits);
+std::string GroupedThousands(std::string digits);
+
+} // namespace bidmoor
