@@ -27,6 +27,7 @@ public:
     virtual void LoaderFinished(LoadTicket load) = 0;
     // A listings page worker has finished (a direct call of the same handler).
     virtual void CountFinishedTask(LoadTicket load) = 0;
+    // The busy flag is cleared by the load's seventh task; loaders do not call this.
     virtual void ClearBusyFlag() = 0;
     virtual void SetTotal(SiteId site, long long total) = 0;
     virtual void ResetSearchedPages() = 0;

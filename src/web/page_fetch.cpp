@@ -1,1 +1,520 @@
 #include "web/page_fetch.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace bidmoor {
+
+namespace {
+
+constexpr std::size_t kMaxErrorLength = 260;
+constexpr long kMaxRedirects = 10;
+
+void GlobalInit() {
+    // Thread-safe once: function-local statics are initialised exactly once.
+    static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
+    (void)init;
+}
+
+// The two request header lines of every GET. Replacing "Accept" also drops libcurl's own
+// "Accept: */*"; libcurl sends no User-Agent unless told, so ours is the only one.
+class RequestHeaders {
+public:
+    RequestHeaders() {
+        list_ = curl_slist_append(list_, "Accept: text/plain, text/html, text/htm");
+        list_ = curl_slist_append(list_, "User-Agent: HTML Get Sample");
+    }
+    ~RequestHeaders() { curl_slist_free_all(list_); }
+    RequestHeaders(const RequestHeaders&) = delete;
+    RequestHeaders& operator=(const RequestHeaders&) = delete;
+    curl_slist* get() const { return list_; }
+
+private:
+    curl_slist* list_ = nullptr;
+};
+
+std::string ErrorText(CURLcode code, const char* buffer) {
+    std::string text = buffer[0] != '\0' ? buffer : curl_easy_strerror(code);
+    if (text.size() > kMaxErrorLength) {
+        text.resize(kMaxErrorLength);
+    }
+    return text;
+}
+
+// Options shared by the fetch, the probe and the FTP download: direct connections only, no
+// signals (we run on worker threads), and time-outs so a dead server cannot hang a worker.
+void SetTransportOptions(CURL* curl, const NetworkSettings& network, char* errorBuffer) {
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    // The environment's proxy variables must not route us anywhere.
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, network.connectTimeoutSeconds);
+    // A stall: less than one byte per second for the whole stall period.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, network.stallTimeoutSeconds);
+}
+
+void SetHttpOptions(CURL* curl, const std::string& url, const RequestHeaders& headers,
+                    const NetworkSettings& network, char* errorBuffer) {
+    SetTransportOptions(curl, network, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+}
+
+// Splits the body into lines as it arrives and hands each one on.
+class LineReader {
+public:
+    explicit LineReader(const FetchOptions& options) : options_(options) {
+        if (!options_.copyToFile.empty()) {
+            copy_ = std::fopen(options_.copyToFile.c_str(), "wb");
+        }
+    }
+    ~LineReader() {
+        if (copy_ != nullptr) {
+            std::fclose(copy_);
+        }
+    }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Returns false when the stop test said stop.
+    bool Feed(const char* data, std::size_t size) {
+        std::size_t start = 0;
+        while (start < size) {
+            const void* found = std::memchr(data + start, '\n', size - start);
+            const std::size_t end =
+                found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - data)
+                                 : size;
+            AppendWithoutCr(data + start, end - start);
+            if (found == nullptr) {
+                break;
+            }
+            if (!EndLine()) {
+                return false;
+            }
+            start = end + 1;
+        }
+        return true;
+    }
+
+    // The body has ended: a last line without a line feed is still a line.
+    bool Finish() {
+        if (!tailOpen_) {
+            return true;
+        }
+        return EndLine();
+    }
+
+    bool aborted() const { return aborted_; }
+    std::string& text() { return text_; }
+    std::string& tail() { return line_; }
+
+    // Line form with every line held back: hand them over now that the body is complete.
+    void DeliverHeldLines() {
+        for (const std::string& line : held_) {
+            options_.onLine(line);
+        }
+        held_.clear();
+    }
+
+private:
+    void AppendWithoutCr(const char* data, std::size_t size) {
+        if (size > 0) {
+            tailOpen_ = true;
+        }
+        for (std::size_t i = 0; i < size; ++i) {
+            if (data[i] != '\r') {
+                line_.push_back(data[i]);
+            }
+        }
+    }
+
+    bool EndLine() {
+        if (copy_ != nullptr && !line_.empty()) {
+            std::fwrite(line_.data(), 1, line_.size(), copy_);
+        }
+        if (!options_.onLine) {
+            text_ += line_;
+        } else if (options_.failurePolicy == FailurePolicy::DiscardAll) {
+            held_.push_back(line_);
+        } else {
+            options_.onLine(line_);
+        }
+        line_.clear();
+        tailOpen_ = false;
+        if (options_.stop && options_.stop()) {
+            aborted_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    const FetchOptions& options_;
+    std::FILE* copy_ = nullptr;
+    std::string line_;
+    bool tailOpen_ = false; // bytes have arrived since the last line feed
+    std::string text_;
+    std::vector<std::string> held_;
+    bool aborted_ = false;
+};
+
+std::size_t WriteLines(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* reader = static_cast<LineReader*>(user);
+    const std::size_t bytes = size * count;
+    return reader->Feed(data, bytes) ? bytes : 0;
+}
+
+} // namespace
+
+// --- Connection -------------------------------------------------------------------------------
+
+Connection::Connection(NetworkSettings network) : network_(network) {
+    GlobalInit();
+}
+
+Connection::~Connection() {
+    for (void* handle : idle_) {
+        curl_easy_cleanup(static_cast<CURL*>(handle));
+    }
+}
+
+void* Connection::Acquire() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            void* handle = idle_.back();
+            idle_.pop_back();
+            return handle;
+        }
+    }
+    return curl_easy_init();
+}
+
+void Connection::Release(void* handle, bool healthy) {
+    if (handle == nullptr) {
+        return;
+    }
+    auto* curl = static_cast<CURL*>(handle);
+    if (!healthy) {
+        // A failed connection is never reused: the next fetch starts on a fresh one.
+        curl_easy_cleanup(curl);
+        return;
+    }
+    // Reset drops our options and callbacks but keeps the live connection for keep-alive.
+    curl_easy_reset(curl);
+    std::lock_guard lock(mutex_);
+    idle_.push_back(handle);
+}
+
+// --- PageFetch --------------------------------------------------------------------------------
+
+std::string EncodeUnsafeUrlBytes(std::string_view url) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(url.size());
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            encoded.push_back('%');
+            encoded.push_back(kHex[byte >> 4]);
+            encoded.push_back(kHex[byte & 0x0F]);
+        } else {
+            encoded.push_back(c);
+        }
+    }
+    return encoded;
+}
+
+FetchResult PageFetch(Connection& connection, std::string_view url, const FetchOptions& options) {
+    FetchResult result;
+    auto* curl = static_cast<CURL*>(connection.Acquire());
+    if (curl == nullptr) {
+        result.failed = true;
+        result.error = "Out of memory";
+        return result;
+    }
+
+    const std::string address = EncodeUnsafeUrlBytes(url);
+    const RequestHeaders headers;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    LineReader reader(options);
+
+    SetHttpOptions(curl, address, headers, connection.network(), errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(options.readBufferSize));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteLines);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reader);
+
+    CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_OK && !reader.Finish()) {
+        code = CURLE_WRITE_ERROR; // stopped on the last line
+    }
+
+    if (reader.aborted()) {
+        // The transfer was cut short on purpose; drop the connection rather than drain it.
+        connection.Release(curl, false);
+        result.aborted = true;
+        result.text = kAborted;
+        return result;
+    }
+    if (code != CURLE_OK) {
+        connection.Release(curl, false);
+        result.failed = true;
+        result.error = ErrorText(code, errorBuffer);
+        if (options.failurePolicy == FailurePolicy::ReturnPartial && !options.onLine) {
+            // Everything read so far, the unfinished line included.
+            result.text = std::move(reader.text());
+            result.text += reader.tail();
+        }
+        return result;
+    }
+    connection.Release(curl, true);
+    if (options.onLine && options.failurePolicy == FailurePolicy::DiscardAll) {
+        reader.DeliverHeldLines();
+    }
+    result.text = std::move(reader.text());
+    return result;
+}
+
+// --- Probe ------------------------------------------------------------------------------------
+
+namespace {
+
+// The probe reads nothing: the first header line (the status line) is answer enough.
+std::size_t StopAtStatusLine(char*, std::size_t, std::size_t, void* user) {
+    *static_cast<bool*>(user) = true;
+    return 0;
+}
+
+std::size_t RefuseBody(char*, std::size_t, std::size_t, void*) {
+    return 0;
+}
+
+} // namespace
+
+bool ProbeUrl(std::string_view url, const NetworkSettings& network) {
+    GlobalInit();
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        return false;
+    }
+    const std::string address = EncodeUnsafeUrlBytes(url);
+    const RequestHeaders headers;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    bool answered = false;
+
+    SetHttpOptions(curl, address, headers, network, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &StopAtStatusLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &answered);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &RefuseBody);
+
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    return code == CURLE_OK || (answered && status > 0);
+}
+
+// --- FTP download -----------------------------------------------------------------------------
+
+namespace {
+
+// The name comes from a list on a remote server: keep it inside the account's start directory.
+bool SafeRemoteName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos) {
+        return false;
+    }
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SafeHost(std::string_view host) {
+    if (host.empty()) {
+        return false;
+    }
+    for (const char c : host) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_' || c == ':' ||
+                        c == '[' || c == ']';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HasPort(std::string_view host) {
+    if (host.front() == '[') {
+        const auto close = host.find(']');
+        return close != std::string_view::npos && close + 1 < host.size() && host[close + 1] == ':';
+    }
+    return host.find(':') != std::string_view::npos;
+}
+
+// Path segments of an FTP URL are percent-decoded by libcurl, so everything but the plain
+// characters and the directory separator is encoded.
+std::string EncodePath(std::string_view name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           c == '/';
+        if (plain) {
+            encoded.push_back(c);
+        } else {
+            encoded.push_back('%');
+            encoded.push_back(kHex[byte >> 4]);
+            encoded.push_back(kHex[byte & 0x0F]);
+        }
+    }
+    return encoded;
+}
+
+// A temporary file beside the target, so that the rename stays on one file system.
+int CreateTemporaryBeside(const std::string& target, std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = target + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+struct FileSink {
+    int fd = -1;
+    bool failed = false;
+};
+
+std::size_t WriteToFile(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* sink = static_cast<FileSink*>(user);
+    const std::size_t bytes = size * count;
+    std::size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::write(sink->fd, data + done, bytes - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            sink->failed = true;
+            return 0;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+std::string WithoutSecret(std::string text, const std::string& secret) {
+    if (secret.empty()) {
+        return text;
+    }
+    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
+        text.replace(at, secret.size(), "***");
+        at += 3;
+    }
+    return text;
+}
+
+} // namespace
+
+FtpResult FtpDownload(const FtpAccount& account, std::string_view remoteName,
+                      const std::string& localPath, const NetworkSettings& network) {
+    FtpResult result;
+    if (!SafeRemoteName(remoteName)) {
+        result.error = "Refused remote file name";
+        return result;
+    }
+    if (!SafeHost(account.host)) {
+        result.error = "Invalid FTP host";
+        return result;
+    }
+    GlobalInit();
+
+    std::string url = "ftp://" + account.host;
+    if (!HasPort(account.host)) {
+        url += ":21";
+    }
+    url += '/';
+    url += EncodePath(remoteName);
+
+    std::string temporary;
+    FileSink sink;
+    sink.fd = CreateTemporaryBeside(localPath, temporary);
+    if (sink.fd < 0) {
+        result.error = std::string("Cannot create local file: ") + std::strerror(errno);
+        return result;
+    }
+
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        ::close(sink.fd);
+        ::unlink(temporary.c_str());
+        result.error = "Out of memory";
+        return result;
+    }
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    SetTransportOptions(curl, network, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    // Credentials as options, never inside the URL text.
+    curl_easy_setopt(curl, CURLOPT_USERNAME, account.user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, account.password.c_str());
+    curl_easy_setopt(curl, CURLOPT_FTPPORT, "-"); // active mode, from the control address
+    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, network.connectTimeoutSeconds * 1000L);
+    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+
+    const CURLcode code = curl_easy_perform(curl);
+    long reply = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+    curl_easy_cleanup(curl);
+    const bool closed = ::close(sink.fd) == 0;
+
+    if (code != CURLE_OK || sink.failed || !closed) {
+        ::unlink(temporary.c_str());
+        if (sink.failed || !closed) {
+            result.error = "Cannot write local file";
+        } else {
+            // libcurl's error buffer keeps the first message of the transfer, which for FTP is
+            // often a harmless note from the data connection set-up; the code says what failed.
+            result.error = curl_easy_strerror(code);
+            if (reply > 0) {
+                result.error += " (server reply " + std::to_string(reply) + ")";
+            }
+            result.error = WithoutSecret(std::move(result.error), account.password);
+        }
+        return result;
+    }
+    if (::rename(temporary.c_str(), localPath.c_str()) != 0) {
+        result.error = std::string("Cannot replace local file: ") + std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace bidmoor

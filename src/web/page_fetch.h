@@ -54,7 +54,7 @@ struct FetchOptions {
 };
 
 struct FetchResult {
-    std::string text;   // page text (empty in line form)
+    std::string text;    // page text (empty in line form)
     bool failed = false; // could not resolve, connect, send or receive, or timed out
     bool aborted = false;
     std::string error; // the failure's description, at most 260 characters
@@ -62,7 +62,8 @@ struct FetchResult {
 
 inline constexpr std::string_view kAborted = "ABORTED";
 
-FetchResult PageFetch(Connection& connection, std::string_view url, const FetchOptions& options = {});
+FetchResult PageFetch(Connection& connection, std::string_view url,
+                      const FetchOptions& options = {});
 
 // Any answer of the server, whatever its status, counts as reachable.
 bool ProbeUrl(std::string_view url, const NetworkSettings& network = {});

@@ -1,0 +1,184 @@
+#include "app/browser_launch.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace bidmoor {
+
+namespace {
+
+bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every browser thread stays referenced here until it has ended. Never destroyed, so that the
+// end of the process never waits for a thread that may be showing a message.
+class BrowserThreads {
+public:
+    void Add(const std::shared_ptr<CBrowserThread>& thread) {
+        std::vector<std::shared_ptr<CBrowserThread>> ended;
+        {
+            std::lock_guard lock(mutex_);
+            auto firstEnded = std::stable_partition(threads_.begin(), threads_.end(),
+                                                    [](const auto& t) { return !t->Finished(); });
+            ended.assign(std::make_move_iterator(firstEnded),
+                         std::make_move_iterator(threads_.end()));
+            threads_.erase(firstEnded, threads_.end());
+            threads_.push_back(thread);
+            latest_ = thread;
+        }
+        // The ended threads are joined here, outside the lock; their work is already over.
+    }
+    std::shared_ptr<CBrowserThread> Latest() {
+        std::lock_guard lock(mutex_);
+        return latest_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<CBrowserThread>> threads_;
+    std::shared_ptr<CBrowserThread> latest_;
+};
+
+BrowserThreads& Threads() {
+    static auto* threads = new BrowserThreads;
+    return *threads;
+}
+
+// Starts argv[0] (searched in PATH) without a shell. Returns the process id, or 0 with errno
+// set when it could not be started.
+pid_t Spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (const auto& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The browser must not read the terminal the program was started from.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGCHLD);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    // A group of its own: Ctrl+C on the program's terminal leaves the browser open.
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                        POSIX_SPAWN_SETPGROUP);
+
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        errno = rc;
+        return 0;
+    }
+    return pid;
+}
+
+} // namespace
+
+bool IsBrowsableAddress(const std::string& address) {
+    return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
+}
+
+std::vector<std::string> BrowserArguments(const std::string& command, const std::string& address) {
+    std::vector<std::string> args;
+    std::size_t pos = 0;
+    while (pos < command.size()) {
+        const std::size_t start = command.find_first_not_of(" \t", pos);
+        if (start == std::string::npos) {
+            break;
+        }
+        std::size_t end = command.find_first_of(" \t", start);
+        if (end == std::string::npos) {
+            end = command.size();
+        }
+        args.push_back(command.substr(start, end - start));
+        pos = end;
+    }
+    if (args.empty()) {
+        args.emplace_back(kDefaultBrowserCommand);
+    }
+    args.push_back(address);
+    return args;
+}
+
+void CBrowserThread::Run() {
+    if (!IsBrowsableAddress(address_)) {
+        return;
+    }
+    const pid_t pid = Spawn(BrowserArguments(command_, address_));
+    if (pid == 0) {
+        if (messages_ != nullptr) {
+            Message message;
+            message.text = kBrowserFailedText;
+            message.buttons = MessageButtons::Ok;
+            message.systemModal = false;
+            messages_->Show(message);
+        }
+        return;
+    }
+    pid_.store(pid);
+    // The browser belongs to the user from now on; only its exit status is collected, so that it
+    // leaves no zombie behind.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+std::shared_ptr<CBrowserThread>
+OpenInBrowser(const std::string& address, const std::string& browserCommand, Messages& messages) {
+    if (!IsBrowsableAddress(address)) {
+        return nullptr;
+    }
+    auto thread = std::make_shared<CBrowserThread>();
+    thread->SetAddress(address);
+    thread->SetCommand(browserCommand);
+    thread->SetMessages(&messages);
+    Threads().Add(thread);
+    thread->Start();
+    return thread;
+}
+
+std::shared_ptr<CBrowserThread> OpenInBrowser(const std::string& address, const Settings& settings,
+                                              Messages& messages) {
+    return OpenInBrowser(address, settings.browserCommand, messages);
+}
+
+std::shared_ptr<CBrowserThread> LatestBrowserThread() {
+    return Threads().Latest();
+}
+
+} // namespace bidmoor

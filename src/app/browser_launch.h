@@ -1,0 +1,62 @@
+#pragma once
+// Opening an address in the web browser: every call runs on a short thread of its own, which
+// starts the configured browser command with the address as its last argument and ends without
+// waiting for the browser.
+
+#include "app/messages.h"
+#include "app/worker_thread.h"
+#include "web/settings.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace bidmoor {
+
+// The command used when the setting is empty.
+inline constexpr const char* kDefaultBrowserCommand = "xdg-open";
+
+// The one message shown when the browser cannot be started.
+inline constexpr const char* kBrowserFailedText = "Failed to get IWebBrowser2 interface. HRESULT";
+
+// True for http:// and https:// addresses (scheme in any case). Addresses come from remote pages
+// and files, so nothing else (file:, javascript:, ftp:, a leading "-") is ever handed on.
+bool IsBrowsableAddress(const std::string& address);
+
+// The browser command split on blanks, with the address appended as one more argument. An empty
+// command means the default.
+std::vector<std::string> BrowserArguments(const std::string& command, const std::string& address);
+
+class CBrowserThread final : public WorkerThread {
+public:
+    void SetAddress(std::string address) { address_ = std::move(address); }
+    void SetCommand(std::string command) { command_ = std::move(command); }
+    void SetMessages(Messages* messages) { messages_ = messages; }
+
+    // After the work: the browser's process id, or 0 when nothing was started.
+    pid_t BrowserPid() const { return pid_.load(); }
+
+protected:
+    void Run() override;
+
+private:
+    std::string address_;
+    std::string command_;
+    Messages* messages_ = nullptr;
+    std::atomic<pid_t> pid_{0};
+};
+
+// Starts a browser thread for the address and returns at once. Returns the thread (kept alive by
+// the launcher until it has ended), or nothing when the address is not an http or https one.
+// `messages` must outlive the thread.
+std::shared_ptr<CBrowserThread>
+OpenInBrowser(const std::string& address, const std::string& browserCommand, Messages& messages);
+std::shared_ptr<CBrowserThread> OpenInBrowser(const std::string& address, const Settings& settings,
+                                              Messages& messages);
+
+// The most recently started browser thread, or nothing.
+std::shared_ptr<CBrowserThread> LatestBrowserThread();
+
+} // namespace bidmoor

@@ -1,0 +1,52 @@
+#pragma once
+// The application object: one running copy, the vendor server base URL settled by the probe, and
+// the main window's modal run.
+
+#include "app/messages.h"
+#include "app/single_instance.h"
+#include "web/settings.h"
+
+#include <functional>
+#include <string>
+
+namespace bidmoor {
+
+class CMainDialog;
+
+class CMainApp {
+public:
+    // `lockDirectory` empty: the user's runtime directory.
+    CMainApp(Settings settings, Messages& messages, std::string lockDirectory = {});
+    ~CMainApp();
+    CMainApp(const CMainApp&) = delete;
+    CMainApp& operator=(const CMainApp&) = delete;
+
+    // The start-up routine: single-instance check, probe, the main window's modal run. Returns
+    // false always; the process ends when it returns.
+    bool InitInstance();
+
+    const Settings& settings() const { return settings_; }
+    Messages& messages() { return messages_; }
+    // Fixed once the probe has settled it; read by workers without a lock.
+    const std::string& VendorBaseUrl() const { return vendorBaseUrl_; }
+    CMainDialog* MainWindow() const { return mainWindow_; }
+    // True when the main window ran; false when this copy was refused.
+    bool Ran() const { return ran_; }
+
+    // Called with the main window once it is built, before its modal run (tests close it).
+    void SetBeforeRun(std::function<void(CMainDialog&)> hook) { beforeRun_ = std::move(hook); }
+
+    // The application object of this process, while it exists.
+    static CMainApp* Instance();
+
+private:
+    Settings settings_;
+    Messages& messages_;
+    SingleInstanceLock lock_;
+    std::string vendorBaseUrl_;
+    CMainDialog* mainWindow_ = nullptr;
+    bool ran_ = false;
+    std::function<void(CMainDialog&)> beforeRun_;
+};
+
+} // namespace bidmoor

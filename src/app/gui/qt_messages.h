@@ -1,0 +1,22 @@
+#pragma once
+// Message boxes of the desktop program. Callable from any thread: a call from a worker runs on
+// the GUI thread and the worker waits for the answer.
+
+#include "app/messages.h"
+
+class QWidget;
+
+namespace bidmoor {
+
+class QtMessages final : public Messages {
+public:
+    // `owner` may be null (the desktop).
+    explicit QtMessages(QWidget* owner = nullptr) : owner_(owner) {}
+    void SetOwner(QWidget* owner) { owner_ = owner; }
+    MessageAnswer Show(const Message& message) override;
+
+private:
+    QWidget* owner_;
+};
+
+} // namespace bidmoor

@@ -1,0 +1,25 @@
+#pragma once
+// Start-up and shutdown steps that need no window.
+
+#include "app/messages.h"
+#include "web/settings.h"
+
+#include <optional>
+#include <string>
+
+namespace bidmoor {
+
+inline constexpr const char* kAlreadyRunningMessage = "Error - Program Already Running!";
+inline constexpr const char* kServerDownMessage =
+    "Error - There is either no internet connection or the Bidmoor server is temporarily down "
+    "(Please wait and try again later).";
+
+// The connectivity probe: the vendor web site, else the fallback. Returns the vendor server base
+// URL that answered; when neither does, shows the error message and returns nothing.
+std::optional<std::string> SettleVendorBaseUrl(const VendorSettings& vendor,
+                                               const NetworkSettings& network, Messages& messages);
+
+// Files removed from the working directory at shutdown; a missing file is ignored.
+void RemoveShutdownFiles(const std::string& directory = ".");
+
+} // namespace bidmoor

@@ -1,0 +1,124 @@
+#pragma once
+// Today's auctions: the per-category item counts of a site's overview page, their shares of the
+// site's total, the rows of the site's auctions list and the two counter threads.
+
+#include "app/main_window_services.h"
+#include "app/worker_thread.h"
+#include "web/marketplace_site.h"
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bidmoor {
+
+struct CAuctionRecord {
+    std::string categoryKey; // the key of the section the row was found in
+    long rowIndex = 0;       // the list position at which the row was inserted
+    std::string address;     // the row's category listing page
+};
+
+// One row of an auctions list; the row owns its record.
+struct AuctionRow {
+    std::string name;       // column 0
+    std::string count;      // column 1, digits grouped with ","
+    std::string percentage; // column 2, "%.2f" and "%"
+    CAuctionRecord record;
+};
+
+struct AuctionCount {
+    std::vector<AuctionRow> rows; // in page order, percentages filled in
+    double total = 0;             // sum of every row's count
+};
+
+// Digits at the start of `text` up to the first other character; 0 when there are none.
+long long LeadingWholeNumber(std::string_view text);
+// count / total x 100 with two decimals and "%"; "0.00%" when the total is 0.
+std::string PercentageText(long long count, double total);
+
+// Scans the section of every key in turn. A row whose markers are not all found ends its section
+// and is not stored; a key that is not in the page yields no rows. Every step searches forward
+// from the previous row, so a scan never starts again from the top of the page.
+AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>& keys,
+                           std::string_view listingsHost, std::string_view domainSuffix);
+
+// Column 1 compares as whole numbers with "," removed, other columns as bytes. Direction 0:
+// numbers largest first, texts ascending; 1 reverses both. Equal rows keep their order.
+void SortAuctionRows(std::vector<AuctionRow>& rows, int column, int direction);
+
+class CAuctionsListData;
+
+// The desktop list is told once per count, after the rows are complete and sorted.
+class AuctionsListObserver {
+public:
+    virtual ~AuctionsListObserver() = default;
+    virtual void AuctionRowsReady(const CAuctionsListData& list) = 0;
+};
+
+// The rows of one site's auctions list. The counter is its only writer while it runs; readers
+// take copies.
+class CAuctionsListData {
+public:
+    explicit CAuctionsListData(SiteId site) : site_(site) {}
+    CAuctionsListData(const CAuctionsListData&) = delete;
+    CAuctionsListData& operator=(const CAuctionsListData&) = delete;
+
+    SiteId site() const { return site_; }
+    // Releases every row with its record.
+    void DeleteAllRows();
+    void SetRows(std::vector<AuctionRow> rows);
+    void SortRows(int column, int direction);
+    std::vector<AuctionRow> Rows() const;
+    std::size_t RowCount() const;
+    int sortColumn() const;
+    int sortDirection() const;
+
+    // `observer` may be null; it must outlive the list or be removed first.
+    void SetObserver(AuctionsListObserver* observer);
+    // Tells the observer, outside any lock, that the rows are ready.
+    void RowsReady();
+
+private:
+    SiteId site_;
+    mutable std::mutex mutex_;
+    std::vector<AuctionRow> rows_;
+    int sortColumn_ = 0;
+    int sortDirection_ = 1;
+    AuctionsListObserver* observer_ = nullptr;
+};
+
+// Counts one site: waits for the site's listings index, empties the list, scans every section,
+// shows the total, sorts by count largest first and tells the main window it has finished.
+class CAuctionThread : public WorkerThread {
+public:
+    CAuctionThread(MainWindowServices& services, SiteId site);
+    ~CAuctionThread() override;
+    void SetLoadTicket(LoadTicket load) { load_ = load; }
+    // Without a list the count still runs and shows its total.
+    void SetAuctionsList(CAuctionsListData& list) { list_ = &list; }
+    SiteId site() const { return site_; }
+
+protected:
+    void Run() override;
+
+private:
+    MainWindowServices& services_;
+    SiteId site_;
+    LoadTicket load_ = 0;
+    CAuctionsListData* list_ = nullptr;
+};
+
+class CAuctionThreadUK : public CAuctionThread {
+public:
+    explicit CAuctionThreadUK(MainWindowServices& services)
+        : CAuctionThread(services, SiteId::UK) {}
+};
+
+class CAuctionThreadUSA : public CAuctionThread {
+public:
+    explicit CAuctionThreadUSA(MainWindowServices& services)
+        : CAuctionThread(services, SiteId::USA) {}
+};
+
+} // namespace bidmoor

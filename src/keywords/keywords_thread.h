@@ -1,0 +1,88 @@
+#pragma once
+// The category keyword file loaders of the two sites, and the line reader they share.
+
+#include "app/main_window_services.h"
+#include "app/worker_thread.h"
+#include "keywords/category_tree_data.h"
+#include "web/settings.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace bidmoor {
+
+inline constexpr std::chrono::milliseconds kCategoryLinePause{5};
+
+// Builds a category tree from the keyword file, one line at a time. Construction inserts
+// "Top 200 Keywords" as the first top-level item and makes it the current category; Finish()
+// computes the top list.
+class CategoryFileReader {
+public:
+    // `stepProgress` runs once per "~CAT~" line; `pause` follows every category line of any level.
+    explicit CategoryFileReader(CCategoryTreeData& tree, std::function<void()> stepProgress = {},
+                                std::chrono::milliseconds pause = kCategoryLinePause);
+
+    void Line(std::string_view line);
+    // The top list, attached to "Top 200 Keywords".
+    const CKeywordArray* Finish();
+
+private:
+    void Pause() const;
+
+    CCategoryTreeData& tree_;
+    std::function<void()> stepProgress_;
+    std::chrono::milliseconds pause_;
+    TreeItem currentCategory_ = kNoItem;
+    TreeItem currentSubcategory_ = kNoItem;
+    TreeItem currentSubSubcategory_ = kNoItem;
+    std::string categoryAddress_;
+};
+
+// Fetches one site's keyword file into its tree, shows the top list in the site's keyword list
+// and reports LoaderFinished on its way out. Parameters are set before Start(); the tree must be
+// empty (the main window empties it before a refresh) and is written only by this thread until
+// the sinks are called. The busy flag is left to the main window, which clears it when the whole
+// load has completed.
+class CKeyWordsThread : public WorkerThread {
+public:
+    ~CKeyWordsThread() override;
+
+    void SetServices(MainWindowServices* services) { services_ = services; }
+    void SetLoadTicket(LoadTicket ticket) { ticket_ = ticket; }
+    void SetTree(CCategoryTreeData* tree) { tree_ = tree; }
+    void SetNetwork(const NetworkSettings& network) { network_ = network; }
+    void SetPause(std::chrono::milliseconds pause) { pause_ = pause; }
+    // Optional: the view of the tree and the site's keyword list.
+    void SetTreeSink(TreeFillSink* sink) { treeSink_ = sink; }
+    void SetKeywordListSink(KeywordListSink* sink) { keywordSink_ = sink; }
+
+    std::string_view fileName() const { return fileName_; }
+
+protected:
+    explicit CKeyWordsThread(std::string_view fileName) : fileName_(fileName) {}
+    void Run() override;
+
+private:
+    std::string_view fileName_;
+    MainWindowServices* services_ = nullptr;
+    LoadTicket ticket_ = 0;
+    CCategoryTreeData* tree_ = nullptr;
+    NetworkSettings network_;
+    std::chrono::milliseconds pause_ = kCategoryLinePause;
+    TreeFillSink* treeSink_ = nullptr;
+    KeywordListSink* keywordSink_ = nullptr;
+};
+
+class CKeyWordsThreadUK : public CKeyWordsThread {
+public:
+    CKeyWordsThreadUK() : CKeyWordsThread(kCategoryListUK) {}
+};
+
+class CKeyWordsThreadUSA : public CKeyWordsThread {
+public:
+    CKeyWordsThreadUSA() : CKeyWordsThread(kCategoryListUSA) {}
+};
+
+} // namespace bidmoor

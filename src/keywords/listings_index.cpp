@@ -1,0 +1,90 @@
+#include "keywords/listings_index.h"
+
+#include "web/text.h"
+
+#include <utility>
+
+namespace bidmoor {
+
+namespace {
+
+constexpr std::string_view kCategoryEnd = "</b></a> (";
+constexpr std::string_view kBold = "<b>";
+constexpr std::string_view kLinkTag = "<a href=\"";
+constexpr Pos kLinkTagLength = 9; // `<a href="`
+
+} // namespace
+
+void ReadyEvent::Set() {
+    {
+        std::lock_guard lock(mutex_);
+        set_ = true;
+    }
+    changed_.notify_all();
+}
+
+bool ReadyEvent::IsSet() const {
+    std::lock_guard lock(mutex_);
+    return set_;
+}
+
+void ReadyEvent::Wait() const {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return set_; });
+}
+
+bool ReadyEvent::Wait(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [this] { return set_; });
+}
+
+ListingsOverview BuildListingsOverview(std::string_view page) {
+    ListingsOverview overview;
+    for (Pos p = Find(page, kCategoryEnd); p != -1; p = Find(page, kCategoryEnd, p + 1)) {
+        // The backward searches look at the whole page when nothing lies before them; such a
+        // marker has no tags of its own in front and is passed over.
+        const Pos a = FindLastBefore(page, kBold, p);
+        if (a < 0 || a >= p) {
+            continue;
+        }
+        const Pos b = FindLastBefore(page, kLinkTag, a);
+        if (b < 0 || b >= a) {
+            continue;
+        }
+        const Pos c = Find(page, kBold, b) - 3;
+        overview.names.push_back(CleanedText(Substring(page, a + 3, p)));
+        overview.keys.push_back(Substring(page, b + kLinkTagLength, c));
+    }
+    return overview;
+}
+
+void CListingsIndex::Fill(std::string pageText, ListingsOverview overview) {
+    if (ready_.IsSet()) {
+        return;
+    }
+    pageText_ = std::move(pageText);
+    overview_ = std::move(overview);
+}
+
+CListingsPageThread::CListingsPageThread(MainWindowServices& services, SiteId site)
+    : services_(services), site_(site) {}
+
+CListingsPageThread::~CListingsPageThread() {
+    Wait();
+}
+
+void CListingsPageThread::Run() {
+    CListingsIndex& index = services_.ListingsIndex(site_);
+    try {
+        FetchResult page = services_.MainWindowPageFetch(services_.Site(site_).listingsUrl());
+        ListingsOverview overview = BuildListingsOverview(page.text);
+        index.Fill(std::move(page.text), std::move(overview));
+    } catch (...) {
+        // Out of memory while building: the index stays empty, like an unreachable page.
+    }
+    // The event first: a counter blocked on it must never wait on our notification.
+    index.Set();
+    services_.CountFinishedTask(load_);
+}
+
+} // namespace bidmoor

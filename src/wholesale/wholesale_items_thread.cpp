@@ -1,0 +1,71 @@
+#include "wholesale/wholesale_items_thread.h"
+
+#include "web/page_fetch.h"
+
+namespace bidmoor {
+
+namespace {
+
+constexpr std::string_view kCatMarker = "~CAT~";
+constexpr std::string_view kSubcatMarker = "~SUBCAT~";
+constexpr std::string_view kKeywordMarker = "~KEYWORD~";
+
+} // namespace
+
+void WholesaleFileReader::Line(std::string_view line) {
+    if (const Pos at = Find(line, kCatMarker); at >= 0) {
+        auto fields = CategoryFields(line, at, kCatMarker.size());
+        currentCategory_ = tree_.InsertItem(std::move(fields.name));
+        tree_.SetItemLook(currentCategory_, CategoryLook());
+        currentSubcategory_ = kNoItem;
+        categoryAddress_ = std::move(fields.address);
+    }
+    if (currentCategory_ == kNoItem) {
+        return;
+    }
+    if (const Pos at = Find(line, kSubcatMarker); at >= 0) {
+        auto fields = CategoryFields(line, at, kSubcatMarker.size());
+        currentSubcategory_ = tree_.InsertItem(std::move(fields.name), currentCategory_);
+        tree_.SetItemLook(currentSubcategory_, SubcategoryLook());
+        categoryAddress_ = std::move(fields.address);
+    }
+    if (const Pos at = Find(line, kKeywordMarker); at >= 0) {
+        // The first company ends at the first separator found from the marker itself.
+        auto list =
+            KeywordPairs(line, at + static_cast<Pos>(kKeywordMarker.size()), at, categoryAddress_);
+        tree_.SetItemKeywords(currentSubcategory_ != kNoItem ? currentSubcategory_
+                                                             : currentCategory_,
+                              std::move(list));
+    }
+}
+
+CWholesaleItemsThread::~CWholesaleItemsThread() {
+    Wait();
+}
+
+void CWholesaleItemsThread::Run() {
+    struct Notice {
+        MainWindowServices* services;
+        LoadTicket ticket;
+        ~Notice() {
+            if (services != nullptr) {
+                services->LoaderFinished(ticket);
+            }
+        }
+    } const notice{services_, ticket_};
+    if (tree_ == nullptr || services_ == nullptr) {
+        return;
+    }
+    WholesaleFileReader reader(*tree_);
+    Connection connection(network_);
+    FetchOptions options;
+    options.readBufferSize = 4096;
+    options.failurePolicy = FailurePolicy::DiscardAll;
+    options.onLine = [&reader](std::string_view line) { reader.Line(line); };
+    PageFetch(connection, VendorFile(services_->VendorBaseUrl(), kWholesaleItems), options);
+    if (treeSink_ != nullptr) {
+        treeSink_->TreeFilled(*tree_);
+    }
+}
+
+} // namespace bidmoor

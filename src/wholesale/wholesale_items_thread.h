@@ -1,0 +1,60 @@
+#pragma once
+// The wholesale directory loader: categories, subcategories and their supplier lists, read from
+// the vendor's wholesale file into the same tree data the category trees use.
+
+#include "app/main_window_services.h"
+#include "app/worker_thread.h"
+#include "keywords/category_tree_data.h"
+#include "web/settings.h"
+
+#include <string>
+#include <string_view>
+
+namespace bidmoor {
+
+// The wholesale tree: categories at the top level, subcategories under them; each item may carry
+// a supplier list (records: keyword = company, search address = web address).
+using CWholesaleTreeData = CCategoryTreeData;
+
+// Builds the wholesale tree one line at a time. "~SUBOFSUBCAT~" is not a marker here, and a
+// "~SUBCAT~" or "~KEYWORD~" line before the first "~CAT~" line has no item to belong to and is
+// ignored.
+class WholesaleFileReader {
+public:
+    explicit WholesaleFileReader(CWholesaleTreeData& tree) : tree_(tree) {}
+
+    void Line(std::string_view line);
+
+private:
+    CWholesaleTreeData& tree_;
+    TreeItem currentCategory_ = kNoItem;
+    TreeItem currentSubcategory_ = kNoItem;
+    std::string categoryAddress_;
+};
+
+// Fetches the wholesale file into its tree and reports LoaderFinished on its way out. Parameters
+// are set before Start(); the tree must be empty and is written only by this thread until the
+// sink is called. A file that cannot be fetched leaves the tree unchanged.
+class CWholesaleItemsThread : public WorkerThread {
+public:
+    ~CWholesaleItemsThread() override;
+
+    void SetServices(MainWindowServices* services) { services_ = services; }
+    void SetLoadTicket(LoadTicket ticket) { ticket_ = ticket; }
+    void SetTree(CWholesaleTreeData* tree) { tree_ = tree; }
+    void SetNetwork(const NetworkSettings& network) { network_ = network; }
+    // Optional: the wholesale tree's view.
+    void SetTreeSink(TreeFillSink* sink) { treeSink_ = sink; }
+
+protected:
+    void Run() override;
+
+private:
+    MainWindowServices* services_ = nullptr;
+    LoadTicket ticket_ = 0;
+    CWholesaleTreeData* tree_ = nullptr;
+    NetworkSettings network_;
+    TreeFillSink* treeSink_ = nullptr;
+};
+
+} // namespace bidmoor

@@ -1,0 +1,119 @@
+#include "app/single_instance.h"
+#include "app/startup.h"
+#include "sample_server.h"
+#include "support/recording_messages.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bidmoor {
+namespace {
+
+using test::ClosedPort;
+using test::RecordingMessages;
+using test::TempDir;
+
+class ProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server_.Start()); }
+    std::string Vendor(const std::string& host, const std::string& path = "") const {
+        return "http://" + host + ":" + std::to_string(server_.Port()) + path;
+    }
+    std::string Dead() const { return "http://127.0.0.1:" + std::to_string(ClosedPort()); }
+
+    sample::SampleServer server_{sample::SampleOptions{}};
+    NetworkSettings network_{2, 2};
+};
+
+TEST_F(ProbeTest, SettlesOnTheFirstAddressThatAnswers) {
+    struct Case {
+        std::string webSite;
+        std::string fallback;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {Vendor("www.vendor.localhost"), Vendor("backup.vendor.localhost"),
+         Vendor("www.vendor.localhost")},
+        {Dead(), Vendor("backup.vendor.localhost"), Vendor("backup.vendor.localhost")},
+        // An error status is still an answer.
+        {Vendor("www.vendor.localhost", "/no-such-page"), Dead(),
+         Vendor("www.vendor.localhost", "/no-such-page")},
+    };
+    for (const auto& c : cases) {
+        RecordingMessages messages;
+        VendorSettings vendor;
+        vendor.webSite = c.webSite;
+        vendor.fallback = c.fallback;
+        EXPECT_EQ(SettleVendorBaseUrl(vendor, network_, messages), c.expected);
+        EXPECT_TRUE(messages.shown().empty());
+    }
+}
+
+TEST_F(ProbeTest, NeitherAnswersShowsTheErrorOnce) {
+    RecordingMessages messages;
+    VendorSettings vendor;
+    vendor.webSite = Dead();
+    vendor.fallback = "http://no-such-host.invalid";
+    EXPECT_EQ(SettleVendorBaseUrl(vendor, network_, messages), std::nullopt);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              "Error - There is either no internet connection or the Bidmoor server is "
+              "temporarily down (Please wait and try again later).");
+}
+
+TEST(SingleInstanceLock, SecondCopyIsRefusedUntilTheFirstEnds) {
+    TempDir dir;
+    SingleInstanceLock first(kSingleInstanceName, dir.path());
+    ASSERT_TRUE(first.Acquire());
+    {
+        SingleInstanceLock second(kSingleInstanceName, dir.path());
+        EXPECT_FALSE(second.Acquire());
+    }
+    first.Release();
+    SingleInstanceLock third(kSingleInstanceName, dir.path());
+    EXPECT_TRUE(third.Acquire());
+}
+
+TEST(SingleInstanceLock, CopyKilledWithSigkillLeavesNoLockBehind) {
+    TempDir dir;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SingleInstanceLock lock(kSingleInstanceName, dir.path());
+        const char held = lock.Acquire() ? '1' : '0';
+        (void)::write(ready[1], &held, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, '1');
+    SingleInstanceLock whileAlive(kSingleInstanceName, dir.path());
+    EXPECT_FALSE(whileAlive.Acquire());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    SingleInstanceLock afterDeath(kSingleInstanceName, dir.path());
+    EXPECT_TRUE(afterDeath.Acquire());
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+TEST(Shutdown, RemovesTheTwoFilesAndLeavesTheBanner) {
+    TempDir dir;
+    for (const char* name : {"HotItemList.txt", "BidmoorBanners.txt", "BidmoorBanner.gif"}) {
+        test::WriteFile(dir.File(name), "x");
+    }
+    RemoveShutdownFiles(dir.path());
+    EXPECT_FALSE(test::FileExists(dir.File("HotItemList.txt")));
+    EXPECT_FALSE(test::FileExists(dir.File("BidmoorBanners.txt")));
+    EXPECT_TRUE(test::FileExists(dir.File("BidmoorBanner.gif")));
+    RemoveShutdownFiles(dir.path()); // missing files are ignored
+}
+
+} // namespace
+} // namespace bidmoor

@@ -1,0 +1,344 @@
+#include "app/headless_services.h"
+#include "keywords/auction_thread.h"
+#include "keywords/listings_index.h"
+#include "support/raw_http_server.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace bidmoor {
+namespace {
+
+constexpr const char* kUsaHost = "listings.usa.localhost";
+constexpr const char* kUkHost = "listings.uk.localhost";
+
+// Markup of the overview page: a bold top-level link, plain subcategory links, and a link
+// without "ListingItemList" that ends a section.
+std::string Top(const std::string& host, const std::string& path, const std::string& name,
+                const std::string& count) {
+    return "<a href=\"http://" + host + path + "/ListingItemList\"><b>" + name + "</b></a> (" +
+           count + ")<br>";
+}
+std::string Sub(const std::string& host, const std::string& path, const std::string& name,
+                const std::string& count) {
+    return "<a href=\"http://" + host + path + "/ListingItemList\">" + name + "</a> (" + count +
+           ")<br>";
+}
+std::string More(const std::string& host) {
+    return "<a href=\"http://" + host + "/more/\">more...</a>";
+}
+std::string Key(const std::string& host, const std::string& path) {
+    return "http://" + host + path + "/ListingItemLis";
+}
+
+Settings LocalSettings() {
+    Settings settings = Settings::Defaults();
+    settings.usa.listingsUrl = std::string("http://") + kUsaHost;
+    settings.usa.domain = "usa.localhost";
+    settings.uk.listingsUrl = std::string("http://") + kUkHost;
+    settings.uk.domain = "uk.localhost";
+    return settings;
+}
+
+AuctionCount CountUsa(const std::string& page) {
+    const ListingsOverview overview = BuildListingsOverview(page);
+    return CountAuctions(page, overview.keys, kUsaHost, ".usa.localhost");
+}
+
+struct RowText {
+    std::string name;
+    std::string count;
+    std::string percentage;
+    bool operator==(const RowText&) const = default;
+};
+
+std::vector<RowText> Texts(const std::vector<AuctionRow>& rows) {
+    std::vector<RowText> texts;
+    for (const AuctionRow& row : rows) {
+        texts.push_back({row.name, row.count, row.percentage});
+    }
+    return texts;
+}
+
+void PrintTo(const RowText& row, std::ostream* out) {
+    *out << "{" << row.name << ", " << row.count << ", " << row.percentage << "}";
+}
+
+TEST(ListingsOverview, FindsEveryBoldCategoryAndItsKey) {
+    struct Case {
+        const char* what;
+        std::string page;
+        std::vector<std::string> names;
+        std::vector<std::string> keys;
+    };
+    const std::string books = Top(kUsaHost, "/Books", "Books", "300");
+    const Case cases[] = {
+        {"empty page", "", {}, {}},
+        {"no bold category", "<html>" + Sub(kUsaHost, "/Books", "Books", "3") + "</html>", {}, {}},
+        {"one category", "<p>" + books, {"Books"}, {Key(kUsaHost, "/Books")}},
+        {"entities cleaned",
+         Top(kUsaHost, "/Toys", "Toys &amp; Hobbies", "5"),
+         {"Toys & Hobbies"},
+         {Key(kUsaHost, "/Toys")}},
+        {"two categories with subcategories",
+         books + Sub(kUsaHost, "/Books/Old", "Old", "1") + More(kUsaHost) +
+             Top(kUsaHost, "/Music", "Music", "9"),
+         {"Books", "Music"},
+         {Key(kUsaHost, "/Books"), Key(kUsaHost, "/Music")}},
+        {"marker with nothing before it", "</b></a> (1)", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const ListingsOverview overview = BuildListingsOverview(c.page);
+        EXPECT_EQ(overview.names, c.names) << c.what;
+        EXPECT_EQ(overview.keys, c.keys) << c.what;
+    }
+}
+
+TEST(CountAuctions, ScansSectionsCountsAndShares) {
+    struct Case {
+        const char* what;
+        std::string page;
+        std::vector<RowText> rows; // page order
+        double total;
+    };
+    const Case cases[] = {
+        {"empty page", "", {}, 0},
+        {"a page without categories",
+         Sub(kUsaHost, "/Books", "Books", "5") + Sub(kUsaHost, "/Music", "Music", "6"),
+         {},
+         0},
+        {"count grouped and added whole",
+         Top(kUsaHost, "/Books", "Books", "1234") + More(kUsaHost),
+         {{"Books", "1,234", "100.00%"}},
+         1234},
+        {"category and two subcategories",
+         Top(kUsaHost, "/Art", "Art", "100") + Sub(kUsaHost, "/Art/Oil", "Oil", "60") +
+             Sub(kUsaHost, "/Art/Ink", "Ink", "40") + More(kUsaHost),
+         {{"Art", "100", "50.00%"}, {"Oil", "60", "30.00%"}, {"Ink", "40", "20.00%"}},
+         200},
+        {"total 0",
+         Top(kUsaHost, "/Art", "Art", "0") + Sub(kUsaHost, "/Art/Oil", "Oil", "0") + More(kUsaHost),
+         {{"Art", "0", "0.00%"}, {"Oil", "0", "0.00%"}},
+         0},
+        {"names cleaned",
+         Top(kUsaHost, "/Toys", "Toys &amp; Hobbies", "3") +
+             Sub(kUsaHost, "/Toys/Rc", "R&amp;C <wbr>Cars</wbr>", "1") + More(kUsaHost),
+         {{"Toys & Hobbies", "3", "75.00%"}, {"R&C Cars", "1", "25.00%"}},
+         4},
+        {"whole number at the start of the count",
+         Top(kUsaHost, "/Art", "Art", "7+") + More(kUsaHost),
+         {{"Art", "7+", "100.00%"}},
+         7},
+        {"sections of two keys, each ended by its first foreign link",
+         Top(kUsaHost, "/Art", "Art", "30") + Sub(kUsaHost, "/Art/Oil", "Oil", "10") +
+             More(kUsaHost) + Sub(kUsaHost, "/Stray", "Stray", "99") +
+             Top(kUsaHost, "/Music", "Music", "50") + More(kUsaHost),
+         {{"Art", "30", "33.33%"}, {"Oil", "10", "11.11%"}, {"Music", "50", "55.56%"}},
+         90},
+        {"the last section runs to the end of the page",
+         Top(kUsaHost, "/Art", "Art", "3") + Sub(kUsaHost, "/Art/Oil", "Oil", "1"),
+         {{"Art", "3", "75.00%"}, {"Oil", "1", "25.00%"}},
+         4},
+    };
+    for (const Case& c : cases) {
+        const AuctionCount count = CountUsa(c.page);
+        EXPECT_EQ(Texts(count.rows), c.rows) << c.what;
+        EXPECT_DOUBLE_EQ(count.total, c.total) << c.what;
+    }
+}
+
+TEST(CountAuctions, AnIncompleteRowEndsItsSectionAndIsNotStored) {
+    // Each page is cut short inside its last row.
+    const std::string head = Top(kUsaHost, "/Music", "Music", "30") + More(kUsaHost) +
+                             Top(kUsaHost, "/Art", "Art", "10");
+    const std::string link = "<a href=\"http://" + std::string(kUsaHost) + "/Art/X/ListingItemList";
+    const struct {
+        const char* what;
+        std::string tail;
+    } cases[] = {
+        {"no \">\" after the link tag", link + "\" Cut"},
+        {"no \"</a>\"", link + "\">Cut (4)"},
+        {"no \"> (\"", link + "\">Cut</a>4"},
+        {"no \")\"", link + "\">Cut</a> (4"},
+    };
+    for (const auto& c : cases) {
+        const AuctionCount count = CountUsa(head + c.tail);
+        EXPECT_EQ(Texts(count.rows),
+                  (std::vector<RowText>{{"Music", "30", "75.00%"}, {"Art", "10", "25.00%"}}))
+            << c.what;
+        EXPECT_DOUBLE_EQ(count.total, 40) << c.what;
+    }
+}
+
+TEST(CountAuctions, KeysThatLocateNothingYieldNoRows) {
+    const std::string page = Top(kUsaHost, "/Art", "Art", "10") + More(kUsaHost);
+    const std::vector<std::string> keys = {Key(kUsaHost, "/Gone"), "", Key(kUsaHost, "/Art")};
+    const AuctionCount count = CountAuctions(page, keys, kUsaHost, ".usa.localhost");
+    ASSERT_EQ(count.rows.size(), 1u);
+    EXPECT_EQ(count.rows[0].name, "Art");
+    EXPECT_EQ(count.rows[0].record.categoryKey, Key(kUsaHost, "/Art"));
+    EXPECT_EQ(count.rows[0].record.rowIndex, 0);
+    EXPECT_EQ(count.rows[0].record.address,
+              "http://" + std::string(kUsaHost) + "/Art/ListingItemList");
+    // A host that is not on the page finds no section either.
+    EXPECT_TRUE(CountAuctions(page, keys, kUkHost, ".uk.localhost").rows.empty());
+}
+
+TEST(SortAuctionRows, OrdersByCountLargestFirstAndKeepsTies) {
+    auto row = [](const char* name, const char* count) {
+        AuctionRow r;
+        r.name = name;
+        r.count = count;
+        return r;
+    };
+    std::vector<AuctionRow> rows = {row("a", "950"), row("b", "1,200"), row("c", "950"),
+                                    row("d", "7"), row("e", "12,000")};
+    SortAuctionRows(rows, 1, 0);
+    std::vector<std::string> names;
+    for (const auto& r : rows) {
+        names.push_back(r.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"e", "b", "a", "c", "d"}));
+
+    SortAuctionRows(rows, 1, 1);
+    names.clear();
+    for (const auto& r : rows) {
+        names.push_back(r.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"d", "a", "c", "b", "e"}));
+
+    SortAuctionRows(rows, 0, 0);
+    EXPECT_EQ(rows.front().name, "a");
+    EXPECT_EQ(rows.back().name, "e");
+}
+
+class RecordingObserver : public AuctionsListObserver {
+public:
+    void AuctionRowsReady(const CAuctionsListData& list) override {
+        std::lock_guard lock(mutex_);
+        ++calls;
+        rows = Texts(list.Rows());
+    }
+    std::mutex mutex_;
+    int calls = 0;
+    std::vector<RowText> rows;
+};
+
+TEST(CAuctionThread, CountsBothSitesFromTheirIndexesAndReportsOnce) {
+    HeadlessServices services(LocalSettings(), "http://www.vendor.localhost");
+    LoadProtocol& protocol = services.Protocol();
+    const LoadTicket load = protocol.BeginLoad(0);
+
+    const std::string usaPage = Top(kUsaHost, "/Art", "Art", "100") +
+                                Sub(kUsaHost, "/Art/Oil", "Oil", "60") +
+                                Sub(kUsaHost, "/Art/Ink", "Ink", "40") + More(kUsaHost) +
+                                Top(kUsaHost, "/Cars", "Cars", "1800") + More(kUsaHost);
+    const std::string ukPage = Top(kUkHost, "/Stamps", "Stamps", "5") + More(kUkHost);
+
+    RecordingObserver usaObserver;
+    RecordingObserver ukObserver;
+    services.AuctionsList(SiteId::USA).SetObserver(&usaObserver);
+    services.AuctionsList(SiteId::UK).SetObserver(&ukObserver);
+    // Rows of an earlier count are replaced.
+    services.AuctionsList(SiteId::USA).SetRows({AuctionRow{"stale", "1", "1.00%", {}}});
+
+    CAuctionThreadUSA usa(services);
+    usa.SetLoadTicket(load);
+    usa.SetAuctionsList(services.AuctionsList(SiteId::USA));
+    CAuctionThreadUK uk(services);
+    uk.SetLoadTicket(load);
+    uk.SetAuctionsList(services.AuctionsList(SiteId::UK));
+    usa.Start();
+    uk.Start();
+
+    // The counters wait for the indexes; a refresh meanwhile is refused.
+    EXPECT_FALSE(protocol.TryBeginRefresh());
+    for (const auto& [site, page] :
+         {std::pair{SiteId::USA, usaPage}, std::pair{SiteId::UK, ukPage}}) {
+        CListingsIndex& index = services.ListingsIndex(site);
+        index.Fill(page, BuildListingsOverview(page));
+        index.Set();
+    }
+    usa.Wait();
+    uk.Wait();
+
+    EXPECT_EQ(usaObserver.calls, 1);
+    EXPECT_EQ(usaObserver.rows, (std::vector<RowText>{{"Cars", "1,800", "90.00%"},
+                                                      {"Art", "100", "5.00%"},
+                                                      {"Oil", "60", "3.00%"},
+                                                      {"Ink", "40", "2.00%"}}));
+    EXPECT_EQ(ukObserver.calls, 1);
+    EXPECT_EQ(ukObserver.rows, (std::vector<RowText>{{"Stamps", "5", "100.00%"}}));
+    const std::vector<AuctionRow> rows = services.AuctionsList(SiteId::USA).Rows();
+    EXPECT_EQ(rows[0].record.rowIndex, 3); // inserted last, sorted first
+    EXPECT_EQ(services.AuctionsList(SiteId::USA).sortColumn(), 1);
+    EXPECT_EQ(services.AuctionsList(SiteId::USA).sortDirection(), 0);
+    EXPECT_EQ(protocol.TotalText(SiteId::USA), "2,000");
+    EXPECT_EQ(protocol.TotalText(SiteId::UK), "5");
+    EXPECT_EQ(protocol.LoadCounter(), 2);
+
+    // A second count of the same page text gives the same rows.
+    CAuctionThreadUSA again(services);
+    again.SetAuctionsList(services.AuctionsList(SiteId::USA));
+    again.Start();
+    again.Wait();
+    EXPECT_EQ(usaObserver.calls, 2);
+    EXPECT_EQ(Texts(services.AuctionsList(SiteId::USA).Rows()), usaObserver.rows);
+    services.AuctionsList(SiteId::USA).SetObserver(nullptr);
+    services.AuctionsList(SiteId::UK).SetObserver(nullptr);
+}
+
+TEST(CListingsPageThread, BuildsBothIndexesOverLoopbackAndCountsTwoTasks) {
+    const std::string usaPage = Top(kUsaHost, "/Art", "Art", "10") + More(kUsaHost);
+    test::RawHttpServer server([&](const std::string& request) {
+        if (request.rfind("GET /usa ", 0) == 0) {
+            return test::RawReply{test::HttpResponse("<html>\r\n" + usaPage + "\r\n</html>\r\n")};
+        }
+        return test::RawReply{test::HttpResponse("missing", "404 Not Found")};
+    });
+    Settings settings = LocalSettings();
+    settings.usa.listingsUrl = server.Url("/usa");
+    // The UK host does not answer: its index stays empty, yet its event is set and it counts.
+    settings.uk.listingsUrl = "http://127.0.0.1:" + std::to_string(test::ClosedPort());
+    HeadlessServices services(settings, "http://www.vendor.localhost");
+    const LoadTicket load = services.Protocol().BeginLoad(0);
+    services.StartListingsPages(load);
+
+    services.ListingsIndex(SiteId::USA).Wait();
+    services.ListingsIndex(SiteId::UK).Wait();
+    const CListingsIndex& usa = services.ListingsIndex(SiteId::USA);
+    EXPECT_EQ(usa.pageText(), "<html>" + usaPage + "</html>");
+    EXPECT_EQ(usa.categoryNames(), (std::vector<std::string>{"Art"}));
+    EXPECT_EQ(usa.categoryKeys(), (std::vector<std::string>{Key(kUsaHost, "/Art")}));
+    EXPECT_TRUE(services.ListingsIndex(SiteId::UK).pageText().empty());
+    EXPECT_TRUE(services.ListingsIndex(SiteId::UK).categoryNames().empty());
+
+    // Counted after the event: wait for both counts through the load's remaining five tasks.
+    for (int i = 0; i < 5; ++i) {
+        services.LoaderFinished(load);
+    }
+    services.WaitForLoadComplete();
+    EXPECT_EQ(services.Protocol().LoadCounter(), 7);
+    EXPECT_FALSE(services.Protocol().Busy());
+}
+
+TEST(CListingsIndex, IsWrittenOnceAndItsEventStaysSet) {
+    CListingsIndex index;
+    EXPECT_FALSE(index.IsSet());
+    EXPECT_FALSE(index.Wait(std::chrono::milliseconds(1)));
+    index.Fill("first", {{"A"}, {"k"}});
+    index.Set();
+    index.Fill("second", {});
+    EXPECT_TRUE(index.IsSet());
+    EXPECT_TRUE(index.Wait(std::chrono::milliseconds(0)));
+    index.Wait();
+    EXPECT_EQ(index.pageText(), "first");
+    EXPECT_EQ(index.categoryNames(), (std::vector<std::string>{"A"}));
+}
+
+} // namespace
+} // namespace bidmoor

@@ -1,0 +1,459 @@
+#include "keywords/category_tree_data.h"
+#include "keywords/keyword_record.h"
+#include "keywords/keywords_thread.h"
+
+#include "support/raw_http_server.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace bidmoor {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Loaded {
+    CCategoryTreeData tree;
+    const CKeywordArray* top = nullptr;
+    int steps = 0;
+};
+
+void Load(Loaded& loaded, const Lines& lines) {
+    CategoryFileReader reader(
+        loaded.tree, [&loaded] { ++loaded.steps; }, std::chrono::milliseconds(0));
+    for (const auto& line : lines) {
+        reader.Line(line);
+    }
+    loaded.top = reader.Finish();
+}
+
+// One item a line, two blanks of indent per level, the name, a tab and the size of its list
+// ("-" without one).
+void DumpItem(const CCategoryTreeData& tree, TreeItem item, int depth, std::string& out) {
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += tree.Text(item);
+    out += '\t';
+    const CKeywordArray* list = tree.Keywords(item);
+    out += list != nullptr ? std::to_string(list->size()) : std::string("-");
+    out += '\n';
+    for (const TreeItem child : tree.Children(item)) {
+        DumpItem(tree, child, depth + 1, out);
+    }
+}
+
+std::string Dump(const CCategoryTreeData& tree) {
+    std::string out;
+    for (const TreeItem item : tree.TopLevelItems()) {
+        DumpItem(tree, item, 0, out);
+    }
+    return out;
+}
+
+std::string Keywords(const CKeywordArray* list) {
+    std::string out;
+    if (list == nullptr) {
+        return "(none)";
+    }
+    for (const CKeywordRecord* record : *list) {
+        if (!out.empty()) {
+            out += ',';
+        }
+        out += record->keyword();
+    }
+    return out;
+}
+
+struct TreeCase {
+    const char* name;
+    Lines lines;
+    std::string tree;
+    int steps;
+};
+
+class KeywordFileTree : public testing::TestWithParam<TreeCase> {};
+
+TEST_P(KeywordFileTree, BuildsTheTree) {
+    Loaded loaded;
+    Load(loaded, GetParam().lines);
+    EXPECT_EQ(Dump(loaded.tree), GetParam().tree);
+    EXPECT_EQ(loaded.steps, GetParam().steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, KeywordFileTree,
+    testing::Values(
+        TreeCase{"EmptyFile", {}, "Top 200 Keywords\t0\n", 0},
+        TreeCase{"ThreeLevels",
+                 {"~CAT~Music~|~http://l/music/list/~|~",
+                  "~SUBCAT~Guitars~|~http://l/guitars/list/~|~", "~KEYWORD~fender~|~s1~|~",
+                  "~SUBOFSUBCAT~Electric~|~http://l/el/list/~|~",
+                  "~KEYWORD~strat~|~s2~|~tele~|~s3~|~", "~CAT~Books~|~http://l/books/list/~|~"},
+                 "Top 200 Keywords\t1\nMusic\t-\n  Guitars\t1\n    Electric\t2\nBooks\t-\n",
+                 2},
+        TreeCase{"SubcategoryBeforeAnyCategory",
+                 {"~SUBCAT~Early~|~a~|~", "~CAT~Late~|~b~|~", "~SUBCAT~Under~|~c~|~"},
+                 "Top 200 Keywords\t0\n  Early\t-\nLate\t-\n  Under\t-\n",
+                 1},
+        TreeCase{"SubSubcategoryWithoutSubcategory",
+                 {"~SUBOFSUBCAT~Loose~|~a~|~", "~CAT~A~|~b~|~", "~SUBOFSUBCAT~Orphan~|~c~|~",
+                  "~KEYWORD~k~|~s~|~"},
+                 "Top 200 Keywords\t0\nLoose\t-\nA\t-\nOrphan\t1\n",
+                 1},
+        TreeCase{"CategoryClearsSubcategory",
+                 {"~CAT~A~|~a~|~", "~SUBCAT~A1~|~b~|~", "~SUBOFSUBCAT~A1x~|~c~|~", "~CAT~B~|~d~|~",
+                  "~KEYWORD~kb~|~s~|~", "~SUBCAT~B1~|~e~|~", "~SUBOFSUBCAT~B1x~|~f~|~",
+                  "~SUBCAT~B2~|~g~|~", "~KEYWORD~kb2~|~s~|~"},
+                 "Top 200 Keywords\t0\nA\t-\n  A1\t-\n    A1x\t-\nB\t1\n  B1\t-\n    B1x\t-\n"
+                 "  B2\t1\n",
+                 2},
+        TreeCase{"KeywordLineBeforeAnyCategoryIsReplacedByTopList",
+                 {"~KEYWORD~a~|~1~|~b~|~2~|~c~|~3~|~", "~CAT~A~|~x~|~"},
+                 "Top 200 Keywords\t0\nA\t-\n",
+                 1},
+        TreeCase{"KeywordMarkerAlone",
+                 {"~CAT~A~|~x~|~", "~SUBCAT~B~|~y~|~", "~KEYWORD~"},
+                 "Top 200 Keywords\t0\nA\t-\n  B\t0\n",
+                 1},
+        TreeCase{
+            "LaterKeywordLineReplaces",
+            {"~CAT~A~|~x~|~", "~SUBCAT~B~|~y~|~", "~KEYWORD~a~|~1~|~b~|~2~|~", "~KEYWORD~c~|~3~|~"},
+            "Top 200 Keywords\t1\nA\t-\n  B\t1\n",
+            1},
+        TreeCase{"LinesWithoutMarkerAndTextBeforeMarker",
+                 {"", "just text ~|~ with ~|~ separators", "~cat~lower~|~x~|~",
+                  "junk before ~CAT~A~|~x~|~ trailing", "  ~SUBCAT~B~|~y~|~~|~more~|~"},
+                 "Top 200 Keywords\t0\nA\t-\n  B\t-\n",
+                 1},
+        TreeCase{"SeveralMarkersOnOneLine",
+                 {"~CAT~A~|~x~|~~SUBCAT~B~|~y~|~~SUBOFSUBCAT~C~|~z~|~~KEYWORD~k~|~s~|~",
+                  "~KEYWORD~k2~|~s2~|~~CAT~D~|~w~|~"},
+                 "Top 200 Keywords\t0\nA\t-\n  B\t-\n    C\t1\nD\t2\n",
+                 2},
+        TreeCase{"MissingSeparators",
+                 {"~CAT~NoSeparator", "~CAT~NoAddressEnd~|~http://x", "~CAT~~|~~|~"},
+                 "Top 200 Keywords\t0\n\t-\nNoAddressEnd\t-\n\t-\n",
+                 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeywordFile, RecordsCarryTheirFieldsAndTheLatestCategoryAddress) {
+    Loaded loaded;
+    Load(loaded, {"~CAT~Music~|~http://l/music/list/~|~", "~KEYWORD~cat kw~|~s0~|~",
+                  "~SUBCAT~Guitars~|~http://l/guitars/list/~|~",
+                  "~SUBOFSUBCAT~Electric~|~http://l/el/list/~|~ ignored",
+                  "~KEYWORD~strat~|~http://s/strat~|~tele~|~http://s/tele~|~ trailing"});
+    const TreeItem music = loaded.tree.TopLevelItems().at(1);
+    const CKeywordArray* own = loaded.tree.Keywords(music);
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->size(), 1u);
+    EXPECT_EQ((*own)[0], CKeywordRecord("http://l/music/list/", "s0", "cat kw"));
+
+    const TreeItem electric = loaded.tree.Children(loaded.tree.Children(music).at(0)).at(0);
+    const CKeywordArray* list = loaded.tree.Keywords(electric);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ((*list)[0], CKeywordRecord("http://l/el/list/", "http://s/strat", "strat"));
+    EXPECT_EQ((*list)[1], CKeywordRecord("http://l/el/list/", "http://s/tele", "tele"));
+    EXPECT_EQ(list->OwnedCount(), 2u);
+}
+
+TEST(KeywordFile, LastAddressWithoutClosingSeparatorIsEmpty) {
+    struct Case {
+        const char* line;
+        std::vector<CKeywordRecord> records;
+    };
+    const std::vector<Case> cases{
+        {"~KEYWORD~ipod~|~http://s/ipod", {{"c", "", "ipod"}}},
+        {"~KEYWORD~a~|~1~|~b~|~2", {{"c", "1", "a"}, {"c", "", "b"}}},
+        {"~KEYWORD~a~|~1~|~dangling", {{"c", "1", "a"}}},
+        {"~KEYWORD~~|~~|~", {{"c", "", ""}}},
+    };
+    for (const auto& c : cases) {
+        Loaded loaded;
+        Load(loaded, {"~CAT~A~|~c~|~", "~SUBCAT~B~|~c~|~", c.line});
+        const TreeItem sub = loaded.tree.Children(loaded.tree.TopLevelItems().at(1)).at(0);
+        const CKeywordArray* list = loaded.tree.Keywords(sub);
+        ASSERT_NE(list, nullptr) << c.line;
+        std::vector<CKeywordRecord> got;
+        for (const CKeywordRecord* record : *list) {
+            got.push_back(*record);
+        }
+        EXPECT_EQ(got, c.records) << c.line;
+    }
+}
+
+TEST(KeywordFile, CategoryLineFields) {
+    struct Case {
+        const char* line;
+        const char* name;
+        const char* address;
+    };
+    const std::vector<Case> cases{
+        {"~CAT~Name~|~http://a~|~", "Name", "http://a"},
+        {"~CAT~Name~|~http://a~|~extra~|~", "Name", "http://a"},
+        {"~CAT~Name", "", ""},
+        {"~CAT~Name~|~http://a", "Name", ""},
+        {"~CAT~|~addr~|~", "", "addr"}, // the marker's last "~" starts the separator
+    };
+    for (const auto& c : cases) {
+        Loaded loaded;
+        Load(loaded, {c.line, "~KEYWORD~k~|~s~|~"});
+        const TreeItem item = loaded.tree.TopLevelItems().at(1);
+        EXPECT_EQ(loaded.tree.Text(item), c.name) << c.line;
+        EXPECT_EQ(loaded.tree.Keywords(item)->front().categoryAddress(), c.address) << c.line;
+    }
+}
+
+TEST(KeywordFile, ItemLooks) {
+    Loaded loaded;
+    Load(loaded, {"~CAT~A~|~a~|~", "~SUBCAT~B~|~b~|~", "~SUBOFSUBCAT~C~|~c~|~"});
+    const ItemLook bold{0, 0, 255, "Arial", 17, 700, false};
+    const ItemLook italic{0, 0, 255, "Arial", 17, 0, true};
+    const auto& top = loaded.tree.TopLevelItems();
+    EXPECT_EQ(loaded.tree.Look(top.at(0)), bold);
+    EXPECT_EQ(loaded.tree.Look(top.at(1)), bold);
+    const TreeItem b = loaded.tree.Children(top.at(1)).at(0);
+    EXPECT_EQ(loaded.tree.Look(b), italic);
+    EXPECT_EQ(loaded.tree.Look(loaded.tree.Children(b).at(0)), italic);
+}
+
+struct TopCase {
+    const char* name;
+    Lines lines;
+    std::string top;
+};
+
+class TopKeywords : public testing::TestWithParam<TopCase> {};
+
+TEST_P(TopKeywords, TakesFirstKeywordOfEachSubcategory) {
+    Loaded loaded;
+    Load(loaded, GetParam().lines);
+    EXPECT_EQ(Keywords(loaded.top), GetParam().top);
+    ASSERT_FALSE(loaded.tree.TopLevelItems().empty());
+    EXPECT_EQ(loaded.tree.Keywords(loaded.tree.TopLevelItems().front()), loaded.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TopKeywords,
+    testing::Values(
+        TopCase{"FirstRecordOnlyInTreeOrder",
+                {"~CAT~A~|~a~|~", "~SUBCAT~A1~|~a~|~", "~KEYWORD~x~|~1~|~y~|~2~|~",
+                 "~SUBCAT~A2~|~a~|~", "~KEYWORD~z~|~1~|~", "~CAT~B~|~b~|~", "~SUBCAT~B1~|~b~|~",
+                 "~KEYWORD~w~|~1~|~"},
+                "x,z,w"},
+        TopCase{"EqualFirstKeywordsGiveOneEntry",
+                {"~CAT~A~|~a~|~", "~SUBCAT~A1~|~a~|~", "~KEYWORD~ipod~|~1~|~", "~SUBCAT~A2~|~a~|~",
+                 "~KEYWORD~ipod~|~2~|~nano~|~3~|~", "~SUBCAT~A3~|~a~|~", "~KEYWORD~Ipod~|~4~|~"},
+                "ipod,Ipod"},
+        TopCase{"PlaceholderContributesNothing",
+                {"~CAT~A~|~a~|~", "~SUBCAT~A1~|~a~|~",
+                 "~KEYWORD~*** No Known Keywords ***~|~1~|~real~|~2~|~", "~SUBCAT~A2~|~a~|~",
+                 "~KEYWORD~kept~|~1~|~"},
+                "kept"},
+        TopCase{"CategoryOwnListAndSubSubcategoriesAreNotVisited",
+                {"~CAT~A~|~a~|~", "~KEYWORD~own~|~1~|~", "~CAT~B~|~b~|~", "~SUBCAT~B1~|~b~|~",
+                 "~KEYWORD~b1~|~1~|~", "~SUBOFSUBCAT~B1x~|~b~|~", "~KEYWORD~deep~|~1~|~"},
+                "b1"},
+        TopCase{"ChildrenOfTopItemAreNotVisited",
+                {"~SUBCAT~Early~|~e~|~", "~KEYWORD~early~|~1~|~", "~CAT~A~|~a~|~",
+                 "~SUBCAT~A1~|~a~|~", "~KEYWORD~a1~|~1~|~"},
+                "a1"},
+        TopCase{"ChildWithoutListEndsTheVisit",
+                {"~CAT~A~|~a~|~", "~SUBCAT~A1~|~a~|~", "~KEYWORD~a1~|~1~|~", "~SUBCAT~A2~|~a~|~",
+                 "~SUBCAT~A3~|~a~|~", "~KEYWORD~a3~|~1~|~", "~CAT~B~|~b~|~", "~SUBCAT~B1~|~b~|~",
+                 "~KEYWORD~b1~|~1~|~"},
+                "a1"},
+        TopCase{"EmptyListContributesNothingAndVisitGoesOn",
+                {"~CAT~A~|~a~|~", "~SUBCAT~A1~|~a~|~", "~KEYWORD~", "~SUBCAT~A2~|~a~|~",
+                 "~KEYWORD~a2~|~1~|~"},
+                "a2"},
+        TopCase{"ChildWithEmptyTextIsPassedOver",
+                {"~CAT~A~|~a~|~", "~SUBCAT~~|~a~|~", "~SUBCAT~A2~|~a~|~", "~KEYWORD~a2~|~1~|~"},
+                "a2"},
+        TopCase{"NoFile", {}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TopKeywords, AtMostTwoHundredInFileOrder) {
+    Lines lines{"~CAT~A~|~a~|~"};
+    for (int i = 0; i < 250; ++i) {
+        lines.push_back("~SUBCAT~S" + std::to_string(i) + "~|~a~|~");
+        lines.push_back("~KEYWORD~k" + std::to_string(i) + "~|~s~|~");
+    }
+    Loaded loaded;
+    Load(loaded, lines);
+    ASSERT_EQ(loaded.top->size(), 200u);
+    EXPECT_EQ(loaded.top->front().keyword(), "k0");
+    EXPECT_EQ((*loaded.top)[199].keyword(), "k199");
+}
+
+TEST(TopKeywords, RefersToRecordsOfTheCategoryLists) {
+    Loaded loaded;
+    Load(loaded,
+         {"~KEYWORD~before~|~1~|~", "~CAT~A~|~a~|~", "~SUBCAT~A1~|~a~|~", "~KEYWORD~a1~|~1~|~"});
+    const TreeItem sub = loaded.tree.Children(loaded.tree.TopLevelItems().at(1)).at(0);
+    ASSERT_EQ(loaded.top->size(), 1u);
+    EXPECT_EQ(&loaded.top->front(), &loaded.tree.Keywords(sub)->front());
+    EXPECT_EQ(loaded.top->OwnedCount(), 0u);
+
+    // Computing again replaces the list and still refers to the same records.
+    const CKeywordArray* again = loaded.tree.BuildTopKeywords();
+    EXPECT_EQ(&again->front(), &loaded.tree.Keywords(sub)->front());
+}
+
+TEST(CategoryTree, DeleteAllKeywordItemsEmptiesForTheNextLoad) {
+    Loaded loaded;
+    Load(loaded,
+         {"~SUBCAT~Early~|~e~|~", "~KEYWORD~early~|~1~|~", "~CAT~A~|~a~|~", "~SUBCAT~A1~|~a~|~",
+          "~KEYWORD~a1~|~1~|~", "~SUBOFSUBCAT~A1x~|~a~|~", "~KEYWORD~deep~|~1~|~"});
+    loaded.tree.DeleteAllKeywordItems();
+    EXPECT_TRUE(loaded.tree.empty());
+    EXPECT_TRUE(loaded.tree.TopLevelItems().empty());
+    EXPECT_EQ(loaded.tree.BuildTopKeywords(), nullptr);
+
+    Load(loaded, {"~CAT~B~|~b~|~", "~SUBCAT~B1~|~b~|~", "~KEYWORD~b1~|~1~|~"});
+    EXPECT_EQ(Dump(loaded.tree), "Top 200 Keywords\t1\nB\t-\n  B1\t1\n");
+    EXPECT_EQ(Keywords(loaded.top), "b1");
+}
+
+TEST(CategoryTree, ItemOperations) {
+    CCategoryTreeData tree;
+    const TreeItem a = tree.InsertItem("A");
+    const TreeItem a1 = tree.InsertItem("A1", a);
+    const TreeItem a2 = tree.InsertItem("A2", a);
+    EXPECT_EQ(tree.Parent(a), kNoItem);
+    EXPECT_EQ(tree.Parent(a2), a);
+    EXPECT_EQ(tree.Children(a), (std::vector<TreeItem>{a1, a2}));
+    EXPECT_EQ(tree.Children(kNoItem), (std::vector<TreeItem>{a}));
+    EXPECT_EQ(tree.FindChild(a, "A2"), a2);
+    EXPECT_EQ(tree.FindChild(a, "A3"), kNoItem);
+    EXPECT_EQ(tree.Keywords(a1), nullptr);
+    auto list = std::make_unique<CKeywordArray>();
+    list->Add({"c", "s", "k"});
+    tree.SetItemKeywords(a1, std::move(list));
+    EXPECT_EQ(tree.Keywords(a1)->size(), 1u);
+    tree.SetItemKeywords(a1, nullptr);
+    EXPECT_EQ(tree.Keywords(a1), nullptr);
+    EXPECT_THROW(tree.InsertItem("x", 99), std::out_of_range);
+}
+
+TEST(CategoryTree, ExportsTheTopListWhateverIsSelected) {
+    Loaded loaded;
+    Load(loaded, {"~CAT~A~|~a~|~", "~SUBCAT~A1~|~a~|~", "~KEYWORD~fish & chips~|~http://s/f~|~"});
+    EXPECT_EQ(loaded.tree.RenderTopKeywords(ExportForm::Text),
+              "\tTodays Top 200 Keywords\r\n\r\nPosition\t\t\tKeyword\r\n\r\n"
+              "1\t\t\t\tfish & chips\r\n");
+    CCategoryTreeData empty;
+    EXPECT_EQ(empty.RenderTopKeywords(ExportForm::Text),
+              "\tTodays Top 200 Keywords\r\n\r\nPosition\t\t\tKeyword\r\n\r\n");
+}
+
+// Headless services that record what the loader reports.
+class RecordingServices : public MainWindowServices {
+public:
+    explicit RecordingServices(std::string base) : base_(std::move(base)) {}
+    void StepProgress() override { ++steps; }
+    void LoaderFinished(LoadTicket load) override {
+        std::lock_guard lock(mutex);
+        finished.push_back(load);
+    }
+    void CountFinishedTask(LoadTicket) override {}
+    void ClearBusyFlag() override { ++busyCleared; }
+    void SetTotal(SiteId, long long) override {}
+    void ResetSearchedPages() override {}
+    void AddSearchedPage() override {}
+    bool QueryRunning() const override { return false; }
+    void SetQueryState(bool) override {}
+    FetchResult MainWindowPageFetch(std::string_view) override { return {}; }
+    CListingsIndex& ListingsIndex(SiteId) override { std::abort(); }
+    const std::string& VendorBaseUrl() const override { return base_; }
+    const CMarketplaceSite& Site(SiteId) const override { std::abort(); }
+
+    std::atomic<int> steps{0};
+    std::atomic<int> busyCleared{0};
+    std::mutex mutex;
+    std::vector<LoadTicket> finished;
+
+private:
+    std::string base_;
+};
+
+class RecordingSinks : public TreeFillSink, public KeywordListSink {
+public:
+    void TreeFilled(const CCategoryTreeData& tree) override {
+        order += "tree;";
+        items = tree.ItemCount();
+    }
+    void ShowKeywords(const CKeywordArray* list) override {
+        order += "keywords;";
+        shown = list;
+    }
+    std::string order;
+    std::size_t items = 0;
+    const CKeywordArray* shown = nullptr;
+};
+
+TEST(KeywordsThread, LoadsTheSiteFileFromTheVendorServer) {
+    const std::string file = "~CAT~Music~|~http://l/music/list/~|~\r\n"
+                             "~SUBCAT~Guitars~|~http://l/g/list/~|~\r\n"
+                             "~KEYWORD~fender~|~http://s/fender~|~gibson~|~http://s/gibson~|~\r\n"
+                             "~CAT~Books~|~http://l/books/list/~|~\n"
+                             "~SUBCAT~Novels~|~http://l/n/list/~|~\n"
+                             "~KEYWORD~tolkien~|~http://s/t~|~";
+    test::RawHttpServer server([&](const std::string& request) {
+        if (request.starts_with("GET /CategoryListUSA2.txt ")) {
+            return test::RawReply{test::HttpResponse(file), test::RawReply::After::Close};
+        }
+        return test::RawReply{test::HttpResponse("", "404 Not Found"),
+                              test::RawReply::After::Close};
+    });
+    RecordingServices services(server.Url(""));
+    RecordingSinks sinks;
+    CCategoryTreeData tree;
+    {
+        CKeyWordsThreadUSA thread;
+        thread.SetServices(&services);
+        thread.SetLoadTicket(7);
+        thread.SetTree(&tree);
+        thread.SetPause(std::chrono::milliseconds(0));
+        thread.SetTreeSink(&sinks);
+        thread.SetKeywordListSink(&sinks);
+        thread.Start();
+        thread.Wait();
+    }
+    EXPECT_EQ(Dump(tree), "Top 200 Keywords\t2\nMusic\t-\n  Guitars\t2\nBooks\t-\n  Novels\t1\n");
+    EXPECT_EQ(Keywords(tree.Keywords(tree.TopLevelItems().front())), "fender,tolkien");
+    EXPECT_EQ(services.steps.load(), 2);
+    EXPECT_EQ(services.busyCleared.load(), 0);
+    EXPECT_EQ(services.finished, std::vector<LoadTicket>{7});
+    EXPECT_EQ(sinks.order, "keywords;tree;");
+    EXPECT_EQ(sinks.shown, tree.Keywords(tree.TopLevelItems().front()));
+    EXPECT_EQ(sinks.items, tree.ItemCount());
+}
+
+TEST(KeywordsThread, UnreachableServerLeavesOnlyTheTopItem) {
+    RecordingServices services("http://127.0.0.1:" + std::to_string(test::ClosedPort()));
+    RecordingSinks sinks;
+    CCategoryTreeData tree;
+    {
+        CKeyWordsThreadUK thread;
+        EXPECT_EQ(thread.fileName(), "/CategoryListUK2.txt");
+        thread.SetServices(&services);
+        thread.SetLoadTicket(3);
+        thread.SetTree(&tree);
+        thread.SetKeywordListSink(&sinks);
+        thread.Start();
+        thread.Wait();
+    }
+    EXPECT_EQ(Dump(tree), "Top 200 Keywords\t0\n");
+    EXPECT_EQ(services.finished, std::vector<LoadTicket>{3});
+    ASSERT_NE(sinks.shown, nullptr);
+    EXPECT_TRUE(sinks.shown->empty());
+}
+
+} // namespace
+} // namespace bidmoor

@@ -1,0 +1,33 @@
+#pragma once
+// The FTP side of the sample marketplace: runs the pyftpdlib script as a child process on a free
+// loopback port, serving one read-only account.
+
+#include <string>
+#include <sys/types.h>
+
+namespace bidmoor::sample {
+
+class FtpServerProcess {
+public:
+    FtpServerProcess(std::string user, std::string password, std::string directory);
+    ~FtpServerProcess();
+    FtpServerProcess(const FtpServerProcess&) = delete;
+    FtpServerProcess& operator=(const FtpServerProcess&) = delete;
+
+    // Starts the server and waits (up to about ten seconds) until it reports its port. The child
+    // is terminated when the thread that started it ends, so start it from a long-lived thread.
+    bool Start();
+    // The listening port, 0 when not running.
+    int Port() const;
+    // Terminates the server and waits for it.
+    void Stop();
+
+private:
+    std::string user_;
+    std::string password_;
+    std::string directory_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+} // namespace bidmoor::sample

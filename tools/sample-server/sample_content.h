@@ -1,0 +1,89 @@
+#pragma once
+// Every file and page of the sample marketplace, made once from the seed, the size and the port.
+
+#include "sample_catalog.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace bidmoor::sample {
+
+// Host names; each ends in ".localhost", which resolves to loopback without any name service.
+namespace hosts {
+inline constexpr std::string_view kVendor = "www.vendor.localhost";
+inline constexpr std::string_view kVendorBackup = "backup.vendor.localhost";
+inline constexpr std::string_view kSuggest = "suggest.localhost";
+inline constexpr std::string_view kListingsUSA = "listings.usa.localhost";
+inline constexpr std::string_view kSearchUSA = "search.usa.localhost";
+inline constexpr std::string_view kCgiUSA = "cgi.usa.localhost";
+inline constexpr std::string_view kWwwUSA = "www.usa.localhost";
+inline constexpr std::string_view kDomainUSA = "usa.localhost";
+inline constexpr std::string_view kListingsUK = "listings.uk.localhost";
+inline constexpr std::string_view kSearchUK = "search.uk.localhost";
+inline constexpr std::string_view kCgiUK = "cgi.uk.localhost";
+inline constexpr std::string_view kWwwUK = "www.uk.localhost";
+inline constexpr std::string_view kDomainUK = "uk.localhost";
+} // namespace hosts
+
+// Banner pictures named by the banner list, in list order; the last one is animated.
+inline constexpr std::string_view kBannerFiles[] = {"banner1.gif", "banner2.gif", "banner3.gif"};
+
+class SampleContent {
+public:
+    SampleContent(unsigned seed, int size, int port);
+
+    // "http://HOST:PORT"
+    std::string Url(std::string_view host) const;
+    std::string ListingsUrl(Site site) const;
+    std::string SearchUrl(Site site) const; // ends with "/"
+
+    const SiteCatalog& Catalog(Site site) const { return site == Site::USA ? usa_ : uk_; }
+    const std::string& KeywordFile(Site site) const {
+        return site == Site::USA ? usaKeywords_ : ukKeywords_;
+    }
+    const std::string& OverviewPage(Site site) const {
+        return site == Site::USA ? usaOverview_ : ukOverview_;
+    }
+    const std::string& WholesaleFile() const { return wholesale_; }
+    const std::string& BannerList() const { return banners_; }
+
+    // A category listing page in one of its views; nothing when the path names no category.
+    std::optional<std::string> CategoryPage(Site site, std::string_view path) const;
+    // The home page of a supplier of the wholesale file; nothing for other hosts.
+    std::optional<std::string> SupplierPage(std::string_view host) const;
+
+    std::string VendorHome() const;
+    std::optional<std::string> VendorOffer(std::string_view path) const;
+    std::string SitePage(Site site, std::string_view path) const;
+    std::string SearchPage(Site site, std::string_view target) const;
+    std::string CgiPage(Site site, std::string_view target) const;
+    std::string SuggestPage(std::string_view target) const;
+
+private:
+    std::string RenderKeywordFile(const SiteCatalog& catalog) const;
+    std::string RenderOverview(const SiteCatalog& catalog) const;
+    std::string RenderWholesale(unsigned seed, int size);
+    std::string RenderBanners() const;
+    void Index(Site site, const std::vector<CatalogCategory>& categories);
+
+    int port_;
+    SiteCatalog usa_;
+    SiteCatalog uk_;
+    std::unordered_map<long, const CatalogCategory*> usaById_;
+    std::unordered_map<long, const CatalogCategory*> ukById_;
+    std::string usaKeywords_;
+    std::string ukKeywords_;
+    std::string usaOverview_;
+    std::string ukOverview_;
+    std::string wholesale_;
+    std::string banners_;
+    std::map<std::string, std::string, std::less<>> suppliers_; // host -> company
+};
+
+// Text as a page writes it: "&" as "&amp;", "'" as "&#39;", "<" and ">" as entities.
+std::string HtmlText(std::string_view text);
+
+} // namespace bidmoor::sample

@@ -1,0 +1,305 @@
+#include "sample_server.h"
+
+#include "http_server.h"
+#include "sample_content.h"
+#include "web/marketplace_site.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace bidmoor::sample {
+
+namespace {
+
+std::string ErrorBody(int status) {
+    const std::string title = std::to_string(status) + " " + std::string(StatusText(status));
+    return "<html>\n<head><title>" + title + "</title></head>\n<body>\n<h1>" + title +
+           "</h1>\n<p>The server could not answer this request.</p>\n</body>\n</html>\n";
+}
+
+HttpReply Html(std::string body) {
+    HttpReply reply;
+    reply.body = std::move(body);
+    return reply;
+}
+
+HttpReply Text(const std::string& body) {
+    HttpReply reply;
+    reply.contentType = "text/plain";
+    reply.body = body;
+    return reply;
+}
+
+HttpReply NotFound() {
+    HttpReply reply;
+    reply.status = 404;
+    reply.body = ErrorBody(404);
+    return reply;
+}
+
+bool Matches(const Fault& fault, const HttpRequest& request) {
+    return (fault.host.empty() || fault.host == request.host) &&
+           (fault.path.empty() || fault.path == request.path || fault.path == request.target);
+}
+
+// QSettings reads a quoted value as it stands, whatever commas, semicolons or backslashes it
+// holds.
+std::string IniValue(std::string_view value) {
+    if (!value.empty() && value.front() != '@' &&
+        value.find_first_of(",;\"\\#= ") == std::string_view::npos) {
+        return std::string(value);
+    }
+    std::string quoted = "\"";
+    for (const char c : value) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+} // namespace
+
+SampleServer::SampleServer(SampleOptions options)
+    : options_(std::move(options)), faults_(options_.faults) {}
+
+SampleServer::~SampleServer() {
+    Stop();
+}
+
+bool SampleServer::Start() {
+    if (http_) {
+        return false;
+    }
+    auto http = std::make_unique<HttpServer>([this](const HttpRequest& r) { return Handle(r); });
+    if (!http->Listen(options_.bindAddress, options_.port)) {
+        return false;
+    }
+    content_ = std::make_unique<SampleContent>(options_.seed, options_.size, http->Port());
+    http_ = std::move(http);
+    http_->Serve();
+    return true;
+}
+
+int SampleServer::Port() const {
+    return http_ ? http_->Port() : 0;
+}
+
+void SampleServer::Stop() {
+    if (http_) {
+        http_->Stop();
+    }
+}
+
+void SampleServer::AddFault(Fault fault) {
+    std::lock_guard lock(mutex_);
+    faults_.push_back(std::move(fault));
+}
+
+void SampleServer::ClearFaults() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+}
+
+std::vector<std::string> SampleServer::RequestLog() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+HttpReply SampleServer::Handle(const HttpRequest& request) {
+    std::optional<Fault> fault;
+    {
+        std::lock_guard lock(mutex_);
+        log_.push_back(request.host + " " + request.target);
+        for (const Fault& f : faults_) {
+            if (Matches(f, request)) {
+                fault = f;
+                break;
+            }
+        }
+    }
+    if (!fault) {
+        return Route(request);
+    }
+    HttpReply reply;
+    switch (fault->kind) {
+    case Fault::Kind::ErrorStatus:
+        reply.status = fault->status;
+        reply.body = ErrorBody(fault->status);
+        return reply;
+    case Fault::Kind::ResetMidBody:
+    case Fault::Kind::StallBody:
+        reply = Route(request);
+        // Enough body that a part of it goes out before the break.
+        while (reply.body.size() < 64) {
+            reply.body += "<!-- sample marketplace -->\n";
+        }
+        reply.delivery = fault->kind == Fault::Kind::ResetMidBody
+                             ? HttpReply::Delivery::ResetMidBody
+                             : HttpReply::Delivery::StallBody;
+        return reply;
+    case Fault::Kind::NoAnswer:
+        reply.delivery = HttpReply::Delivery::NoAnswer;
+        return reply;
+    }
+    return reply;
+}
+
+HttpReply SampleServer::Route(const HttpRequest& request) const {
+    const SampleContent& content = *content_;
+    const std::string& host = request.host;
+    const std::string& path = request.path;
+
+    if (host == hosts::kVendor || host == hosts::kVendorBackup) {
+        if (path == "/") {
+            return Html(content.VendorHome());
+        }
+        if (path == kCategoryListUSA) {
+            return Text(content.KeywordFile(Site::USA));
+        }
+        if (path == kCategoryListUK) {
+            return Text(content.KeywordFile(Site::UK));
+        }
+        if (path == kWholesaleItems) {
+            return Text(content.WholesaleFile());
+        }
+        if (path == kBannerList) {
+            return Text(content.BannerList());
+        }
+        if (auto offer = content.VendorOffer(path)) {
+            return Html(std::move(*offer));
+        }
+        return NotFound();
+    }
+    for (const Site site : {Site::USA, Site::UK}) {
+        const bool usa = site == Site::USA;
+        if (host == (usa ? hosts::kListingsUSA : hosts::kListingsUK)) {
+            if (path == "/") {
+                return Html(content.OverviewPage(site));
+            }
+            if (auto page = content.CategoryPage(site, path)) {
+                return Html(std::move(*page));
+            }
+            return NotFound();
+        }
+        if (host == (usa ? hosts::kSearchUSA : hosts::kSearchUK)) {
+            return Html(content.SearchPage(site, request.target));
+        }
+        if (host == (usa ? hosts::kCgiUSA : hosts::kCgiUK)) {
+            if (path == "/ws/eBayISAPI.dll" || path == "/aw-cgi/eBayISAPI.dll") {
+                return Html(content.CgiPage(site, request.target));
+            }
+            return NotFound();
+        }
+        if (host == (usa ? hosts::kWwwUSA : hosts::kWwwUK)) {
+            if (path == "/" || path.rfind("/help/", 0) == 0) {
+                return Html(content.SitePage(site, path));
+            }
+            return NotFound();
+        }
+    }
+    if (host == hosts::kSuggest) {
+        if (path == "/" || path == "/d/searchinventory/suggestion/") {
+            return Html(content.SuggestPage(request.target));
+        }
+        return NotFound();
+    }
+    if (path == "/") {
+        if (auto page = content.SupplierPage(host)) {
+            return Html(std::move(*page));
+        }
+    }
+    return NotFound();
+}
+
+std::string SampleServer::SettingsIni(const FtpInfo* ftp) const {
+    const auto url = [this](std::string_view host) {
+        return "http://" + std::string(host) + ":" + std::to_string(Port());
+    };
+    std::string ini;
+    const auto key = [&ini](std::string_view name, std::string_view value) {
+        ini += std::string(name) + "=" + IniValue(value) + "\n";
+    };
+    ini += "[vendor]\n";
+    key("web_site", url(hosts::kVendor));
+    key("fallback", url(hosts::kVendorBackup));
+    key("ftp_host", ftp ? ftp->host : "ftp.vendor.localhost");
+    key("ftp_user", ftp ? ftp->user : "banners");
+    key("ftp_password", ftp ? ftp->password : "sample-pass");
+    key("support_email", "support@vendor.localhost");
+    for (const Site site : {Site::USA, Site::UK}) {
+        const bool usa = site == Site::USA;
+        ini += usa ? "\n[usa]\n" : "\n[uk]\n";
+        key("listings_url", url(usa ? hosts::kListingsUSA : hosts::kListingsUK));
+        key("domain", usa ? hosts::kDomainUSA : hosts::kDomainUK);
+        key("search_url", url(usa ? hosts::kSearchUSA : hosts::kSearchUK) + "/");
+        key("item_host", url(usa ? hosts::kCgiUSA : hosts::kCgiUK));
+        key("login_host", url(usa ? hosts::kCgiUSA : hosts::kCgiUK));
+    }
+    ini += "\n[suggestion]\n";
+    key("url", url(hosts::kSuggest));
+    ini += "\n[network]\n";
+    key("connect_timeout", "10");
+    key("stall_timeout", "20");
+    ini += "\n[browser]\n";
+    key("command", "xdg-open");
+    return ini;
+}
+
+bool SampleServer::WriteSettings(const std::string& path, const FtpInfo* ftp) const {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    const std::string ini = SettingsIni(ftp);
+    file.write(ini.data(), static_cast<std::streamsize>(ini.size()));
+    file.close();
+    return !file.fail();
+}
+
+bool ParseFault(std::string_view text, Fault& fault) {
+    const auto equals = text.rfind('=');
+    const auto slash = text.find('/');
+    if (equals == std::string_view::npos || slash == std::string_view::npos || slash > equals) {
+        return false;
+    }
+    Fault parsed;
+    parsed.host = std::string(text.substr(0, slash));
+    parsed.path = std::string(text.substr(slash, equals - slash));
+    if (parsed.host == "*") {
+        parsed.host.clear();
+    }
+    if (parsed.path == "/*") {
+        parsed.path.clear();
+    }
+    std::string_view kind = text.substr(equals + 1);
+    std::string_view status;
+    if (const auto colon = kind.find(':'); colon != std::string_view::npos) {
+        status = kind.substr(colon + 1);
+        kind = kind.substr(0, colon);
+    }
+    if (kind == "status") {
+        parsed.kind = Fault::Kind::ErrorStatus;
+        if (!status.empty()) {
+            char* end = nullptr;
+            const std::string digits(status);
+            const long value = std::strtol(digits.c_str(), &end, 10);
+            if (*end != '\0' || value < 100 || value > 599) {
+                return false;
+            }
+            parsed.status = static_cast<int>(value);
+        }
+    } else if (!status.empty()) {
+        return false;
+    } else if (kind == "reset") {
+        parsed.kind = Fault::Kind::ResetMidBody;
+    } else if (kind == "stall") {
+        parsed.kind = Fault::Kind::StallBody;
+    } else if (kind == "noanswer") {
+        parsed.kind = Fault::Kind::NoAnswer;
+    } else {
+        return false;
+    }
+    fault = std::move(parsed);
+    return true;
+}
+
+} // namespace bidmoor::sample

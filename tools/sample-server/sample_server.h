@@ -1,0 +1,87 @@
+#pragma once
+// The sample marketplace: both marketplace sites, the vendor's web server and the suggestion
+// service on one loopback port, told apart by the Host header.
+
+#include "banner_pictures.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace bidmoor::sample {
+
+class HttpServer;
+class SampleContent;
+struct HttpRequest;
+struct HttpReply;
+
+// A deliberately broken answer for chosen requests.
+struct Fault {
+    std::string host; // e.g. "www.vendor.localhost"; empty: any host
+    std::string path; // e.g. "/CategoryListUSA2.txt", matched against the path or the whole
+                      // target; empty: any path
+    enum class Kind {
+        ErrorStatus,  // the status with a small HTML body
+        ResetMidBody, // headers with the full length, part of the body, then a reset
+        StallBody,    // headers and part of the body, then silence until the server stops
+        NoAnswer,     // the request is read and never answered
+    } kind = Kind::ErrorStatus;
+    int status = 500;
+};
+
+struct SampleOptions {
+    std::string bindAddress = "127.0.0.1";
+    int port = 0; // 0: a free port
+    unsigned seed = 1;
+    int size = 1; // 1: the normal sample; larger sizes scale categories and suppliers
+    std::vector<Fault> faults;
+};
+
+// The vendor's FTP account, when one runs beside the server.
+struct FtpInfo {
+    std::string host; // "127.0.0.1:PORT"
+    std::string user;
+    std::string password;
+};
+
+class SampleServer {
+public:
+    explicit SampleServer(SampleOptions options);
+    ~SampleServer();
+    SampleServer(const SampleServer&) = delete;
+    SampleServer& operator=(const SampleServer&) = delete;
+
+    // Binds, makes the content for the bound port and starts serving.
+    bool Start();
+    int Port() const;
+    void Stop();
+
+    // A settings file that points the program at this server.
+    std::string SettingsIni(const FtpInfo* ftp = nullptr) const;
+    bool WriteSettings(const std::string& path, const FtpInfo* ftp = nullptr) const;
+
+    // Thread-safe; takes effect from the next request.
+    void AddFault(Fault fault);
+    void ClearFaults();
+
+    // "HOST PATH" of every request so far, the host without its port.
+    std::vector<std::string> RequestLog() const;
+
+private:
+    HttpReply Handle(const HttpRequest& request);
+    HttpReply Route(const HttpRequest& request) const;
+
+    SampleOptions options_;
+    std::unique_ptr<HttpServer> http_;
+    std::unique_ptr<SampleContent> content_;
+    mutable std::mutex mutex_;
+    std::vector<Fault> faults_;
+    std::vector<std::string> log_;
+};
+
+// Parses "HOST/PATH=KIND[:STATUS]" (KIND one of status, reset, stall, noanswer; "*" as HOST or
+// PATH matches anything). False when the text is not of that form.
+bool ParseFault(std::string_view text, Fault& fault);
+
+} // namespace bidmoor::sample
