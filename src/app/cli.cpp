@@ -1,11 +1,21 @@
 #include "app/cli.h"
 
+#include "app/headless_services.h"
 #include "app/messages.h"
 #include "app/startup.h"
+#include "keywords/auction_thread.h"
+#include "keywords/category_tree_data.h"
+#include "keywords/keywords_thread.h"
+#include "web/list_export.h"
 #include "web/page_fetch.h"
 #include "web/settings.h"
+#include "wholesale/wholesale_items_thread.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -22,11 +32,20 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  probe                 settle the vendor server base URL and print it\n"
     "  fetch URL [--lines]   print the page text of URL (--lines: one line each)\n"
+    "  keywords usa|uk [--export FILE | --category NAME/SUB/... | --tree]\n"
+    "                        the site's Top 200 Keywords list (text layout, or FILE by its\n"
+    "                        extension), one category's keywords, or the category tree\n"
+    "  auctions usa|uk [--export FILE]\n"
+    "                        today's auctions per category; the total on standard error\n"
+    "  wholesale             the wholesale directory with its suppliers\n"
     "\n"
     "Options:\n"
     "  --settings FILE       read this settings file\n"
     "  --help                show this help\n"
-    "  --version             show the version\n";
+    "  --version             show the version\n"
+    "\n"
+    "Exit status: 0 done, 1 the vendor server cannot be reached, 2 usage error,\n"
+    "3 no such category or the export failed.\n";
 
 // Message boxes become lines on standard error.
 class StreamMessages final : public Messages {
@@ -95,12 +114,243 @@ int Fetch(Context& c) {
     return 0;
 }
 
+std::optional<SiteId> SiteArgument(const std::string& arg) {
+    if (arg == "usa") {
+        return SiteId::USA;
+    }
+    if (arg == "uk") {
+        return SiteId::UK;
+    }
+    return std::nullopt;
+}
+
+// Options of the list commands: the site, then at most one of the given flags with its value.
+struct ListArgs {
+    SiteId site = SiteId::USA;
+    std::string flag;
+    std::string value;
+};
+
+std::optional<ListArgs> ParseListArgs(Context& c, const std::string& command, bool needsSite,
+                                      const std::vector<std::string>& valueFlags,
+                                      const std::vector<std::string>& plainFlags, int& exit) {
+    ListArgs parsed;
+    std::size_t at = 0;
+    exit = 2;
+    if (needsSite) {
+        const auto site = c.args.empty() ? std::nullopt : SiteArgument(c.args[0]);
+        if (!site) {
+            exit = UsageError(c.err, command + " needs usa or uk");
+            return std::nullopt;
+        }
+        parsed.site = *site;
+        at = 1;
+    }
+    for (; at < c.args.size(); ++at) {
+        const std::string& arg = c.args[at];
+        const bool takesValue =
+            std::find(valueFlags.begin(), valueFlags.end(), arg) != valueFlags.end();
+        const bool plain = std::find(plainFlags.begin(), plainFlags.end(), arg) != plainFlags.end();
+        if ((!takesValue && !plain) || !parsed.flag.empty()) {
+            exit = UsageError(c.err, "unexpected argument for " + command + ": " + arg);
+            return std::nullopt;
+        }
+        parsed.flag = arg;
+        if (takesValue) {
+            if (at + 1 >= c.args.size()) {
+                exit = UsageError(c.err, arg + " needs a value");
+                return std::nullopt;
+            }
+            parsed.value = c.args[++at];
+        }
+    }
+    return parsed;
+}
+
+// Writes an export file and says what happened, as the desktop program's message would.
+int ReportExport(Context& c, const ExportResult& result) {
+    switch (result.outcome) {
+    case ExportOutcome::Written:
+        c.err << "List Has Been Successfully Exported.\n";
+        return 0;
+    case ExportOutcome::UnknownExtension:
+        c.err << "bidmoor-cli: " << result.fileName
+              << ": the extension selects no export form (use .html, .htm or .txt)\n";
+        break;
+    case ExportOutcome::CannotCreate:
+    case ExportOutcome::WriteFailed:
+        c.err << "bidmoor-cli: cannot write " << result.fileName
+              << (result.error.empty() ? "" : ": " + result.error) << '\n';
+        break;
+    }
+    return 3;
+}
+
+// The probe, as at start-up; commands that read vendor files need its answer.
+std::optional<std::string> VendorBase(Context& c) {
+    StreamMessages messages(c.err);
+    return SettleVendorBaseUrl(c.settings.vendor, c.settings.network, messages);
+}
+
+// An item by its names joined with "/"; names may hold "/" themselves, so every split is tried.
+TreeItem FindByPath(const CCategoryTreeData& tree, TreeItem parent, std::string_view path) {
+    const auto& items = parent == kNoItem ? tree.TopLevelItems() : tree.Children(parent);
+    for (const TreeItem item : items) {
+        const std::string& name = tree.Text(item);
+        if (path == name) {
+            return item;
+        }
+        if (path.size() > name.size() && path.substr(0, name.size()) == name &&
+            path[name.size()] == '/') {
+            const TreeItem found = FindByPath(tree, item, path.substr(name.size() + 1));
+            if (found != kNoItem) {
+                return found;
+            }
+        }
+    }
+    return kNoItem;
+}
+
+void PrintTree(std::ostream& out, const CCategoryTreeData& tree, TreeItem parent, int depth,
+               bool counts, bool suppliers) {
+    const auto& items = parent == kNoItem ? tree.TopLevelItems() : tree.Children(parent);
+    for (const TreeItem item : items) {
+        const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+        const CKeywordArray* list = tree.Keywords(item);
+        out << indent << tree.Text(item);
+        if (counts) {
+            out << '\t' << (list == nullptr ? std::string("-") : std::to_string(list->size()));
+        }
+        out << '\n';
+        if (suppliers && list != nullptr) {
+            for (const CKeywordRecord* record : *list) {
+                out << indent << "  " << record->keyword() << '\t' << record->searchAddress()
+                    << '\n';
+            }
+        }
+        PrintTree(out, tree, item, depth + 1, counts, suppliers);
+    }
+}
+
+int Keywords(Context& c) {
+    int exit = 0;
+    const auto args = ParseListArgs(c, "keywords", true, {"--export", "--category"}, {"--tree"}, exit);
+    if (!args) {
+        return exit;
+    }
+    const auto base = VendorBase(c);
+    if (!base) {
+        return 1;
+    }
+    HeadlessServices services(c.settings, *base);
+    CCategoryTreeData tree;
+    std::unique_ptr<CKeyWordsThread> loader;
+    if (args->site == SiteId::USA) {
+        loader = std::make_unique<CKeyWordsThreadUSA>();
+    } else {
+        loader = std::make_unique<CKeyWordsThreadUK>();
+    }
+    loader->SetServices(&services);
+    loader->SetLoadTicket(services.Protocol().BeginLoad(0));
+    loader->SetTree(&tree);
+    loader->SetNetwork(c.settings.network);
+    loader->SetPause(std::chrono::milliseconds(0));
+    loader->RunHere();
+
+    if (args->flag == "--tree") {
+        PrintTree(c.out, tree, kNoItem, 0, true, false);
+        return 0;
+    }
+    if (args->flag == "--category") {
+        const TreeItem item = FindByPath(tree, kNoItem, args->value);
+        if (item == kNoItem) {
+            c.err << "bidmoor-cli: no category " << args->value << '\n';
+            return 3;
+        }
+        if (const CKeywordArray* list = tree.Keywords(item)) {
+            for (const CKeywordRecord* record : *list) {
+                c.out << record->keyword() << '\t' << record->searchAddress() << '\t'
+                      << record->categoryAddress() << '\n';
+            }
+        }
+        return 0;
+    }
+    if (args->flag == "--export") {
+        return ReportExport(c, tree.ExportTopKeywords(args->value));
+    }
+    c.out << tree.RenderTopKeywords(ExportForm::Text);
+    return 0;
+}
+
+std::vector<AuctionExportRow> AuctionRowsForExport(const CAuctionsListData& list) {
+    std::vector<AuctionExportRow> rows;
+    for (const AuctionRow& row : list.Rows()) {
+        rows.push_back({row.count, row.name, row.record.address, row.percentage});
+    }
+    return rows;
+}
+
+int Auctions(Context& c) {
+    int exit = 0;
+    const auto args = ParseListArgs(c, "auctions", true, {"--export"}, {}, exit);
+    if (!args) {
+        return exit;
+    }
+    HeadlessServices services(c.settings, c.settings.vendor.webSite);
+    const LoadTicket load = services.Protocol().BeginLoad(0);
+    services.StartListingsPages(load);
+    std::unique_ptr<CAuctionThread> counter;
+    if (args->site == SiteId::USA) {
+        counter = std::make_unique<CAuctionThreadUSA>(services);
+    } else {
+        counter = std::make_unique<CAuctionThreadUK>(services);
+    }
+    CAuctionsListData& list = services.AuctionsList(args->site);
+    counter->SetLoadTicket(load);
+    counter->SetAuctionsList(list);
+    counter->RunHere();
+
+    const auto rows = AuctionRowsForExport(list);
+    int result = 0;
+    if (args->flag == "--export") {
+        result = ReportExport(c, ExportAuctions(args->value, args->site, rows));
+    } else {
+        c.out << RenderAuctions(ExportForm::Text, args->site, rows);
+    }
+    c.err << "Total Items : " << services.Protocol().TotalText(args->site) << '\n';
+    return result;
+}
+
+int Wholesale(Context& c) {
+    int exit = 0;
+    if (!ParseListArgs(c, "wholesale", false, {}, {}, exit)) {
+        return exit;
+    }
+    const auto base = VendorBase(c);
+    if (!base) {
+        return 1;
+    }
+    HeadlessServices services(c.settings, *base);
+    CWholesaleTreeData tree;
+    CWholesaleItemsThread loader;
+    loader.SetServices(&services);
+    loader.SetLoadTicket(services.Protocol().BeginLoad(0));
+    loader.SetTree(&tree);
+    loader.SetNetwork(c.settings.network);
+    loader.RunHere();
+    PrintTree(c.out, tree, kNoItem, 0, false, true);
+    return 0;
+}
+
 } // namespace
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     const std::map<std::string, std::function<int(Context&)>> commands{
         {"probe", Probe},
         {"fetch", Fetch},
+        {"keywords", Keywords},
+        {"auctions", Auctions},
+        {"wholesale", Wholesale},
     };
     std::string settingsPath;
     int at = 1;

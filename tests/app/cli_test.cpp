@@ -102,5 +102,188 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
     EXPECT_EQ(r.exitCode, 2);
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const auto end = text.find('\n', from);
+        lines.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        if (end == std::string::npos) {
+            break;
+        }
+        from = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> Split(const std::string& line, char sep) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (;;) {
+        const auto at = line.find(sep, from);
+        parts.push_back(line.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) {
+            return parts;
+        }
+        from = at + 1;
+    }
+}
+
+TEST_F(CliTest, KeywordsTopListTreeAndCategory) {
+    auto r = Cli({"keywords", "usa"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("\tTodays Top 200 Keywords\r\n\r\nPosition\t\t\tKeyword\r\n\r\n1\t\t\t\t", 0),
+              0u);
+    const auto topRows = Lines(r.out).size() - 4;
+
+    r = Cli({"keywords", "usa", "--tree"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto tree = Lines(r.out);
+    ASSERT_GT(tree.size(), 30u);
+    EXPECT_EQ(tree[0], "Top 200 Keywords\t" + std::to_string(topRows));
+    // Find a third-level item and ask for it by its path.
+    std::string top;
+    std::string sub;
+    std::string path;
+    for (const auto& line : tree) {
+        const auto fields = Split(line, '\t');
+        ASSERT_EQ(fields.size(), 2u) << line;
+        if (line.rfind("    ", 0) == 0 && line[4] != ' ' && fields[1] != "-") {
+            path = top + "/" + sub + "/" + fields[0].substr(4);
+            break;
+        }
+        if (line.rfind("  ", 0) == 0 && line[2] != ' ') {
+            sub = fields[0].substr(2);
+        } else if (line[0] != ' ') {
+            top = fields[0];
+        }
+    }
+    ASSERT_FALSE(path.empty());
+    r = Cli({"keywords", "usa", "--category", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto records = Lines(r.out);
+    ASSERT_FALSE(records.empty());
+    for (const auto& record : records) {
+        const auto fields = Split(record, '\t');
+        ASSERT_EQ(fields.size(), 3u) << record;
+        EXPECT_EQ(fields[1].rfind(Url("search.usa.localhost", "/"), 0), 0u) << record;
+        EXPECT_NE(fields[2].find("list/"), std::string::npos) << record;
+    }
+    r = Cli({"keywords", "usa", "--category", "No Such/Thing"});
+    EXPECT_EQ(r.exitCode, 3);
+}
+
+TEST_F(CliTest, ExportsByExtension) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;
+        int exitCode;
+        std::string starts;
+    };
+    const Case cases[] = {
+        {{"keywords", "uk", "--export"}, "top.html", 0, "<FONT size=3 face="},
+        {{"keywords", "uk", "--export"}, "top.htm", 0, "<FONT size=3 face="},
+        {{"keywords", "uk", "--export"}, "top.txt", 0, "\tTodays Top 200 Keywords\r\n"},
+        {{"auctions", "uk", "--export"}, "auctions.html", 0, "<FONT size=3 face="},
+        {{"auctions", "usa", "--export"}, "auctions.txt", 0, "\t\t\tTodays Auctions\r\n"},
+        {{"keywords", "uk", "--export"}, "top.doc", 3, ""},
+    };
+    for (const auto& c : cases) {
+        auto args = c.args;
+        args.push_back(dir_.File(c.file));
+        const auto r = Cli(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.file << r.err;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(test::ReadFile(dir_.File(c.file)).rfind(c.starts, 0), 0u) << c.file;
+            EXPECT_NE(r.err.find("List Has Been Successfully Exported."), std::string::npos);
+        } else {
+            EXPECT_FALSE(test::FileExists(dir_.File(c.file)));
+        }
+    }
+    EXPECT_NE(test::ReadFile(dir_.File("auctions.html")).find("Todays UK Auctions"),
+              std::string::npos);
+}
+
+TEST_F(CliTest, AuctionsSortedWithTheirTotal) {
+    const auto r = Cli({"auctions", "usa"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_GT(lines.size(), 30u);
+    EXPECT_EQ(lines[0], "\t\t\tTodays Auctions\r");
+    long long previous = -1;
+    long long sum = 0;
+    for (std::size_t i = 4; i < lines.size(); ++i) {
+        const auto fields = Split(lines[i], '\t');
+        ASSERT_EQ(fields.size(), 7u) << lines[i];
+        EXPECT_EQ(fields[0], std::to_string(i - 3));
+        std::string digits;
+        for (char ch : fields[2]) {
+            if (ch != ',') {
+                digits.push_back(ch);
+            }
+        }
+        const long long count = std::stoll(digits);
+        if (previous >= 0) {
+            EXPECT_LE(count, previous) << lines[i];
+        }
+        previous = count;
+        sum += count;
+        EXPECT_EQ(fields[6].back(), '\r');
+    }
+    std::string grouped = std::to_string(sum);
+    for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) {
+        grouped.insert(static_cast<std::size_t>(at), ",");
+    }
+    EXPECT_NE(r.err.find("Total Items : " + grouped + "\n"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, WholesaleTreeWithSuppliers) {
+    const auto r = Cli({"wholesale"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_GT(lines.size(), 20u);
+    int categories = 0;
+    int suppliers = 0;
+    for (const auto& line : lines) {
+        const auto fields = Split(line, '\t');
+        if (line[0] != ' ') {
+            ++categories;
+            EXPECT_EQ(fields.size(), 1u);
+        } else if (fields.size() == 2) {
+            ++suppliers;
+            EXPECT_EQ(fields[1].rfind("http://", 0), 0u) << line;
+        }
+    }
+    EXPECT_GE(categories, 10);
+    EXPECT_GT(suppliers, 10);
+}
+
+TEST_F(CliTest, DeadServersGiveEmptyListsAndStillExitZero) {
+    server_.AddFault({"www.vendor.localhost", "/CategoryListUSA2.txt",
+                      sample::Fault::Kind::ResetMidBody, 0});
+    server_.AddFault({"www.vendor.localhost", "/WholesaleItems.txt",
+                      sample::Fault::Kind::ErrorStatus, 404});
+    auto r = Cli({"keywords", "usa", "--tree"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Top 200 Keywords\t0\n");
+
+    r = Cli({"wholesale"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+
+    const std::string deadListings = dir_.File("dead-listings.ini");
+    test::WriteFile(deadListings, test::ReadFile(settings_) + "\n");
+    std::string text = test::ReadFile(settings_);
+    const auto at = text.find("listings_url=");
+    const auto end = text.find('\n', at);
+    text.replace(at, end - at,
+                 "listings_url=http://127.0.0.1:" + std::to_string(test::ClosedPort()));
+    test::WriteFile(deadListings, text);
+    r = Cli({"auctions", "usa"}, deadListings);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "\t\t\tTodays Auctions\r\n\r\nPosition\tCount\tAuction\r\n\r\n");
+    EXPECT_NE(r.err.find("Total Items : 0\n"), std::string::npos);
+}
+
 } // namespace
 } // namespace bidmoor
