@@ -132,6 +132,10 @@ bool FtpServerProcess::Start() {
         if (::dup2(out[1], STDOUT_FILENO) < 0) {
             ::_exit(127);
         }
+        // The caller may block signals (a server waiting for SIGTERM); the child must not.
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::execve(kPython, argv.data(), envp.data());
         ::_exit(127);
     }
