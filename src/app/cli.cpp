@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -234,7 +234,8 @@ void PrintTree(std::ostream& out, const CCategoryTreeData& tree, TreeItem parent
 
 int Keywords(Context& c) {
     int exit = 0;
-    const auto args = ParseListArgs(c, "keywords", true, {"--export", "--category"}, {"--tree"}, exit);
+    const auto args =
+        ParseListArgs(c, "keywords", true, {"--export", "--category"}, {"--tree"}, exit);
     if (!args) {
         return exit;
     }
@@ -346,11 +347,8 @@ int Wholesale(Context& c) {
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     const std::map<std::string, std::function<int(Context&)>> commands{
-        {"probe", Probe},
-        {"fetch", Fetch},
-        {"keywords", Keywords},
-        {"auctions", Auctions},
-        {"wholesale", Wholesale},
+        {"probe", Probe},       {"fetch", Fetch},         {"keywords", Keywords},
+        {"auctions", Auctions}, {"wholesale", Wholesale},
     };
     std::string settingsPath;
     int at = 1;

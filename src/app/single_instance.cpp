@@ -27,7 +27,9 @@ std::string LockDirectory(std::string directory) {
 SingleInstanceLock::SingleInstanceLock(std::string name, std::string directory)
     : path_(LockDirectory(std::move(directory)) + "/" + name + ".lock") {}
 
-SingleInstanceLock::~SingleInstanceLock() { Release(); }
+SingleInstanceLock::~SingleInstanceLock() {
+    Release();
+}
 
 bool SingleInstanceLock::Acquire() {
     if (fd_ >= 0) {

@@ -14,8 +14,9 @@ std::string WithoutScheme(std::string_view url) {
 } // namespace
 
 CMarketplaceSite::CMarketplaceSite(SiteId id, const SiteSettings& settings)
-    : id_(id), listingsUrl_(settings.listingsUrl), listingsHost_(WithoutScheme(settings.listingsUrl)),
-      domainSuffix_("." + settings.domain), searchUrl_(settings.searchUrl),
+    : id_(id), listingsUrl_(settings.listingsUrl),
+      listingsHost_(WithoutScheme(settings.listingsUrl)), domainSuffix_("." + settings.domain),
+      searchUrl_(settings.searchUrl),
       itemPageUrl_(settings.itemHost + "/ws/eBayISAPI.dll?ViewItem&item="),
       itemLinkMarker_(settings.itemHost + "/ws/eBayISAPI.dll?ViewItem&amp;category"),
       loginUrl_(settings.loginHost + "/aw-cgi/eBayISAPI.dll?MyEbayLogin"),

@@ -63,7 +63,8 @@ std::string Substring(std::string_view text, Pos start, Pos end) {
     if (end <= 0) {
         return {};
     }
-    const std::string_view head = text.substr(0, static_cast<std::size_t>(end < length ? end : length));
+    const std::string_view head =
+        text.substr(0, static_cast<std::size_t>(end < length ? end : length));
     const Pos count = end - start;
     if (count <= 0) {
         return {};

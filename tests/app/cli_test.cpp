@@ -16,7 +16,8 @@ protected:
         ASSERT_TRUE(server_.WriteSettings(settings_));
     }
     test::ProcessResult Cli(std::vector<std::string> args, const std::string& settings = {}) {
-        std::vector<std::string> argv{BIDMOOR_CLI, "--settings", settings.empty() ? settings_ : settings};
+        std::vector<std::string> argv{BIDMOOR_CLI, "--settings",
+                                      settings.empty() ? settings_ : settings};
         argv.insert(argv.end(), args.begin(), args.end());
         return RunProcess(argv, {}, dir_.path());
     }
@@ -38,8 +39,8 @@ TEST_F(CliTest, ProbePrintsTheVendorBaseUrl) {
 TEST_F(CliTest, ProbeFallsBackAndFailsWithTheMessage) {
     const std::string dead = "http://127.0.0.1:" + std::to_string(test::ClosedPort());
     const std::string fallbackOnly = dir_.File("fallback.ini");
-    test::WriteFile(fallbackOnly, "[vendor]\nweb_site=" + dead + "\nfallback=" +
-                                      Url("backup.vendor.localhost", "") + "\n");
+    test::WriteFile(fallbackOnly, "[vendor]\nweb_site=" + dead +
+                                      "\nfallback=" + Url("backup.vendor.localhost", "") + "\n");
     auto r = Cli({"probe"}, fallbackOnly);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, Url("backup.vendor.localhost", "") + "\n");
@@ -84,7 +85,12 @@ TEST_F(CliTest, FetchPrintsPageTextOrLines) {
 
 TEST_F(CliTest, UsageErrorsExitWithTwo) {
     const std::vector<std::vector<std::string>> bad = {
-        {}, {"nonsense"}, {"--bogus", "probe"}, {"fetch"}, {"fetch", "a", "b"}, {"probe", "x"},
+        {},
+        {"nonsense"},
+        {"--bogus", "probe"},
+        {"fetch"},
+        {"fetch", "a", "b"},
+        {"probe", "x"},
         {"fetch", "http://x.localhost/", "--nope"},
     };
     for (const auto& args : bad) {
@@ -107,7 +113,8 @@ std::vector<std::string> Lines(const std::string& text) {
     std::size_t from = 0;
     while (from < text.size()) {
         const auto end = text.find('\n', from);
-        lines.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        lines.push_back(
+            text.substr(from, end == std::string::npos ? std::string::npos : end - from));
         if (end == std::string::npos) {
             break;
         }
@@ -132,8 +139,9 @@ std::vector<std::string> Split(const std::string& line, char sep) {
 TEST_F(CliTest, KeywordsTopListTreeAndCategory) {
     auto r = Cli({"keywords", "usa"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("\tTodays Top 200 Keywords\r\n\r\nPosition\t\t\tKeyword\r\n\r\n1\t\t\t\t", 0),
-              0u);
+    EXPECT_EQ(
+        r.out.rfind("\tTodays Top 200 Keywords\r\n\r\nPosition\t\t\tKeyword\r\n\r\n1\t\t\t\t", 0),
+        0u);
     const auto topRows = Lines(r.out).size() - 4;
 
     r = Cli({"keywords", "usa", "--tree"});
@@ -259,10 +267,10 @@ TEST_F(CliTest, WholesaleTreeWithSuppliers) {
 }
 
 TEST_F(CliTest, DeadServersGiveEmptyListsAndStillExitZero) {
-    server_.AddFault({"www.vendor.localhost", "/CategoryListUSA2.txt",
-                      sample::Fault::Kind::ResetMidBody, 0});
-    server_.AddFault({"www.vendor.localhost", "/WholesaleItems.txt",
-                      sample::Fault::Kind::ErrorStatus, 404});
+    server_.AddFault(
+        {"www.vendor.localhost", "/CategoryListUSA2.txt", sample::Fault::Kind::ResetMidBody, 0});
+    server_.AddFault(
+        {"www.vendor.localhost", "/WholesaleItems.txt", sample::Fault::Kind::ErrorStatus, 404});
     auto r = Cli({"keywords", "usa", "--tree"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "Top 200 Keywords\t0\n");

@@ -104,7 +104,9 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 int ClosedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

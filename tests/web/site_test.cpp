@@ -10,8 +10,8 @@ namespace bidmoor {
 namespace {
 
 SiteSettings Usa() {
-    return {"http://listings.usa.test", "usa.test", "http://search.usa.test/", "http://cgi.usa.test",
-            "http://signin.usa.test"};
+    return {"http://listings.usa.test", "usa.test", "http://search.usa.test/",
+            "http://cgi.usa.test", "http://signin.usa.test"};
 }
 SiteSettings Uk() {
     return {"http://listings.uk.test", "uk.test", "http://search.uk.test/", "http://cgi.uk.test",
@@ -64,7 +64,8 @@ TEST(MarketplaceSite, EveryAddressForm) {
          "http://s.test/tv_W0QQsosortpropertyZ3"},
         {SortedSearch("http://s.test/tv", SearchSort::HighestPrice),
          "http://s.test/tv_W0QQsosortorderZ2QQsosortpropertyZ3"},
-        {usa.FurtherResultPage("tv", 150), "http://search.usa.test/tv_W0QQfrtsZ150QQfsooZ1QQfsopZ1"},
+        {usa.FurtherResultPage("tv", 150),
+         "http://search.usa.test/tv_W0QQfrtsZ150QQfsooZ1QQfsopZ1"},
         {usa.ItemPage("1234567"), "http://cgi.usa.test/ws/eBayISAPI.dll?ViewItem&item=1234567"},
         {ItemPageLink("http://x.test/a?b=1&amp;c=2&amp;amp;d"), "http://x.test/a?b=1&c=2&d"},
         {usa.loginUrl(), "http://signin.usa.test/aw-cgi/eBayISAPI.dll?MyEbayLogin"},

@@ -20,9 +20,9 @@ TEST(CleanText, AppliesTheElevenStepsInOrder) {
         {"&#34;x&#34; &#38; &#39;y&#39;", "\"x\" & 'y'"},
         {"lo<wbr>ng</wbr> <b>bold</b>", "long bold"},
         {"&nbsp;&lt;&gt;&AMP;", "&nbsp;&lt;&gt;&AMP;"},
-        {"&#38;amp;", "&"},      // step 2 makes "&amp;", step 8 decodes it
-        {"&amp;amp;", "&amp;"},  // step 8 does not rescan its own output
-        {"<<b>b>", "<b>"},       // step 6 does not rescan its own output
+        {"&#38;amp;", "&"},     // step 2 makes "&amp;", step 8 decodes it
+        {"&amp;amp;", "&amp;"}, // step 8 does not rescan its own output
+        {"<<b>b>", "<b>"},      // step 6 does not rescan its own output
         {"  spaced  ", "  spaced  "},
         {"", ""},
     };
@@ -32,7 +32,10 @@ TEST(CleanText, AppliesTheElevenStepsInOrder) {
 }
 
 TEST(CleanText, KeepsHighBytes) {
-    EXPECT_EQ(CleanedText("\xA3" "5 &amp; \xE9"), "\xA3" "5 & \xE9");
+    EXPECT_EQ(CleanedText("\xA3"
+                          "5 &amp; \xE9"),
+              "\xA3"
+              "5 & \xE9");
 }
 
 TEST(Substring, ClampsAsTheCutRulesSay) {
@@ -43,9 +46,9 @@ TEST(Substring, ClampsAsTheCutRulesSay) {
     };
     const std::string text = "abcdefgh";
     const Case cases[] = {
-        {2, 5, "cde"},  {5, -1, ""},   {-3, 4, "abcd"}, {0, 0, ""},      {4, 4, ""},
-        {5, 2, ""},     {0, 8, "abcdefgh"}, {6, 20, "abcdefgh"}, {15, 20, "defgh"}, {-1, -1, ""},
-        {18, 20, "gh"}, {0, 1, "a"},
+        {2, 5, "cde"},     {5, -1, ""},  {-3, 4, "abcd"},    {0, 0, ""},
+        {4, 4, ""},        {5, 2, ""},   {0, 8, "abcdefgh"}, {6, 20, "abcdefgh"},
+        {15, 20, "defgh"}, {-1, -1, ""}, {18, 20, "gh"},     {0, 1, "a"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Substring(text, c.start, c.end), c.out) << c.start << "," << c.end;
@@ -69,9 +72,15 @@ TEST(FindLastBefore, StepsBackToTheOpeningCharacter) {
 
 TEST(GroupThousands, InsertsCommasFromTheRight) {
     const CleanCase cases[] = {
-        {"", ""},       {"1", "1"},         {"12", "12"},           {"123", "123"},
-        {"1234", "1,234"}, {"123456", "123,456"}, {"1234567", "1,234,567"},
-        {"1,234", "1,,234"}, {"12.50", "12,.50"},
+        {"", ""},
+        {"1", "1"},
+        {"12", "12"},
+        {"123", "123"},
+        {"1234", "1,234"},
+        {"123456", "123,456"},
+        {"1234567", "1,234,567"},
+        {"1,234", "1,,234"},
+        {"12.50", "12,.50"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GroupedThousands(c.in), c.out) << c.in;
@@ -86,7 +95,7 @@ TEST(Find, ReturnsFirstPositionOrMinusOne) {
     EXPECT_EQ(Find(text, "x"), -1);
     EXPECT_EQ(Find(text, "a", -1), -1); // a failed search never restarts from the top
     EXPECT_EQ(Find(text, "a", 99), -1);
-    EXPECT_EQ(Find(text, "ABC"), -1);   // case matters
+    EXPECT_EQ(Find(text, "ABC"), -1); // case matters
 }
 
 TEST(ReplaceAll, OnePassLeftToRight) {

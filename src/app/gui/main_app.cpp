@@ -11,7 +11,8 @@ CMainApp* gInstance = nullptr;
 
 CMainApp::CMainApp(Settings settings, Messages& messages, std::string lockDirectory)
     : settings_(std::move(settings)), messages_(messages),
-      lock_(kSingleInstanceName, std::move(lockDirectory)), vendorBaseUrl_(settings_.vendor.webSite) {
+      lock_(kSingleInstanceName, std::move(lockDirectory)),
+      vendorBaseUrl_(settings_.vendor.webSite) {
     gInstance = this;
 }
 
@@ -21,7 +22,9 @@ CMainApp::~CMainApp() {
     }
 }
 
-CMainApp* CMainApp::Instance() { return gInstance; }
+CMainApp* CMainApp::Instance() {
+    return gInstance;
+}
 
 bool CMainApp::InitInstance() {
     if (!lock_.Acquire()) {
