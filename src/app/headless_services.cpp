@@ -1,14 +1,10 @@
 #include "app/headless_services.h"
 
+#include "app/main_window_fetch.h"
+
 #include <utility>
 
 namespace bidmoor {
-
-namespace {
-
-constexpr std::size_t kMainWindowReadBuffer = 6000;
-
-} // namespace
 
 HeadlessServices::HeadlessServices(const Settings& settings, std::string vendorBaseUrl,
                                    MainWindowView* view)
@@ -59,10 +55,7 @@ void HeadlessServices::SetQueryState(bool running) {
 }
 
 FetchResult HeadlessServices::MainWindowPageFetch(std::string_view url) {
-    FetchOptions options;
-    options.readBufferSize = kMainWindowReadBuffer;
-    options.failurePolicy = FailurePolicy::ReturnPartial;
-    return PageFetch(connection_, url, options);
+    return MainWindowFetch(connection_, url);
 }
 
 CListingsIndex& HeadlessServices::ListingsIndex(SiteId site) {

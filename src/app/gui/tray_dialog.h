@@ -67,6 +67,11 @@ public:
     // The minimise request: to the tray when it takes the icon, else nothing happens.
     void MinimiseRequested();
 
+    // Hiding to the tray must not end a modal run of the dialog, as QDialog's hiding would.
+    void setVisible(bool visible) override;
+    // Ends a modal run also while the window is hidden behind the icon.
+    void done(int result) override;
+
 protected:
     virtual void OnTrayLButtonDown(QPoint) {}
     // Restores the window.
@@ -78,9 +83,16 @@ protected:
 
     // Draws the background picture; a subclass paints its own things after calling this.
     void paintEvent(QPaintEvent* event) override;
+    // Minimising to the tray; a subclass that overrides it calls it.
     void changeEvent(QEvent* event) override;
+    // Closing while hidden behind the icon; a subclass that overrides it calls it.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Shows the icon and hides the window; false (window untouched) when the icon is refused.
+    bool HideToTray();
+    void MarkDefaultItem(QMenu& menu) const;
+
     std::unique_ptr<TrayIconHost> host_;
     QIcon icon_;
     QString tip_;
@@ -90,6 +102,8 @@ private:
     bool minimiseToTray_ = true;
     QImage background_;
     PictureMode mode_ = PictureMode::Tile;
+    bool hidingToTray_ = false;
+    bool minimisePending_ = false;
 };
 
 } // namespace bidmoor

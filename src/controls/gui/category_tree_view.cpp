@@ -1,0 +1,188 @@
+#include "controls/gui/category_tree_view.h"
+
+#include "controls/gui/category_item_delegate.h"
+
+#include <QCommonStyle>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QProxyStyle>
+#include <QThread>
+
+namespace bidmoor {
+
+namespace {
+
+// The platform styles draw no lines between tree items; the common style draws dotted lines and
+// boxed plus and minus buttons, so the branches are taken from it and everything else from the
+// application's style.
+class BranchLinesStyle final : public QProxyStyle {
+public:
+    BranchLinesStyle() : lines_(new QCommonStyle) { lines_->setParent(this); }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_IndicatorBranch) {
+            lines_->drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    QCommonStyle* lines_;
+};
+
+QFont TreeFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(17);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+} // namespace
+
+CCategoryTreeView::CCategoryTreeView(QWidget* parent)
+    : QTreeView(parent), model_(new CCategoryTreeModel(data_, this)) {
+    auto* style = new BranchLinesStyle;
+    style->setParent(this);
+    setStyle(style);
+    setModel(model_);
+    setItemDelegate(new CCategoryItemDelegate(this));
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setItemsExpandable(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setAcceptDrops(false);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    setFont(TreeFont());
+    // The selection stays shown without the focus, in the shade the item painting uses then.
+    QPalette shades = palette();
+    shades.setColor(QPalette::Inactive, QPalette::Highlight,
+                    CCategoryItemDelegate::kUnfocusedSelection);
+    setPalette(shades);
+    // Right button presses reach mousePressEvent; no context menu event is made of them.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    header()->setStretchLastSection(true);
+}
+
+CCategoryTreeView::~CCategoryTreeView() {
+    // The model reads the data: let it go first.
+    setModel(nullptr);
+    delete model_;
+}
+
+void CCategoryTreeView::TreeFilled(const CCategoryTreeData& tree) {
+    if (&tree != &data_) {
+        return;
+    }
+    auto* app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() == thread()) {
+        ShowFilledTree();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { ShowFilledTree(); }, Qt::BlockingQueuedConnection);
+}
+
+void CCategoryTreeView::ShowFilledTree() {
+    setUpdatesEnabled(false);
+    model_->ShowData();
+    setUpdatesEnabled(true);
+}
+
+void CCategoryTreeView::DeleteAllKeywordItems() {
+    if (list_ != nullptr) {
+        list_->ShowKeywords(nullptr);
+    }
+    emit KeywordsReleased();
+    model_->HideData();
+    data_.DeleteAllKeywordItems();
+}
+
+TreeItem CCategoryTreeView::SelectedItem() const {
+    if (selectionModel() == nullptr) {
+        return kNoItem;
+    }
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? kNoItem : model_->Item(selected.front());
+}
+
+void CCategoryTreeView::SelectItem(TreeItem item) {
+    const QModelIndex index = model_->IndexOf(item);
+    if (!index.isValid()) {
+        return;
+    }
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+void CCategoryTreeView::ShowKeywordsOf(TreeItem item) {
+    if (item == kNoItem) {
+        return;
+    }
+    const CKeywordArray* list = data_.Keywords(item);
+    if (list == nullptr) {
+        return;
+    }
+    emit KeywordsChosen(list);
+    if (list_ != nullptr) {
+        list_->ShowKeywords(list);
+    }
+}
+
+TreeItem CCategoryTreeView::ItemAt(const QPoint& pos, bool* onButton) const {
+    if (onButton != nullptr) {
+        *onButton = false;
+    }
+    const QModelIndex index = indexAt(pos);
+    const TreeItem item = model_->Item(index);
+    if (item == kNoItem) {
+        return kNoItem;
+    }
+    if (onButton != nullptr && !data_.Children(item).empty()) {
+        // The button stands in the indentation just left of the item's text.
+        const QRect text = visualRect(index);
+        const int left = isRightToLeft() ? text.right() : text.left() - indentation();
+        *onButton = pos.x() >= left && pos.x() < left + indentation();
+    }
+    return item;
+}
+
+void CCategoryTreeView::RightButtonPressed(QMouseEvent*) {}
+
+void CCategoryTreeView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        RightButtonPressed(event);
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        ShowKeywordsOf(SelectedItem());
+    }
+}
+
+void CCategoryTreeView::keyPressEvent(QKeyEvent* event) {
+    QTreeView::keyPressEvent(event);
+    ShowKeywordsOf(SelectedItem());
+}
+
+void CCategoryTreeView::focusInEvent(QFocusEvent* event) {
+    QTreeView::focusInEvent(event);
+    // The selected item changes its look with the focus.
+    viewport()->update();
+}
+
+void CCategoryTreeView::focusOutEvent(QFocusEvent* event) {
+    QTreeView::focusOutEvent(event);
+    viewport()->update();
+}
+
+} // namespace bidmoor

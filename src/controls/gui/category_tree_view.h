@@ -1,0 +1,75 @@
+#pragma once
+// The tree control both category trees and the wholesale tree are made of: it owns the tree data
+// its loader fills, shows it once the loader is done, paints every item in its own look, and hands
+// the list of the item the user chooses to the list beside it.
+//
+// Threads: the loader writes Data() while the view shows nothing; TreeFilled (the loader's
+// thread) makes the view show it, on the GUI thread. Everything else runs on the GUI thread.
+
+#include "controls/gui/category_tree_model.h"
+#include "keywords/category_tree_data.h"
+
+#include <QTreeView>
+
+namespace bidmoor {
+
+class CCategoryTreeView : public QTreeView, public TreeFillSink {
+    Q_OBJECT
+public:
+    explicit CCategoryTreeView(QWidget* parent = nullptr);
+    ~CCategoryTreeView() override;
+
+    // What the loader fills (its SetTree) before it calls TreeFilled.
+    CCategoryTreeData& Data() { return data_; }
+    const CCategoryTreeData& Data() const { return data_; }
+    // The data is complete and the view shows it (false while a load fills it).
+    bool Showing() const { return model_->showing(); }
+
+    // Where the list of a chosen item goes (the keyword list, or the sites list); may be null.
+    // It is also told (with null) to drop what it shows before the lists are released.
+    void SetKeywordList(KeywordListSink* list) { list_ = list; }
+
+    // Waits for the GUI thread when called from another thread.
+    void TreeFilled(const CCategoryTreeData& tree) override;
+
+    // Empties the view, tells the list to drop the records it shows, then releases every list
+    // and record and deletes all items. GUI thread.
+    void DeleteAllKeywordItems();
+
+    // The selected item, or kNoItem.
+    TreeItem SelectedItem() const;
+    // Selects the item (as the control does for a click, without showing its list).
+    void SelectItem(TreeItem item);
+    QModelIndex IndexOf(TreeItem item) const { return model_->IndexOf(item); }
+    TreeItem ItemOf(const QModelIndex& index) const { return model_->Item(index); }
+    CCategoryTreeModel& Model() { return *model_; }
+
+signals:
+    // An item with a list was chosen with the mouse or a key.
+    void KeywordsChosen(const bidmoor::CKeywordArray* list);
+    // The lists are about to be released: drop every record pointer taken from them.
+    void KeywordsReleased();
+
+protected:
+    // Shows the item's list when it has one; otherwise changes nothing.
+    void ShowKeywordsOf(TreeItem item);
+    // The item of the row at `pos` (viewport coordinates), anywhere on the row; `onButton` tells
+    // whether the point lies on the item's expand button.
+    TreeItem ItemAt(const QPoint& pos, bool* onButton = nullptr) const;
+    // A right button press; the tree itself does nothing with it.
+    virtual void RightButtonPressed(QMouseEvent* event);
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void ShowFilledTree();
+
+    CCategoryTreeData data_;
+    CCategoryTreeModel* model_;
+    KeywordListSink* list_ = nullptr;
+};
+
+} // namespace bidmoor

@@ -1,0 +1,295 @@
+#include "controls/gui/report_list.h"
+
+#include "app/browser_launch.h"
+#include "app/gui/display_text.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QThread>
+
+namespace bidmoor {
+
+namespace {
+
+unsigned char UpperByte(unsigned char b) {
+    if (b >= 'a' && b <= 'z') {
+        return static_cast<unsigned char>(b - 0x20);
+    }
+    if (b >= 0xE0 && b <= 0xFE && b != 0xF7) {
+        return static_cast<unsigned char>(b - 0x20);
+    }
+    switch (b) {
+    case 0x9A: // s caron
+    case 0x9C: // oe
+    case 0x9E: // z caron
+        return static_cast<unsigned char>(b - 0x10);
+    case 0xFF: // y diaeresis
+        return 0x9F;
+    default:
+        return b;
+    }
+}
+
+const std::string kEmpty;
+
+} // namespace
+
+std::string UpperCased(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
+    }
+    return upper;
+}
+
+long FindRowContaining(long rowCount, long start, std::string_view word,
+                       const std::function<std::string_view(long row)>& rowText) {
+    const std::string upperWord = UpperCased(word);
+    for (long row = start < 0 ? 0 : start; row < rowCount; ++row) {
+        if (UpperCased(rowText(row)).find(upperWord) != std::string::npos) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+CReportListModel::CReportListModel(std::vector<QString> headers, QObject* parent)
+    : QAbstractTableModel(parent), headers_(std::move(headers)) {}
+
+int CReportListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int CReportListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(headers_.size());
+}
+
+QVariant CReportListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) {
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return ToDisplay(Text(index.row(), index.column()));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    default:
+        return {};
+    }
+}
+
+QVariant CReportListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 ||
+        section >= static_cast<int>(headers_.size())) {
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        return headers_[static_cast<std::size_t>(section)];
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    }
+    return {};
+}
+
+void CReportListModel::SetRows(std::vector<Row> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+const std::string& CReportListModel::Text(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0) {
+        return kEmpty;
+    }
+    const Row& cells = rows_[static_cast<std::size_t>(row)];
+    return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)]
+                                                           : kEmpty;
+}
+
+CReportListCtrl::CReportListCtrl(const std::vector<ReportColumn>& columns, QWidget* parent)
+    : QTableView(parent) {
+    std::vector<QString> headers;
+    for (const ReportColumn& column : columns) {
+        headers.push_back(QString::fromLatin1(column.header));
+    }
+    model_ = new CReportListModel(std::move(headers), this);
+    setModel(model_);
+
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(17);
+    font.setWeight(QFont::Bold);
+    font.setStyleHint(QFont::SansSerif);
+    setFont(font);
+
+    // Blue text; the selection looks the same whether or not the list has the focus.
+    QPalette look = palette();
+    look.setColor(QPalette::Text, QColor(0, 0, 255));
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        look.setColor(QPalette::Inactive, role, look.color(QPalette::Active, role));
+    }
+    setPalette(look);
+
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setFrameShape(QFrame::Box);
+
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        setColumnWidth(static_cast<int>(i), columns[i].width);
+    }
+
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection&) {
+                if (!selected.isEmpty()) {
+                    mark_ = selected.indexes().front().row();
+                }
+            });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { mark_ = -1; });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
+        if (mark_ >= 0) {
+            RowDoubleClicked(mark_);
+        }
+    });
+}
+
+void CReportListCtrl::SetOpen(OpenFunction open) {
+    open_ = std::move(open);
+}
+
+void CReportListCtrl::SetMenuExec(MenuExec exec) {
+    menuExec_ = std::move(exec);
+}
+
+int CReportListCtrl::RowCount() const {
+    return model_->rowCount();
+}
+
+const std::string& CReportListCtrl::Text(int row, int column) const {
+    return model_->Text(row, column);
+}
+
+void CReportListCtrl::SelectRow(int row) {
+    if (row < 0 || row >= RowCount()) {
+        return;
+    }
+    const QModelIndex index = model_->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+    mark_ = row;
+    scrollTo(index);
+}
+
+bool CReportListCtrl::FindNext(std::string_view word) {
+    const long row = FindRowContaining(RowCount(), mark_ + 1, word, [this](long r) {
+        return std::string_view(Text(static_cast<int>(r), 0));
+    });
+    if (row >= 0) {
+        SelectRow(static_cast<int>(row));
+        return true;
+    }
+    if (messages_ != nullptr) {
+        Message message;
+        message.text = kItemNotFoundText;
+        message.title = kItemNotFoundTitle;
+        messages_->Show(message);
+    }
+    return false;
+}
+
+std::unique_ptr<QMenu> CReportListCtrl::ContextMenu(int row) {
+    if (row < 0 || row >= RowCount()) {
+        return nullptr;
+    }
+    return BuildContextMenu(row);
+}
+
+void CReportListCtrl::Clear() {
+    SetRows({});
+}
+
+void CReportListCtrl::SetRows(std::vector<CReportListModel::Row> rows) {
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    model_->SetRows(std::move(rows));
+    setUpdatesEnabled(updates);
+}
+
+void CReportListCtrl::Open(const std::string& address) {
+    if (open_) {
+        open_(address);
+        return;
+    }
+    if (messages_ == nullptr) {
+        return;
+    }
+    OpenInBrowser(address, settings_ != nullptr ? settings_->browserCommand : std::string(),
+                  *messages_);
+}
+
+void CReportListCtrl::RunOnGuiThread(const std::function<void()>& call) {
+    if (QThread::currentThread() == thread()) {
+        call();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [&call] { call(); }, Qt::BlockingQueuedConnection);
+}
+
+void CReportListCtrl::AddMenuCommand(QMenu& menu, const char* text, int id,
+                                     std::function<void()> command) {
+    if (!menu.actions().isEmpty()) {
+        QAction* blank = menu.addAction(QString());
+        blank->setEnabled(false);
+    }
+    QAction* action = menu.addAction(QString::fromLatin1(text));
+    action->setData(id);
+    QObject::connect(action, &QAction::triggered, &menu,
+                     [command = std::move(command)] { command(); });
+}
+
+std::unique_ptr<QMenu> CReportListCtrl::BuildContextMenu(int) {
+    return nullptr;
+}
+
+void CReportListCtrl::RowDoubleClicked(int) {}
+
+void CReportListCtrl::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    // Mapped from the global position: the event may come from the header, in other coordinates.
+    const QPoint point = viewport()->mapFromGlobal(event->globalPos());
+    if (!viewport()->rect().contains(point)) {
+        return;
+    }
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid()) {
+        return;
+    }
+    SelectRow(index.row());
+    std::unique_ptr<QMenu> menu = ContextMenu(index.row());
+    if (!menu) {
+        return;
+    }
+    if (menuExec_) {
+        menuExec_(*menu, event->globalPos());
+    } else {
+        menu->exec(event->globalPos());
+    }
+}
+
+} // namespace bidmoor

@@ -1,0 +1,127 @@
+#pragma once
+// The look and behaviour every plain list of the main window shares (keyword lists, auctions
+// lists, sites list): report rows of byte texts in a model, one reset per fill, blue bold Arial,
+// grid lines, one full row selected and still shown without focus, centred columns, headers that
+// are not buttons, and the find of the search box.
+
+#include "app/messages.h"
+#include "web/settings.h"
+
+#include <QAbstractTableModel>
+#include <QMenu>
+#include <QTableView>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bidmoor {
+
+// Every letter of `text` upper-cased as Windows-1252 does it (ASCII, the accented letters and the
+// three Latin pairs of 0x8A to 0x9F); other bytes unchanged.
+std::string UpperCased(std::string_view text);
+
+// The first row from `start` to the last whose text, upper-cased, contains `word` upper-cased;
+// -1 when none does. No wrap-around.
+long FindRowContaining(long rowCount, long start, std::string_view word,
+                       const std::function<std::string_view(long row)>& rowText);
+
+inline constexpr const char* kItemNotFoundText = "Item Not Found !";
+inline constexpr const char* kItemNotFoundTitle = "Bidmoor";
+
+struct ReportColumn {
+    const char* header;
+    int width;
+};
+
+// Rows of byte texts, shown through ToDisplay, every cell centred.
+class CReportListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using Row = std::vector<std::string>;
+
+    explicit CReportListModel(std::vector<QString> headers, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Replaces every row in one reset; a row shorter than the columns shows empty cells.
+    void SetRows(std::vector<Row> rows);
+    const std::string& Text(int row, int column) const;
+
+private:
+    std::vector<QString> headers_;
+    std::vector<Row> rows_;
+};
+
+// Base of the lists. Subclasses keep what each row carries (record, address) in step with the
+// rows they hand to SetRows, and contribute the double click and the context menu.
+class CReportListCtrl : public QTableView {
+    Q_OBJECT
+public:
+    using OpenFunction = std::function<void(const std::string& address)>;
+    using MenuExec = std::function<void(QMenu& menu, const QPoint& globalPos)>;
+
+    explicit CReportListCtrl(const std::vector<ReportColumn>& columns, QWidget* parent = nullptr);
+
+    // How addresses are opened; an empty function restores the default, which hands the address
+    // to OpenInBrowser with the settings' browser command and reports through the messages (and
+    // opens nothing while no messages are set).
+    void SetOpen(OpenFunction open);
+    void SetSettings(const Settings* settings) { settings_ = settings; }
+    // Where "Item Not Found !" and the browser's failure go; null shows nothing.
+    void SetMessages(Messages* messages) { messages_ = messages; }
+    // How a context menu is run; the default runs it modally at the pointer.
+    void SetMenuExec(MenuExec exec);
+
+    int RowCount() const;
+    const std::string& Text(int row, int column) const;
+
+    // The row last selected (by the user or by a find), or -1: emptied with the rows.
+    int SelectionMark() const { return mark_; }
+    // Selects the row, makes it the selection mark and scrolls it into view.
+    void SelectRow(int row);
+
+    // From the row after the selection mark (else the first row) down to the last row, selects
+    // the first whose column 0 contains `word` (bytes, compared upper-cased); otherwise shows
+    // "Item Not Found !". Returns whether a row was found.
+    bool FindNext(std::string_view word);
+
+    // The menu of `row` without running it; null beside the rows or when the list has none. Its
+    // commands act on the addresses of the row it was made for.
+    std::unique_ptr<QMenu> ContextMenu(int row);
+
+    // Removes every row. Subclasses drop what their rows carry.
+    virtual void Clear();
+
+protected:
+    // Replaces the rows with redrawing off, in one model reset.
+    void SetRows(std::vector<CReportListModel::Row> rows);
+    void Open(const std::string& address);
+    Messages* messages() const { return messages_; }
+    // Runs `call` on the list's thread, waiting for it when called from another thread.
+    void RunOnGuiThread(const std::function<void()>& call);
+    // Adds a command to a menu (its id as the action's data) and, before every command but the
+    // first, the blank greyed entry the menus separate their commands with.
+    static void AddMenuCommand(QMenu& menu, const char* text, int id,
+                               std::function<void()> command);
+
+    virtual std::unique_ptr<QMenu> BuildContextMenu(int row);
+    virtual void RowDoubleClicked(int row);
+
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    CReportListModel* model_;
+    OpenFunction open_;
+    MenuExec menuExec_;
+    const Settings* settings_ = nullptr;
+    Messages* messages_ = nullptr;
+    int mark_ = -1;
+};
+
+} // namespace bidmoor

@@ -1,0 +1,68 @@
+#pragma once
+// Today's auctions list of one site: a row per category of the overview page with its count and
+// share, each opening the category's listing pages in one of their four views.
+
+#include "controls/gui/report_list.h"
+#include "keywords/auction_thread.h"
+#include "web/list_export.h"
+#include "web/marketplace_site.h"
+
+#include <vector>
+
+namespace bidmoor {
+
+// Menu 150: the four views of a category page.
+inline constexpr int kCurrentViewCommand = 32791;
+inline constexpr int kNewTodayCommand = 32792;
+inline constexpr int kEndingTodayCommand = 32793;
+inline constexpr int kGoingGoingGoneCommand = 32794;
+
+class CAuctionsListCtrl final : public CReportListCtrl, public AuctionsListObserver {
+    Q_OBJECT
+public:
+    explicit CAuctionsListCtrl(SiteId site, QWidget* parent = nullptr);
+    // Stops observing the attached data.
+    ~CAuctionsListCtrl() override;
+
+    SiteId site() const { return site_; }
+
+    // Observes `data` (null: none), so that every finished count is shown here.
+    void Attach(CAuctionsListData* data);
+    // From the counter's thread: runs on the GUI thread and waits, then shows a copy of the rows
+    // in their order.
+    void AuctionRowsReady(const CAuctionsListData& data) override;
+
+    // Shows `rows` in the given order (GUI thread).
+    void SetAuctionRows(std::vector<AuctionRow> rows);
+    // Releases every row with its record. The attached data is the counter's and is left alone.
+    void DeleteAllRows();
+    void Clear() override { DeleteAllRows(); }
+
+    // Column 1 compares as whole numbers with "," removed, other columns as bytes. Direction 0:
+    // numbers largest first, texts ascending; 1 reverses both.
+    void SortRows(int column, int direction);
+    int sortColumn() const { return sortColumn_; }
+    int sortDirection() const { return sortDirection_; }
+
+    // The row's data, or null.
+    const AuctionRow* RowAt(int row) const;
+
+    // Writes the rows in their current order in the form the path's extension selects, with the
+    // site's title. The caller tells the user the outcome.
+    ExportResult ExportAuctions(const std::string& path) const;
+
+protected:
+    std::unique_ptr<QMenu> BuildContextMenu(int row) override;
+    void RowDoubleClicked(int row) override;
+
+private:
+    void ShowRows();
+
+    SiteId site_;
+    CAuctionsListData* data_ = nullptr;
+    std::vector<AuctionRow> rows_;
+    int sortColumn_ = 0;
+    int sortDirection_ = 1;
+};
+
+} // namespace bidmoor

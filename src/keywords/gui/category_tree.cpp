@@ -1,0 +1,123 @@
+#include "keywords/gui/category_tree.h"
+
+#include "app/browser_launch.h"
+
+#include <QAction>
+#include <QMouseEvent>
+
+namespace bidmoor {
+
+namespace {
+
+struct ViewCommand {
+    const char* text;
+    int id;
+    CategoryView view;
+};
+
+constexpr ViewCommand kViewCommands[] = {
+    {"Display Page (Current)", kCommandCurrent, CategoryView::Current},
+    {"Display Page (New Today)", kCommandNewToday, CategoryView::NewToday},
+    {"Display Page (Ending Today)", kCommandEndingToday, CategoryView::EndingToday},
+    {"Display Page (Going Going Gone)", kCommandGoingGoingGone, CategoryView::GoingGoingGone},
+};
+
+} // namespace
+
+CCategoryTree::CCategoryTree(QWidget* parent) : CCategoryTreeView(parent), ownMessages_(this) {
+    setExpandsOnDoubleClick(false);
+}
+
+std::string CCategoryTree::CategoryAddress(TreeItem item) const {
+    if (item == kNoItem || !Showing()) {
+        return {};
+    }
+    const CKeywordArray* list = Data().Keywords(item);
+    if (list == nullptr || list->empty()) {
+        return {};
+    }
+    return list->front().categoryAddress();
+}
+
+void CCategoryTree::OpenCategoryView(CategoryView view) {
+    const TreeItem item = SelectedItem();
+    const CKeywordArray* list = item == kNoItem ? nullptr : Data().Keywords(item);
+    if (list == nullptr || list->empty()) {
+        return;
+    }
+    Open(CategoryViewAddress(list->front().categoryAddress(), view));
+}
+
+void CCategoryTree::Open(const std::string& address) {
+    if (open_) {
+        open_(address);
+        return;
+    }
+    Messages& messages = messages_ != nullptr ? *messages_ : ownMessages_;
+    if (settings_ != nullptr) {
+        OpenInBrowser(address, *settings_, messages);
+    } else {
+        OpenInBrowser(address, std::string(), messages);
+    }
+}
+
+std::unique_ptr<QMenu> CCategoryTree::ContextMenu(TreeItem item) {
+    if (item == kNoItem) {
+        return nullptr;
+    }
+    auto menu = std::make_unique<QMenu>(QStringLiteral("Category Menu"), this);
+    const bool topLevel = Data().Parent(item) == kNoItem;
+    bool first = true;
+    for (const ViewCommand& command : kViewCommands) {
+        if (!first) {
+            QAction* blank = menu->addAction(QString());
+            blank->setEnabled(false);
+            blank->setData(0);
+        }
+        QAction* action = menu->addAction(QString::fromLatin1(command.text));
+        action->setData(command.id);
+        action->setEnabled(command.view == CategoryView::Current || !topLevel);
+        const CategoryView view = command.view;
+        connect(action, &QAction::triggered, this, [this, view] { OpenCategoryView(view); });
+        first = false;
+    }
+    return menu;
+}
+
+void CCategoryTree::RightButtonPressed(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    bool onButton = false;
+    const TreeItem item = ItemAt(pos, &onButton);
+    if (item == kNoItem) {
+        return;
+    }
+    if (!onButton) {
+        SelectItem(item);
+    }
+    ShowKeywordsOf(item);
+    std::unique_ptr<QMenu> menu = ContextMenu(item);
+    const QPoint global = viewport()->mapToGlobal(pos);
+    if (menuExec_) {
+        menuExec_(*menu, global);
+    } else {
+        menu->exec(global);
+    }
+}
+
+void CCategoryTree::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The control's own double click would expand or collapse the item.
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    OpenCategoryView(CategoryView::Current);
+}
+
+ExportResult CCategoryTree::ExportTopKeywords(const std::string& path) const {
+    if (!Showing()) {
+        const CCategoryTreeData empty;
+        return empty.ExportTopKeywords(path);
+    }
+    return Data().ExportTopKeywords(path);
+}
+
+} // namespace bidmoor

@@ -1,0 +1,22 @@
+#pragma once
+// The wholesale tree of the Wholesale Items view: categories and subcategories of the vendor's
+// directory. Choosing an item shows its suppliers in the sites list beside it (KeywordsChosen);
+// the sites list drops its rows on KeywordsReleased, before the suppliers are released.
+
+#include "controls/gui/category_tree_view.h"
+#include "wholesale/wholesale_items_thread.h"
+
+namespace bidmoor {
+
+class CWholesaleItemsTree final : public CCategoryTreeView {
+    Q_OBJECT
+public:
+    // A double click keeps the control's own handling: it expands or collapses the item.
+    explicit CWholesaleItemsTree(QWidget* parent = nullptr);
+
+    // Empties the tree for a reload (or before it is destroyed): every supplier list and record
+    // is released, after the sites list has dropped the records it shows.
+    void Release() { DeleteAllKeywordItems(); }
+};
+
+} // namespace bidmoor
