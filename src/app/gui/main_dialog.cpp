@@ -1,29 +1,571 @@
 #include "app/gui/main_dialog.h"
 
+#include "app/browser_launch.h"
 #include "app/gui/main_app.h"
+#include "app/gui/pictures.h"
+#include "app/gui/tool_dialogs.h"
 #include "app/startup.h"
-#include "web/page_fetch.h"
+#include "controls/gui/picture_ctrl.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace bidmoor {
 
-CMainDialog::CMainDialog(CMainApp& app, QWidget* parent) : QDialog(parent), app_(app) {
+namespace {
+
+constexpr const char* kTitle = "Bidmoor - The Complete Powerseller Tool (Version 3.0)";
+constexpr const char* kTrayTip = "View Bidmoor Results";
+
+const QColor kLinkColour(69, 69, 181);
+const QColor kAmber(255, 204, 0);
+
+// Rectangles of the view controls (left, top, right, bottom).
+constexpr PixelRect kLeftPane{15, 135, 410, 535};
+constexpr PixelRect kRightPane{415, 135, 780, 535};
+constexpr PixelRect kWholePane{15, 135, 780, 535};
+
+// A font as the platform's font request with a positive height gives it: `height` pixels for the
+// character cell (ascent and descent), not for the em; bold is weight 700, of the swiss family.
+QFont RequestedFont(const char* family, int height, bool bold) {
+    constexpr int kLarge = 1000; // large enough that the face's proportions are unrounded
+    QFont font(QString::fromLatin1(family));
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(kLarge);
+    const QFontMetricsF metrics(font);
+    const qreal cell = (metrics.ascent() + metrics.descent()) / kLarge;
+    font.setPixelSize(std::max(1, qRound(height / (cell > 0 ? cell : 1.0))));
+    return font;
+}
+
+// TextOut with the default alignment: the point is the top left corner of the text.
+void TextAt(QPainter& painter, int x, int y, const char* text) {
+    painter.drawText(QRect(x, y, 1000, 100), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     QString::fromLatin1(text));
+}
+
+// FrameRect: a one-pixel border inside the rectangle.
+void FrameRect(QPainter& painter, const PixelRect& r, const QColor& colour) {
+    painter.fillRect(QRect(r.left, r.top, r.Width(), 1), colour);
+    painter.fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), colour);
+    painter.fillRect(QRect(r.left, r.top, 1, r.Height()), colour);
+    painter.fillRect(QRect(r.right - 1, r.top, 1, r.Height()), colour);
+}
+
+QPushButton* PictureButton(QWidget* parent, QRect rect, int bitmap, const char* text) {
+    auto* button = new QPushButton(parent);
+    button->setGeometry(rect);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setIconSize(QSize(48, 32));
+    button->setIcon(QIcon(BitmapResource(bitmap)));
+    button->setToolTip(QString::fromLatin1(text));
+    button->setAccessibleName(QString::fromLatin1(text));
+    return button;
+}
+
+QLineEdit* CountEdit(QWidget* parent, QRect rect, const QFont& font) {
+    auto* edit = new QLineEdit(parent);
+    edit->setGeometry(rect);
+    edit->setReadOnly(true);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setFont(font);
+    edit->setText(QStringLiteral("0"));
+    return edit;
+}
+
+QWidget* Placeholder(QWidget* parent, const PixelRect& rect, const char* name, const QFont& font) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->setGeometry(rect.ToQRect());
+    frame->setFrameShape(QFrame::Box);
+    frame->setAutoFillBackground(true);
+    frame->setFont(font);
+    return frame;
+}
+
+void SetShown(QWidget* widget, bool shown) {
+    if (widget != nullptr) {
+        widget->setVisible(shown);
+    }
+}
+
+} // namespace
+
+CMainDialog::CMainDialog(CMainApp& app, QWidget* parent, std::unique_ptr<TrayIconHost> tray)
+    : CTrayDialog(parent, std::move(tray)), app_(app), listFont_(RequestedFont("Arial", 17, true)),
+      labelFont_(RequestedFont("Times New Roman", 17, true)) {
     OnInitDialog();
 }
 
 CMainDialog::~CMainDialog() {
-    // Tool dialogs, tray icon and finished thread objects are released by their owners' members.
+    // 1. The tool dialogs.
+    watchItems_.reset();
+    queryReport_.reset();
+    relatedKeywords_.reset();
+    searchTerms_.reset();
+    // 2. The tray icon.
+    HideTrayIcon();
+    // 3. Finished thread objects; running ones are neither waited for nor stopped.
+    if (services_) {
+        services_->ReleaseFinishedWorkers();
+    }
+    // 4 and 5.
     RemoveShutdownFiles();
-    connection_.reset();
+    // 6 and 7: the listings indexes with their events and the shared connection go with the
+    // services, unless a worker still uses them.
+    GuiMainWindowServices::Shutdown(std::move(services_));
 }
 
 void CMainDialog::OnInitDialog() {
-    setWindowTitle(QStringLiteral("Bidmoor - The Complete Powerseller Tool (Version 3.0)"));
-    setFixedSize(kClientWidth, kClientHeight);
+    // 1. The window itself.
+    setWindowTitle(QString::fromLatin1(kTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    connection_ = std::make_unique<Connection>(app_.settings().network);
+    setFixedSize(kClientWidth, kClientHeight);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Base, Qt::white);
+    setPalette(white);
+    setMouseTracking(true);
+
+    // 2.
+    StartSplash();
+    // 3.
+    CreateToolDialogs();
+    // 4. Controls, pictures, icons, the USA site, no query, no report, the background.
+    CreateTemplateControls();
+    setWindowIcon(ProgramIcon());
+    LoadFlagPictures();
+    SetBackgroundPicture(QImage(BitmapResource(kBackgroundBitmap)), PictureMode::Tile);
+    // 5. The busy flag: the load protocol starts busy (step 8 makes it).
+    // 6.
+    SetUpTray();
+    // 7. The banner loader starts here once it exists; until then the banner stays empty.
+    // 8. The shared connection, the two listings indexes with their ready events.
+    GuiMainWindowView::Widgets widgets;
+    widgets.progress = progress_;
+    widgets.searchedPages = searchedPages_;
+    widgets.usaTotal = usaTotal_;
+    widgets.ukTotal = ukTotal_;
+    widgets.stopQuery = stopQuery_;
+    widgets.report = report_;
+    services_ =
+        std::make_unique<GuiMainWindowServices>(app_.settings(), app_.VendorBaseUrl(), widgets);
+    // 9. The load's ticket first: the listings page workers count toward it.
+    const LoadTicket load = services_->Protocol().BeginLoad(0);
+    services_->StartListingsPages(load);
+    // 10.
+    InitialLoad(load);
+    // 11. Keywords view, USA site.
+    SwitchView(MainView::Keywords, false);
+    // 12. Once the window stands behind it.
+    QTimer::singleShot(0, this, &CMainDialog::ShowWelcome);
 }
 
-int CMainDialog::DoModal() { return exec(); }
+void CMainDialog::StartSplash() {
+    // The splash thread with bitmap 165 starts here; its CloseSplash is bound to the services'
+    // view once they exist (GuiMainWindowView::SetCloseSplash).
+}
+
+void CMainDialog::CreateToolDialogs() {
+    watchItems_ = std::make_unique<CModeless>(*this);
+    queryReport_ = std::make_unique<CModeless2>(*this);
+    relatedKeywords_ = std::make_unique<CModeless3>(*this);
+    searchTerms_ = std::make_unique<CModeless4>(*this);
+}
+
+void CMainDialog::CreateTemplateControls() {
+    progress_ = new QProgressBar(this);
+    progress_->setGeometry(DialogUnitsRect(154, 75, 159, 7));
+    progress_->setRange(LoadProtocol::kProgressMinimum, LoadProtocol::kProgressMaximum);
+    progress_->setValue(LoadProtocol::kProgressMinimum);
+    progress_->setTextVisible(false);
+    progress_->setStyleSheet(ProgressStyleSheet(ProgressColour::Loading));
+
+    banner_ = new CPictureCtrl(this);
+    banner_->setGeometry(DialogUnitsRect(502, 7, 20, 20));
+    banner_->setCursor(Qt::PointingHandCursor);
+
+    searchEdit_ = new QLineEdit(this);
+    searchEdit_->setGeometry(DialogUnitsRect(314, 62, 78, 12));
+
+    usaFlag_ = new CPictureCtrl(this);
+    usaFlag_->setGeometry(DialogUnitsRect(10, 339, 26, 12));
+    usaFlag_->setCursor(Qt::PointingHandCursor);
+    ukFlag_ = new CPictureCtrl(this);
+    ukFlag_->setGeometry(DialogUnitsRect(52, 339, 28, 12));
+    ukFlag_->setCursor(Qt::PointingHandCursor);
+
+    stopQuery_ =
+        PictureButton(this, DialogUnitsRect(315, 336, 32, 23), kStopIdleBitmap, "Stop Query");
+    searchedPages_ = CountEdit(this, DialogUnitsRect(232, 338, 45, 17), listFont_);
+    usaTotal_ = CountEdit(this, DialogUnitsRect(242, 338, 65, 17), listFont_);
+    ukTotal_ = CountEdit(this, DialogUnitsRect(242, 338, 65, 17), listFont_);
+    watchItemsButton_ =
+        PictureButton(this, DialogUnitsRect(315, 336, 32, 23), kWatchBitmap, "Watch Items");
+    searchTermsButton_ =
+        PictureButton(this, DialogUnitsRect(266, 336, 32, 23), kSearchTermsBitmap, "Search Terms");
+    report_ =
+        PictureButton(this, DialogUnitsRect(347, 336, 32, 23), kReportIdleBitmap, "Stop Query");
+    relatedButton_ = PictureButton(this, DialogUnitsRect(231, 336, 32, 23), kRelatedWordsBitmap,
+                                   "Related Keywords");
+}
+
+void CMainDialog::SetUpTray() {
+    SetTrayIcon(ProgramIcon());
+    SetTrayTip(QString::fromLatin1(kTrayTip));
+    trayMenu_ = new QMenu(this);
+    const auto add = [this](const char* text, int command, void (CMainDialog::*slot)()) {
+        QAction* action = trayMenu_->addAction(QString::fromLatin1(text));
+        action->setData(command);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    add("Bidmoor Home", kHomeCommand, &CMainDialog::OnHome);
+    trayMenu_->addSeparator();
+    const auto view = [this](const char* text, int command, MainView target) {
+        QAction* action = trayMenu_->addAction(QString::fromLatin1(text));
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, target] { SelectViewFromTray(target); });
+    };
+    view("View Keywords", kViewKeywordsCommand, MainView::Keywords);
+    view("View Auctions", kViewAuctionsCommand, MainView::Auctions);
+    view("View Wholesale Items", kViewWholesaleCommand, MainView::Wholesale);
+    view("View Hot Items Query", kViewHotItemsCommand, MainView::HotItems);
+    trayMenu_->addSeparator();
+    add("Exit", kExitCommand, &CMainDialog::OnExit);
+    SetTrayMenu(trayMenu_);
+    SetDefaultItem(TrayDefaultItem(view_));
+}
+
+void CMainDialog::InitialLoad(LoadTicket) {
+    // Progress bar: range, position and green bar are set; BeginLoad has shown the wait cursor.
+    views_ = CreateViewControls();
+    // The five loaders start here, in their order, each handed the load's ticket.
+}
+
+CMainDialog::ViewControls CMainDialog::CreateViewControls() {
+    // Placeholders at the views' places; each real view replaces one line here.
+    ViewControls views;
+    views.usaTree = Placeholder(this, kLeftPane, "usaTree", listFont_);
+    views.ukTree = Placeholder(this, kLeftPane, "ukTree", listFont_);
+    views.usaKeywords = Placeholder(this, kRightPane, "usaKeywords", listFont_);
+    views.ukKeywords = Placeholder(this, kRightPane, "ukKeywords", listFont_);
+    views.usaAuctions = Placeholder(this, kWholePane, "usaAuctions", listFont_);
+    views.ukAuctions = Placeholder(this, kWholePane, "ukAuctions", listFont_);
+    views.wholesaleTree = Placeholder(this, kLeftPane, "wholesaleTree", listFont_);
+    views.wholesaleSites = Placeholder(this, kRightPane, "wholesaleSites", listFont_);
+    views.results = Placeholder(this, kWholePane, "results", listFont_);
+    return views;
+}
+
+void CMainDialog::ShowWelcome() {
+    app_.messages().Show(WelcomeMessage(app_.settings().vendor.supportEmail));
+}
+
+int CMainDialog::DoModal() {
+    if (closed_) {
+        return result();
+    }
+    // QDialog::exec would make the window application-modal and block the tool dialogs.
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    if (!closed_) {
+        loop.exec(QEventLoop::DialogExec);
+    }
+    return result();
+}
+
+QWidget* CMainDialog::Control(int id) const {
+    switch (id) {
+    case 1000:
+        return stopQuery_;
+    case 1001:
+        return progress_;
+    case 1002:
+        return watchItemsButton_;
+    case 1003:
+        return report_;
+    case 1004:
+        return relatedButton_;
+    case 1008:
+        return banner_;
+    case 1009:
+        return usaFlag_;
+    case 1010:
+        return ukFlag_;
+    case 1013:
+        return searchEdit_;
+    case 1045:
+        return searchedPages_;
+    case 1049:
+        return usaTotal_;
+    case 1050:
+        return ukTotal_;
+    case 1058:
+        return views_.results;
+    case 1082:
+        return searchTermsButton_;
+    default:
+        return nullptr;
+    }
+}
+
+CPictureCtrl* CMainDialog::FlagPicture(SiteId site) const {
+    return site == SiteId::USA ? usaFlag_ : ukFlag_;
+}
+
+void CMainDialog::SelectViewFromButton(MainView view) {
+    SwitchView(view, true);
+    update();
+    if (view == MainView::HotItems) {
+        OnNewQuery();
+    }
+}
+
+void CMainDialog::SelectViewFromTray(MainView view) {
+    showNormal();
+    raise();
+    activateWindow();
+    HideTrayIcon();
+    SwitchView(view, false);
+    repaint();
+}
+
+void CMainDialog::SwitchView(MainView view, bool fromViewButton) {
+    view_ = view;
+    reportShown_ = view == MainView::HotItems && fromViewButton;
+    for (MainView v :
+         {MainView::Keywords, MainView::Auctions, MainView::Wholesale, MainView::HotItems}) {
+        update(HitRegionRect(ViewButton(v)).ToQRect());
+    }
+    ApplyControls(ControlsForView(view_, site_, reportShown_));
+}
+
+void CMainDialog::ApplyControls(const ShownControls& shown) {
+    SetShown(views_.usaTree, shown.usaTree);
+    SetShown(views_.ukTree, shown.ukTree);
+    SetShown(views_.usaKeywords, shown.usaKeywords);
+    SetShown(views_.ukKeywords, shown.ukKeywords);
+    SetShown(views_.usaAuctions, shown.usaAuctions);
+    SetShown(views_.ukAuctions, shown.ukAuctions);
+    SetShown(usaTotal_, shown.usaTotal);
+    SetShown(ukTotal_, shown.ukTotal);
+    SetShown(views_.wholesaleTree, shown.wholesaleTree);
+    SetShown(views_.wholesaleSites, shown.wholesaleSites);
+    SetShown(views_.results, shown.results);
+    SetShown(searchedPages_, shown.searchedPages);
+    SetShown(stopQuery_, shown.stopQuery);
+    SetShown(report_, shown.report);
+    SetShown(watchItemsButton_, shown.watchItems);
+    SetShown(searchTermsButton_, shown.searchTerms);
+    SetShown(relatedButton_, shown.relatedWords);
+}
+
+void CMainDialog::SelectSite(SiteId site) {
+    if (site == site_) {
+        return;
+    }
+    site_ = site;
+    LoadFlagPictures();
+    // Only these two views depend on the site.
+    if (view_ == MainView::Keywords || view_ == MainView::Auctions) {
+        ApplyControls(ControlsForView(view_, site_, false));
+    }
+}
+
+void CMainDialog::LoadFlagPictures() {
+    usaFlag_->Stop();
+    ukFlag_->Stop();
+    const bool usa = site_ == SiteId::USA;
+    usaFlag_->Load(PictureFile(usa ? "usaselected.gif" : "usa.gif"));
+    ukFlag_->Load(PictureFile(usa ? "uk.gif" : "ukselected.gif"));
+    usaFlag_->Draw();
+    ukFlag_->Draw();
+}
+
+void CMainDialog::OnHome() {
+    OpenInBrowser(app_.VendorBaseUrl(), app_.settings(), app_.messages());
+}
+
+void CMainDialog::OnMyEbay() {
+    OpenInBrowser(services_->Site(site_).loginUrl(), app_.settings(), app_.messages());
+}
+
+void CMainDialog::OnExit() {
+    // Posted, as the quit message is: the modal run ends once the menu has closed.
+    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+}
+
+void CMainDialog::OnRegion(HitRegion region) {
+    MainView view;
+    if (IsViewButton(region, view)) {
+        SelectViewFromButton(view);
+        return;
+    }
+    switch (region) {
+    case HitRegion::Home:
+        OnHome();
+        break;
+    case HitRegion::Refresh:
+        OnRefresh();
+        break;
+    case HitRegion::Export:
+        OnExport();
+        break;
+    case HitRegion::MyEbay:
+        OnMyEbay();
+        break;
+    case HitRegion::Search:
+        OnSearch();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainDialog::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+        const QPoint point = event->position().toPoint();
+        if (banner_->geometry().contains(point)) {
+            if (!bannerLink_.empty()) {
+                OpenInBrowser(bannerLink_, app_.settings(), app_.messages());
+            }
+        } else if (usaFlag_->geometry().contains(point) && site_ == SiteId::UK) {
+            SelectSite(SiteId::USA);
+        } else if (ukFlag_->geometry().contains(point) && site_ == SiteId::USA) {
+            SelectSite(SiteId::UK);
+        }
+        HitRegion region;
+        if (HitRegionAt(point.x(), point.y(), region)) {
+            OnRegion(region);
+            setCursor(Qt::PointingHandCursor);
+        }
+        update();
+    }
+    CTrayDialog::mousePressEvent(event);
+}
+
+void CMainDialog::mouseReleaseEvent(QMouseEvent* event) {
+    UpdateCursor(event->position().toPoint());
+    CTrayDialog::mouseReleaseEvent(event);
+}
+
+void CMainDialog::mouseMoveEvent(QMouseEvent* event) {
+    UpdateCursor(event->position().toPoint());
+    CTrayDialog::mouseMoveEvent(event);
+}
+
+void CMainDialog::UpdateCursor(QPoint point) {
+    HitRegion region;
+    if (HitRegionAt(point.x(), point.y(), region)) {
+        setCursor(Qt::PointingHandCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+void CMainDialog::showEvent(QShowEvent* event) {
+    SetDefaultItem(TrayDefaultItem(view_));
+    CTrayDialog::showEvent(event);
+}
+
+void CMainDialog::hideEvent(QHideEvent* event) {
+    SetDefaultItem(TrayDefaultItem(view_));
+    CTrayDialog::hideEvent(event);
+}
+
+void CMainDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Enter never acts as a default button here.
+        enterFlag_ = true;
+        if (searchEdit_->hasFocus()) {
+            OnSearch();
+        }
+        event->accept();
+        return;
+    }
+    CTrayDialog::keyPressEvent(event);
+}
+
+void CMainDialog::paintEvent(QPaintEvent* event) {
+    CTrayDialog::paintEvent(event);
+    QPainter painter(this);
+    if (isMinimized()) {
+        const QRect icon(QPoint(0, 0), QSize(32, 32));
+        windowIcon().paint(&painter, QRect(rect().center() - icon.center(), icon.size()));
+        return;
+    }
+    Paint(painter);
+}
+
+void CMainDialog::Paint(QPainter& painter) {
+    painter.setFont(labelFont_);
+    painter.setBackgroundMode(Qt::TransparentMode);
+
+    painter.setPen(Qt::white);
+    TextAt(painter, 22, 576, "U.S.A");
+    TextAt(painter, 93, 576, "UK");
+
+    painter.setPen(kLinkColour);
+    TextAt(painter, 180, 100, "home");
+    TextAt(painter, 230, 100, "refresh");
+    TextAt(painter, 292, 100, "eXport");
+    TextAt(painter, 351, 100, "my eBay");
+    TextAt(painter, 422, 100, "Search:");
+
+    // Lines leave out their end points.
+    for (int x : {221, 283, 342, 413}) {
+        painter.fillRect(QRect(x, 103, 1, 115 - 103), Qt::black);
+    }
+    for (HitRegion link : {HitRegion::Home, HitRegion::Refresh, HitRegion::Export,
+                           HitRegion::MyEbay, HitRegion::Search}) {
+        const PixelRect r = HitRegionRect(link);
+        painter.fillRect(QRect(r.left, 115, r.Width(), 1), Qt::black);
+    }
+
+    for (MainView v :
+         {MainView::Keywords, MainView::Auctions, MainView::Wholesale, MainView::HotItems}) {
+        painter.fillRect(HitRegionRect(ViewButton(v)).ToQRect(), Qt::white);
+    }
+    painter.fillRect(HitRegionRect(ViewButton(view_)).ToQRect(), kAmber);
+    painter.setPen(Qt::black);
+    TextAt(painter, 156, 5, "Todays Keywords");
+    TextAt(painter, 157, 27, "Todays Auctions");
+    TextAt(painter, 155, 49, "Wholesale Items");
+    TextAt(painter, 156, 71, "Hot Item Query");
+
+    painter.setPen(Qt::white);
+    if (view_ == MainView::Auctions) {
+        TextAt(painter, 280, 555, "Total Items :");
+    } else if (view_ == MainView::HotItems) {
+        TextAt(painter, 280, 555, "Searched :");
+        TextAt(painter, 420, 555, "Pages");
+    }
+
+    for (MainView v :
+         {MainView::Keywords, MainView::Auctions, MainView::Wholesale, MainView::HotItems}) {
+        FrameRect(painter, HitRegionRect(ViewButton(v)), Qt::black);
+    }
+    for (int y : {23, 45, 67}) {
+        painter.fillRect(QRect(198, y, 218 - 198, 4), Qt::black);
+    }
+}
 
 } // namespace bidmoor

@@ -1,34 +1,175 @@
 #pragma once
-// The main window.
+// The main window: painted navigation over a background picture, four views of child controls,
+// two flag pictures for the site, a tray icon, and the services that workers report into.
 
-#include <QDialog>
+#include "app/gui/gui_main_window_services.h"
+#include "app/gui/tray_dialog.h"
+#include "app/main_navigation.h"
+#include "web/marketplace_site.h"
+
+#include <QFont>
 
 #include <memory>
+#include <string>
+
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
 
 namespace bidmoor {
 
 class CMainApp;
+class CModeless;
+class CModeless2;
+class CModeless3;
+class CModeless4;
+class CPictureCtrl;
 class Connection;
 
-class CMainDialog : public QDialog {
+class CMainDialog : public CTrayDialog {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 796;
     static constexpr int kClientHeight = 596;
 
-    explicit CMainDialog(CMainApp& app, QWidget* parent = nullptr);
+    // Tray menu 142: command identifiers and the positions of its entries.
+    static constexpr int kHomeCommand = 32774;
+    static constexpr int kViewKeywordsCommand = 32771;
+    static constexpr int kViewAuctionsCommand = 32772;
+    static constexpr int kViewWholesaleCommand = 32773;
+    static constexpr int kViewHotItemsCommand = 32802;
+    static constexpr int kExitCommand = 32776;
+
+    // The controls of the four views. Made by CreateViewControls; null until the initial load.
+    struct ViewControls {
+        QWidget* usaTree = nullptr;
+        QWidget* ukTree = nullptr;
+        QWidget* usaKeywords = nullptr;
+        QWidget* ukKeywords = nullptr;
+        QWidget* usaAuctions = nullptr;
+        QWidget* ukAuctions = nullptr;
+        QWidget* wholesaleTree = nullptr;
+        QWidget* wholesaleSites = nullptr;
+        QWidget* results = nullptr; // control 1058
+    };
+
+    // `tray` null: the system notification area.
+    explicit CMainDialog(CMainApp& app, QWidget* parent = nullptr,
+                         std::unique_ptr<TrayIconHost> tray = {});
     // The shutdown steps run here, whatever closed the window.
     ~CMainDialog() override;
 
+    // Shows the window and runs until it is closed. Not application-modal: the tool dialogs
+    // stay usable beside it.
     int DoModal();
+
     CMainApp& app() { return app_; }
-    Connection& SharedConnection() { return *connection_; }
+    Connection& SharedConnection() { return services_->SharedConnection(); }
+    GuiMainWindowServices& Services() { return *services_; }
+
+    MainView CurrentView() const { return view_; }
+    SiteId CurrentSite() const { return site_; }
+    bool UsaSelected() const { return site_ == SiteId::USA; }
+
+    // A painted view button: the view, then (Hot Item Query) the new query prompt.
+    void SelectViewFromButton(MainView view);
+    // A tray menu view command: shows the window, removes the tray icon, switches the view.
+    void SelectViewFromTray(MainView view);
+    // A click on a flag; the site already selected changes nothing.
+    void SelectSite(SiteId site);
+
+    // The link a click on the banner picture opens; empty opens nothing.
+    void SetBannerLink(std::string url) { bannerLink_ = std::move(url); }
+    const std::string& BannerLink() const { return bannerLink_; }
+
+    const ViewControls& Views() const { return views_; }
+    // A control of template 102 by its identifier (1000 to 1082); null for any other.
+    QWidget* Control(int id) const;
+    CPictureCtrl* BannerPicture() const { return banner_; }
+    CPictureCtrl* FlagPicture(SiteId site) const;
+    // Arial 17 bold: the font of the trees, lists and edits 1045, 1049 and 1050.
+    const QFont& ListFont() const { return listFont_; }
+
+    CModeless& WatchItemsDialog() const { return *watchItems_; }
+    CModeless2& QueryReportDialog() const { return *queryReport_; }
+    CModeless3& RelatedKeywordsDialog() const { return *relatedKeywords_; }
+    CModeless4& SearchTermsDialog() const { return *searchTerms_; }
+
+    // The search text of edit 1013.
+    QLineEdit* SearchEdit() const { return searchEdit_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    void OnHome();
+    void OnMyEbay();
+    void OnExit();
+    // Reloads every view (painted "refresh").
+    void OnRefresh() {}
+    // Saves the list of the current view (painted "eXport").
+    void OnExport() {}
+    // Searches the current view for the search text (painted "Search:", Enter in edit 1013).
+    void OnSearch() {}
+    // Asks for a new hot item query after the painted "Hot Item Query" button.
+    void OnNewQuery() {}
 
 private:
     void OnInitDialog();
+    void StartSplash();
+    void CreateToolDialogs();
+    void CreateTemplateControls();
+    void SetUpTray();
+    void InitialLoad(LoadTicket load);
+    // The only place that makes the view controls; the real views replace the placeholders here.
+    ViewControls CreateViewControls();
+    void ShowWelcome();
+
+    void SwitchView(MainView view, bool fromViewButton);
+    void ApplyControls(const ShownControls& shown);
+    void LoadFlagPictures();
+    void OnRegion(HitRegion region);
+    void UpdateCursor(QPoint point);
+    void Paint(QPainter& painter);
 
     CMainApp& app_;
-    std::unique_ptr<Connection> connection_;
+    MainView view_ = MainView::Keywords;
+    SiteId site_ = SiteId::USA;
+    bool reportShown_ = false; // the Hot Item Query view came from its painted button
+    bool enterFlag_ = false;
+    bool closed_ = false;
+    std::string bannerLink_;
+    QFont listFont_;
+    QFont labelFont_; // Times New Roman 17 bold, for the painted texts
+
+    QProgressBar* progress_ = nullptr;
+    CPictureCtrl* banner_ = nullptr;
+    QLineEdit* searchEdit_ = nullptr;
+    CPictureCtrl* usaFlag_ = nullptr;
+    CPictureCtrl* ukFlag_ = nullptr;
+    QPushButton* stopQuery_ = nullptr;
+    QLineEdit* searchedPages_ = nullptr;
+    QLineEdit* usaTotal_ = nullptr;
+    QLineEdit* ukTotal_ = nullptr;
+    QPushButton* watchItemsButton_ = nullptr;
+    QPushButton* searchTermsButton_ = nullptr;
+    QPushButton* report_ = nullptr;
+    QPushButton* relatedButton_ = nullptr;
+    ViewControls views_;
+    QMenu* trayMenu_ = nullptr;
+
+    std::unique_ptr<CModeless> watchItems_;
+    std::unique_ptr<CModeless2> queryReport_;
+    std::unique_ptr<CModeless3> relatedKeywords_;
+    std::unique_ptr<CModeless4> searchTerms_;
+    std::unique_ptr<GuiMainWindowServices> services_;
 };
 
 } // namespace bidmoor
