@@ -5,6 +5,7 @@
 #include "app/load_protocol.h"
 #include "app/main_window_services.h"
 #include "app/worker_thread.h"
+#include "keywords/auction_thread.h"
 #include "keywords/listings_index.h"
 #include "web/marketplace_site.h"
 #include "web/page_fetch.h"
@@ -101,6 +102,10 @@ public:
     LoadProtocol& Protocol() { return protocol_; }
     const LoadProtocol& Protocol() const { return protocol_; }
     GuiMainWindowView& View() { return view_; }
+    // The rows of each site's auctions list, written by its counter.
+    CAuctionsListData& AuctionsList(SiteId site) {
+        return site == SiteId::USA ? usaAuctions_ : ukAuctions_;
+    }
     Connection& SharedConnection() { return connection_; }
 
     // GUI thread. Starts the two listings page workers of `load`, UK first, then USA; once per
@@ -126,6 +131,8 @@ private:
     Connection connection_;
     CListingsIndex usaIndex_;
     CListingsIndex ukIndex_;
+    CAuctionsListData usaAuctions_{SiteId::USA};
+    CAuctionsListData ukAuctions_{SiteId::UK};
     LoadProtocol protocol_;
     bool listingsStarted_ = false;
     // Declared last: destroyed before what they use.

@@ -6,6 +6,7 @@
 #include "app/single_instance.h"
 #include "web/settings.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,10 @@ public:
     // True when the main window ran; false when this copy was refused.
     bool Ran() const { return ran_; }
 
+    // The pause after every category line of the keyword files (shorter in tests and benchmarks).
+    void SetCategoryLinePause(std::chrono::milliseconds pause) { categoryLinePause_ = pause; }
+    std::chrono::milliseconds CategoryLinePause() const { return categoryLinePause_; }
+
     // Called with the main window once it is built, before its modal run (tests close it).
     void SetBeforeRun(std::function<void(CMainDialog&)> hook) { beforeRun_ = std::move(hook); }
 
@@ -47,6 +52,7 @@ private:
     CMainDialog* mainWindow_ = nullptr;
     bool ran_ = false;
     std::function<void(CMainDialog&)> beforeRun_;
+    std::chrono::milliseconds categoryLinePause_{5};
 };
 
 } // namespace bidmoor

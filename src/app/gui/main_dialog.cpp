@@ -1,11 +1,22 @@
 #include "app/gui/main_dialog.h"
 
 #include "app/browser_launch.h"
+#include "app/gui/display_text.h"
 #include "app/gui/main_app.h"
 #include "app/gui/pictures.h"
+#include "app/gui/splash_window.h"
 #include "app/gui/tool_dialogs.h"
 #include "app/startup.h"
 #include "controls/gui/picture_ctrl.h"
+#include "keywords/auction_thread.h"
+#include "keywords/gui/auctions_list.h"
+#include "keywords/gui/category_tree.h"
+#include "keywords/gui/keyword_list.h"
+#include "keywords/keywords_thread.h"
+#include "web/list_export.h"
+#include "wholesale/gui/sites_list.h"
+#include "wholesale/gui/wholesale_tree.h"
+#include "wholesale/wholesale_items_thread.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -123,12 +134,32 @@ CMainDialog::~CMainDialog() {
     // 3. Finished thread objects; running ones are neither waited for nor stopped.
     if (services_) {
         services_->ReleaseFinishedWorkers();
+        if (!services_->WorkersFinished()) {
+            KeepViewsForRunningWorkers();
+        }
     }
     // 4 and 5.
     RemoveShutdownFiles();
     // 6 and 7: the listings indexes with their events and the shared connection go with the
     // services, unless a worker still uses them.
     GuiMainWindowServices::Shutdown(std::move(services_));
+}
+
+void CMainDialog::KeepViewsForRunningWorkers() {
+    // A loader that still runs writes into these views' data and calls them; they live on,
+    // hidden and reachable, until the process ends (which does not wait for the loader).
+    static auto* kept = new std::vector<QWidget*>();
+    for (QWidget* view :
+         {static_cast<QWidget*>(usaTree_), static_cast<QWidget*>(ukTree_),
+          static_cast<QWidget*>(usaKeywords_), static_cast<QWidget*>(ukKeywords_),
+          static_cast<QWidget*>(usaAuctions_), static_cast<QWidget*>(ukAuctions_),
+          static_cast<QWidget*>(wholesaleTree_), static_cast<QWidget*>(sitesList_)}) {
+        if (view != nullptr) {
+            view->hide();
+            view->setParent(nullptr);
+            kept->push_back(view);
+        }
+    }
 }
 
 void CMainDialog::OnInitDialog() {
@@ -144,6 +175,9 @@ void CMainDialog::OnInitDialog() {
     setPalette(white);
     setMouseTracking(true);
 
+    fileDialogs_ = std::make_unique<QtFileDialogs>();
+    inputBlock_ = new SplashInputBlock(this);
+    inputBlock_->SetMainWindow(this);
     // 2.
     StartSplash();
     // 3.
@@ -167,6 +201,11 @@ void CMainDialog::OnInitDialog() {
     widgets.report = report_;
     services_ =
         std::make_unique<GuiMainWindowServices>(app_.settings(), app_.VendorBaseUrl(), widgets);
+    services_->View().SetCloseSplash([this] {
+        if (splash_) {
+            splash_->CloseSplash();
+        }
+    });
     // 9. The load's ticket first: the listings page workers count toward it.
     const LoadTicket load = services_->Protocol().BeginLoad(0);
     services_->StartListingsPages(load);
@@ -179,8 +218,12 @@ void CMainDialog::OnInitDialog() {
 }
 
 void CMainDialog::StartSplash() {
-    // The splash thread with bitmap 165 starts here; its CloseSplash is bound to the services'
-    // view once they exist (GuiMainWindowView::SetCloseSplash).
+    auto* splash = new CSplashThread(this);
+    splash->SetAutoDelete(true);
+    splash->SetPictureResource(kSplashBitmap);
+    splash_ = splash;
+    inputBlock_->SetCurrentSplash(splash);
+    splash->Start();
 }
 
 void CMainDialog::CreateToolDialogs() {
@@ -253,25 +296,215 @@ void CMainDialog::SetUpTray() {
     SetDefaultItem(TrayDefaultItem(view_));
 }
 
-void CMainDialog::InitialLoad(LoadTicket) {
+void CMainDialog::InitialLoad(LoadTicket load) {
     // Progress bar: range, position and green bar are set; BeginLoad has shown the wait cursor.
     views_ = CreateViewControls();
-    // The five loaders start here, in their order, each handed the load's ticket.
+    StartLoaders(load);
 }
 
 CMainDialog::ViewControls CMainDialog::CreateViewControls() {
-    // Placeholders at the views' places; each real view replaces one line here.
+    const Settings& settings = app_.settings();
+    Messages& messages = app_.messages();
+    const auto place = [this](QWidget* widget, const PixelRect& rect, const char* name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        widget->setGeometry(rect.ToQRect());
+        widget->setFont(listFont_);
+        widget->hide();
+        return widget;
+    };
+    const auto tree = [&](SiteId site, const char* name) {
+        auto* view = new CCategoryTree(this);
+        view->SetSite(site == SiteId::USA ? 0 : 1);
+        view->SetSettings(&settings);
+        view->SetMessages(&messages);
+        place(view, kLeftPane, name);
+        return view;
+    };
+    const auto keywords = [&](const char* name) {
+        auto* view = new CKeywordListCtrl(this);
+        view->SetSettings(&settings);
+        view->SetMessages(&messages);
+        place(view, kRightPane, name);
+        return view;
+    };
+    const auto auctions = [&](SiteId site, const char* name) {
+        auto* view = new CAuctionsListCtrl(site, this);
+        view->SetSettings(&settings);
+        view->SetMessages(&messages);
+        view->Attach(&services_->AuctionsList(site));
+        place(view, kWholePane, name);
+        return view;
+    };
+    usaTree_ = tree(SiteId::USA, "usaTree");
+    ukTree_ = tree(SiteId::UK, "ukTree");
+    usaKeywords_ = keywords("usaKeywords");
+    ukKeywords_ = keywords("ukKeywords");
+    usaTree_->SetKeywordList(usaKeywords_);
+    ukTree_->SetKeywordList(ukKeywords_);
+    usaAuctions_ = auctions(SiteId::USA, "usaAuctions");
+    ukAuctions_ = auctions(SiteId::UK, "ukAuctions");
+    wholesaleTree_ = new CWholesaleItemsTree(this);
+    place(wholesaleTree_, kLeftPane, "wholesaleTree");
+    sitesList_ = new CSitesListCtrl(this);
+    sitesList_->SetSettings(&settings);
+    sitesList_->SetMessages(&messages);
+    place(sitesList_, kRightPane, "wholesaleSites");
+    wholesaleTree_->SetKeywordList(sitesList_);
+
     ViewControls views;
-    views.usaTree = Placeholder(this, kLeftPane, "usaTree", listFont_);
-    views.ukTree = Placeholder(this, kLeftPane, "ukTree", listFont_);
-    views.usaKeywords = Placeholder(this, kRightPane, "usaKeywords", listFont_);
-    views.ukKeywords = Placeholder(this, kRightPane, "ukKeywords", listFont_);
-    views.usaAuctions = Placeholder(this, kWholePane, "usaAuctions", listFont_);
-    views.ukAuctions = Placeholder(this, kWholePane, "ukAuctions", listFont_);
-    views.wholesaleTree = Placeholder(this, kLeftPane, "wholesaleTree", listFont_);
-    views.wholesaleSites = Placeholder(this, kRightPane, "wholesaleSites", listFont_);
+    views.usaTree = usaTree_;
+    views.ukTree = ukTree_;
+    views.usaKeywords = usaKeywords_;
+    views.ukKeywords = ukKeywords_;
+    views.usaAuctions = usaAuctions_;
+    views.ukAuctions = ukAuctions_;
+    views.wholesaleTree = wholesaleTree_;
+    views.wholesaleSites = sitesList_;
+    // The hot item results list comes with the query.
     views.results = Placeholder(this, kWholePane, "results", listFont_);
+    views.results->hide();
     return views;
+}
+
+void CMainDialog::StartLoaders(LoadTicket load) {
+    services_->ReleaseFinishedWorkers();
+    const NetworkSettings& network = app_.settings().network;
+    const auto keywords = [&](std::unique_ptr<CKeyWordsThread> loader, SiteId site) {
+        loader->SetServices(services_.get());
+        loader->SetLoadTicket(load);
+        loader->SetTree(&Tree(site)->Data());
+        loader->SetTreeSink(Tree(site));
+        loader->SetKeywordListSink(KeywordList(site));
+        loader->SetNetwork(network);
+        loader->SetPause(app_.CategoryLinePause());
+        loader->Start();
+        services_->Adopt(std::move(loader));
+    };
+    const auto auctions = [&](std::unique_ptr<CAuctionThread> counter) {
+        counter->SetLoadTicket(load);
+        counter->SetAuctionsList(services_->AuctionsList(counter->site()));
+        counter->Start();
+        services_->Adopt(std::move(counter));
+    };
+    keywords(std::make_unique<CKeyWordsThreadUK>(), SiteId::UK);
+    keywords(std::make_unique<CKeyWordsThreadUSA>(), SiteId::USA);
+    auctions(std::make_unique<CAuctionThreadUSA>(*services_));
+    auctions(std::make_unique<CAuctionThreadUK>(*services_));
+    auto wholesale = std::make_unique<CWholesaleItemsThread>();
+    wholesale->SetServices(services_.get());
+    wholesale->SetLoadTicket(load);
+    wholesale->SetTree(&wholesaleTree_->Data());
+    wholesale->SetTreeSink(wholesaleTree_);
+    wholesale->SetNetwork(network);
+    wholesale->Start();
+    services_->Adopt(std::move(wholesale));
+}
+
+void CMainDialog::EmptyLoadedViews() {
+    // The lists refer to the trees' records: they are emptied first.
+    for (SiteId site : {SiteId::USA, SiteId::UK}) {
+        KeywordList(site)->Clear();
+        Tree(site)->DeleteAllKeywordItems();
+        AuctionsList(site)->DeleteAllRows();
+        services_->AuctionsList(site).DeleteAllRows();
+    }
+    sitesList_->Clear();
+    wholesaleTree_->Release();
+}
+
+void CMainDialog::ShowMessage(const std::string& text, const std::string& title) {
+    Message message;
+    message.text = text;
+    message.title = title;
+    app_.messages().Show(message);
+}
+
+void CMainDialog::Refresh() {
+    if (!services_->Protocol().TryBeginRefresh()) {
+        ShowMessage("System Is Already Refreshing Display");
+        return;
+    }
+    EmptyLoadedViews();
+    StartSplash();
+    // The overview pages are not fetched again: their two tasks count at once.
+    const LoadTicket load = services_->Protocol().BeginLoad(LoadProtocol::kListingsPageTasks);
+    StartLoaders(load);
+}
+
+void CMainDialog::Export() {
+    const char* word = nullptr;
+    switch (view_) {
+    case MainView::Keywords:
+        word = "Keywords";
+        break;
+    case MainView::Auctions:
+        word = "Auctions";
+        break;
+    case MainView::HotItems:
+        word = "Hot Items Query Results";
+        break;
+    case MainView::Wholesale:
+        ShowMessage("Nothing to export");
+        return;
+    }
+    const QString title = QStringLiteral("Export Todays %1 List").arg(QLatin1String(word));
+    const auto chosen = fileDialogs_->SaveFileName(this, ExportSaveRequest(title));
+    if (!chosen) {
+        return;
+    }
+    const std::string path = chosen->toStdString();
+    ExportResult result;
+    if (view_ == MainView::Keywords) {
+        result = Tree(site_)->ExportTopKeywords(path);
+    } else if (view_ == MainView::Auctions) {
+        result = AuctionsList(site_)->ExportAuctions(path);
+    } else {
+        // The hot item results list joins with the query; until then there is nothing to write.
+        ShowMessage("Nothing to export");
+        return;
+    }
+    switch (result.outcome) {
+    case ExportOutcome::Written:
+        ShowMessage("List Has Been Successfully Exported.");
+        break;
+    case ExportOutcome::UnknownExtension:
+        ShowMessage("The list was not exported: the name " + path +
+                        " ends in no known extension. Use .html or .txt.",
+                    "Bidmoor Error");
+        break;
+    case ExportOutcome::CannotCreate:
+    case ExportOutcome::WriteFailed:
+        ShowMessage("The list could not be written to " + path +
+                        (result.error.empty() ? std::string(".") : ": " + result.error),
+                    "Bidmoor Error");
+        break;
+    }
+}
+
+void CMainDialog::Search(bool fromEnter) {
+    const std::string word = FromDisplay(searchEdit_->text());
+    if (word.empty()) {
+        ShowMessage("Please Input A Search Word !");
+        return;
+    }
+    switch (view_) {
+    case MainView::Keywords:
+        KeywordList(site_)->FindNext(word);
+        break;
+    case MainView::Auctions:
+        AuctionsList(site_)->FindNext(word);
+        break;
+    case MainView::Wholesale:
+        if (fromEnter) {
+            ShowMessage("Nothing to search");
+        } else {
+            sitesList_->FindNext(word);
+        }
+        break;
+    case MainView::HotItems:
+        // The hot item results list joins with the query.
+        break;
+    }
 }
 
 void CMainDialog::ShowWelcome() {
@@ -424,16 +657,16 @@ void CMainDialog::OnRegion(HitRegion region) {
         OnHome();
         break;
     case HitRegion::Refresh:
-        OnRefresh();
+        Refresh();
         break;
     case HitRegion::Export:
-        OnExport();
+        Export();
         break;
     case HitRegion::MyEbay:
         OnMyEbay();
         break;
     case HitRegion::Search:
-        OnSearch();
+        Search(false);
         break;
     default:
         break;
@@ -496,7 +729,7 @@ void CMainDialog::keyPressEvent(QKeyEvent* event) {
         // Enter never acts as a default button here.
         enterFlag_ = true;
         if (searchEdit_->hasFocus()) {
-            OnSearch();
+            Search(true);
         }
         event->accept();
         return;

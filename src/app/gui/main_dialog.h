@@ -2,12 +2,15 @@
 // The main window: painted navigation over a background picture, four views of child controls,
 // two flag pictures for the site, a tray icon, and the services that workers report into.
 
+#include "app/gui/file_dialogs.h"
 #include "app/gui/gui_main_window_services.h"
+#include "app/gui/splash_window.h"
 #include "app/gui/tray_dialog.h"
 #include "app/main_navigation.h"
 #include "web/marketplace_site.h"
 
 #include <QFont>
+#include <QPointer>
 
 #include <memory>
 #include <string>
@@ -24,7 +27,12 @@ class CModeless;
 class CModeless2;
 class CModeless3;
 class CModeless4;
+class CAuctionsListCtrl;
+class CCategoryTree;
+class CKeywordListCtrl;
 class CPictureCtrl;
+class CSitesListCtrl;
+class CWholesaleItemsTree;
 class Connection;
 
 class CMainDialog : public CTrayDialog {
@@ -99,6 +107,27 @@ public:
     // The search text of edit 1013.
     QLineEdit* SearchEdit() const { return searchEdit_; }
 
+    // The views (null before the initial load).
+    CCategoryTree* Tree(SiteId site) const { return site == SiteId::USA ? usaTree_ : ukTree_; }
+    CKeywordListCtrl* KeywordList(SiteId site) const {
+        return site == SiteId::USA ? usaKeywords_ : ukKeywords_;
+    }
+    CAuctionsListCtrl* AuctionsList(SiteId site) const {
+        return site == SiteId::USA ? usaAuctions_ : ukAuctions_;
+    }
+    CWholesaleItemsTree* WholesaleTree() const { return wholesaleTree_; }
+    CSitesListCtrl* SitesList() const { return sitesList_; }
+    // The splash of the latest load; null once it has ended.
+    CSplashThread* CurrentSplash() const { return splash_.data(); }
+    // Where the export asks for a file name (tests answer it themselves).
+    void SetFileDialogs(std::unique_ptr<FileDialogs> dialogs) { fileDialogs_ = std::move(dialogs); }
+
+    // The commands of the painted links (public for the tray and for tests).
+    void Refresh();
+    void Export();
+    // `fromEnter`: the Enter key in the search box rather than the painted "Search:".
+    void Search(bool fromEnter);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -112,12 +141,6 @@ private slots:
     void OnHome();
     void OnMyEbay();
     void OnExit();
-    // Reloads every view (painted "refresh").
-    void OnRefresh() {}
-    // Saves the list of the current view (painted "eXport").
-    void OnExport() {}
-    // Searches the current view for the search text (painted "Search:", Enter in edit 1013).
-    void OnSearch() {}
     // Asks for a new hot item query after the painted "Hot Item Query" button.
     void OnNewQuery() {}
 
@@ -128,6 +151,12 @@ private:
     void CreateTemplateControls();
     void SetUpTray();
     void InitialLoad(LoadTicket load);
+    // Starts the five loaders of `load` in their order.
+    void StartLoaders(LoadTicket load);
+    // Empties the trees and lists that a load fills again.
+    void EmptyLoadedViews();
+    void KeepViewsForRunningWorkers();
+    void ShowMessage(const std::string& text, const std::string& title = "Bidmoor");
     // The only place that makes the view controls; the real views replace the placeholders here.
     ViewControls CreateViewControls();
     void ShowWelcome();
@@ -163,6 +192,17 @@ private:
     QPushButton* report_ = nullptr;
     QPushButton* relatedButton_ = nullptr;
     ViewControls views_;
+    CCategoryTree* usaTree_ = nullptr;
+    CCategoryTree* ukTree_ = nullptr;
+    CKeywordListCtrl* usaKeywords_ = nullptr;
+    CKeywordListCtrl* ukKeywords_ = nullptr;
+    CAuctionsListCtrl* usaAuctions_ = nullptr;
+    CAuctionsListCtrl* ukAuctions_ = nullptr;
+    CWholesaleItemsTree* wholesaleTree_ = nullptr;
+    CSitesListCtrl* sitesList_ = nullptr;
+    SplashInputBlock* inputBlock_ = nullptr;
+    QPointer<CSplashThread> splash_;
+    std::unique_ptr<FileDialogs> fileDialogs_;
     QMenu* trayMenu_ = nullptr;
 
     std::unique_ptr<CModeless> watchItems_;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <chrono>
 #include <unistd.h>
 
 namespace bidmoor {
@@ -46,12 +47,15 @@ private slots:
         PlaceShutdownFiles();
         test::RecordingMessages messages;
         CMainApp app(SampleSettings(), messages, lockDir_.path());
+        app.SetCategoryLinePause(std::chrono::milliseconds(0));
         QString title;
         QSize size;
         app.SetBeforeRun([&](CMainDialog& dialog) {
             QTimer::singleShot(0, &dialog, [&dialog, &title, &size] {
                 title = dialog.windowTitle();
                 size = dialog.size();
+                // Input reaches the window once the start-up load has completed.
+                (void)QTest::qWaitFor([&] { return !dialog.Services().Protocol().Busy(); }, 30000);
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             });
         });

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <chrono>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +72,7 @@ struct Window {
 
     Window(const Settings& settings, const std::string& lockDir)
         : app(settings, messages, lockDir) {
+        app.SetCategoryLinePause(std::chrono::milliseconds(0));
         dialog = std::make_unique<CMainDialog>(app, nullptr, std::make_unique<FakeTray>(tray));
         dialog->show();
     }
@@ -153,9 +156,18 @@ private:
     std::string previousDir_;
     Settings settings_;
 
+    // A main window whose start-up load has completed: until then its input is blocked.
     std::unique_ptr<Window> Open(const Settings* settings = nullptr) {
-        auto window = std::make_unique<Window>(settings ? *settings : settings_, lockDir_.path());
+        auto window = Starting(settings);
+        if (!QTest::qWaitFor([&] { return !window->dialog->Services().Protocol().Busy(); },
+                             30000)) {
+            qWarning("the start-up load did not complete");
+        }
         return window;
+    }
+    // A main window straight after its construction, while the load runs.
+    std::unique_ptr<Window> Starting(const Settings* settings = nullptr) {
+        return std::make_unique<Window>(settings ? *settings : settings_, lockDir_.path());
     }
 
 private slots:
@@ -175,7 +187,7 @@ private slots:
         QCOMPARE(DialogUnitsToPixelsY(8), 13);
         QCOMPARE(DialogUnitsToPixelsX(159), 239); // 238.5, halves away from zero
         QCOMPARE(DialogUnitsToPixelsY(75), 122);  // 121.875
-        auto w = Open();
+        auto w = Starting();                      // the edits read "0" until the counters report
         CMainDialog& d = *w->dialog;
         QCOMPARE(d.size(), QSize(CMainDialog::kClientWidth, CMainDialog::kClientHeight));
         QCOMPARE(d.Control(1001)->geometry(), QRect(231, 122, 239, 11));
@@ -600,7 +612,7 @@ private slots:
     }
 
     void welcomeMessageAfterTheWindow() {
-        auto w = Open();
+        auto w = Starting();
         CMainDialog& d = *w->dialog;
         // Not during the construction: once the window stands.
         QVERIFY(w->messages.shown().empty());
@@ -617,8 +629,8 @@ private slots:
         QVERIFY(shown.systemModal);
     }
 
-    void listingsPagesCountTowardTheFirstLoad() {
-        auto w = Open();
+    void startUpLoadCompletesWithSevenTasks() {
+        auto w = Starting();
         CMainDialog& d = *w->dialog;
         GuiMainWindowServices& services = d.Services();
         QVERIFY(services.Protocol().Busy());
@@ -626,12 +638,14 @@ private slots:
         QVERIFY(services.ListingsIndex(SiteId::USA).IsSet());
         QVERIFY(services.ListingsIndex(SiteId::UK).IsSet());
         QVERIFY(!services.ListingsIndex(SiteId::USA).categoryNames().empty());
-        QCOMPARE(services.Protocol().LoadCounter(), 2);
-        QCOMPARE(static_cast<QProgressBar*>(d.Control(1001))->value(), 2);
+        QCOMPARE(services.Protocol().LoadCounter(), 7);
+        QVERIFY(!services.Protocol().Busy());
+        // One step per top-level category line of either file and per task: 2 x 31 + 7.
+        QCOMPARE(static_cast<QProgressBar*>(d.Control(1001))->value(), 69);
     }
 
     void viewBindingFromAWorker() {
-        auto w = Open();
+        auto w = Starting();
         CMainDialog& d = *w->dialog;
         GuiMainWindowServices& services = d.Services();
         auto* bar = static_cast<QProgressBar*>(d.Control(1001));
@@ -688,7 +702,7 @@ private slots:
         const std::string path = work_.File("stalled.ini");
         QVERIFY(stalled.WriteSettings(path));
         Settings settings = Settings::Load(path);
-        auto w = Open(&settings);
+        auto w = Starting(&settings);
         CMainDialog& d = *w->dialog;
         QVERIFY(!d.Services().WorkersFinished());
         w.reset(); // returns although the workers still run

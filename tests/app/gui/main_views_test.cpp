@@ -1,0 +1,298 @@
+// The views of the main window on the sample marketplace: the load that fills them, refresh,
+// export and search.
+
+#include "app/gui/file_dialogs.h"
+#include "app/gui/main_app.h"
+#include "app/gui/main_dialog.h"
+#include "keywords/gui/auctions_list.h"
+#include "keywords/gui/category_tree.h"
+#include "keywords/gui/keyword_list.h"
+#include "sample_server.h"
+#include "support/recording_messages.h"
+#include "support/test_support.h"
+#include "wholesale/gui/sites_list.h"
+#include "wholesale/gui/wholesale_tree.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+#include <chrono>
+#include <optional>
+#include <set>
+#include <unistd.h>
+
+namespace bidmoor {
+
+namespace {
+
+// Answers the save dialog with a fixed choice and records what it was asked.
+class FakeFileDialogs final : public FileDialogs {
+public:
+    FakeFileDialogs(std::optional<QString>& answer, std::vector<QString>& titles)
+        : answer_(answer), titles_(titles) {}
+    std::optional<QString> SaveFileName(QWidget*, const SaveDialogRequest& request) override {
+        titles_.push_back(request.title);
+        return answer_;
+    }
+
+private:
+    std::optional<QString>& answer_;
+    std::vector<QString>& titles_;
+};
+
+struct Window {
+    test::RecordingMessages messages;
+    CMainApp app;
+    std::unique_ptr<CMainDialog> dialog;
+    std::optional<QString> saveAs;
+    std::vector<QString> dialogTitles;
+
+    Window(const Settings& settings, const std::string& lockDir, std::chrono::milliseconds pause)
+        : app(settings, messages, lockDir) {
+        app.SetCategoryLinePause(pause);
+        dialog = std::make_unique<CMainDialog>(app);
+        dialog->SetFileDialogs(std::make_unique<FakeFileDialogs>(saveAs, dialogTitles));
+        dialog->show();
+    }
+    bool WaitForLoad() {
+        return QTest::qWaitFor([this] { return !dialog->Services().Protocol().Busy(); }, 30000);
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& m : messages.shown()) {
+            texts.push_back(m.text);
+        }
+        return texts;
+    }
+    bool Shown(const std::string& text, const std::string& title = "Bidmoor") const {
+        for (const auto& m : messages.shown()) {
+            if (m.text == text && m.title == title) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+std::vector<std::string> AuctionNames(CAuctionsListCtrl& list) {
+    std::vector<std::string> names;
+    for (int row = 0; row < list.RowCount(); ++row) {
+        names.push_back(list.Text(row, 0));
+    }
+    return names;
+}
+
+long long Count(const std::string& grouped) {
+    std::string digits;
+    for (char c : grouped) {
+        if (c != ',') {
+            digits.push_back(c);
+        }
+    }
+    return std::stoll(digits);
+}
+
+} // namespace
+
+class MainViewsTest : public QObject {
+    Q_OBJECT
+
+private:
+    test::TempDir work_;
+    test::TempDir lockDir_;
+    sample::SampleServer server_{sample::SampleOptions{}};
+    Settings settings_;
+    std::string settingsPath_;
+    std::string previousDir_;
+
+    std::unique_ptr<Window> Loaded() {
+        auto w = std::make_unique<Window>(settings_, lockDir_.path(), std::chrono::milliseconds(0));
+        if (!w->WaitForLoad()) {
+            qWarning("the start-up load did not complete");
+        }
+        return w;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(server_.Start());
+        settingsPath_ = work_.File("sample.ini");
+        QVERIFY(server_.WriteSettings(settingsPath_));
+        settings_ = Settings::Load(settingsPath_);
+        char buffer[4096];
+        previousDir_ = ::getcwd(buffer, sizeof buffer);
+        QVERIFY(::chdir(work_.path().c_str()) == 0);
+    }
+    void cleanupTestCase() { QVERIFY(::chdir(previousDir_.c_str()) == 0); }
+
+    void startUpLoadFillsEveryView() {
+        auto w = Loaded();
+        CMainDialog& d = *w->dialog;
+        for (SiteId site : {SiteId::USA, SiteId::UK}) {
+            const CCategoryTreeData& tree = d.Tree(site)->Data();
+            QVERIFY(tree.TopLevelItems().size() > 30);
+            QCOMPARE(tree.Text(tree.TopLevelItems()[0]), std::string("Top 200 Keywords"));
+            // The top list is shown in the site's keyword list.
+            const CKeywordArray* top = tree.Keywords(tree.TopLevelItems()[0]);
+            QVERIFY(top != nullptr && !top->empty());
+            QCOMPARE(d.KeywordList(site)->RowCount(), static_cast<int>(top->size()));
+            QCOMPARE(d.KeywordList(site)->Text(0, 0), top->front().keyword());
+
+            CAuctionsListCtrl& auctions = *d.AuctionsList(site);
+            QVERIFY(auctions.RowCount() > 30);
+            long long sum = 0;
+            for (int row = 0; row < auctions.RowCount(); ++row) {
+                sum += Count(auctions.Text(row, 1));
+                if (row > 0) {
+                    QVERIFY(Count(auctions.Text(row, 1)) <= Count(auctions.Text(row - 1, 1)));
+                }
+            }
+            const int edit = site == SiteId::USA ? 1049 : 1050;
+            QCOMPARE(Count(static_cast<QLineEdit*>(d.Control(edit))->text().toStdString()), sum);
+        }
+        QVERIFY(d.WholesaleTree()->Data().TopLevelItems().size() >= 10);
+        QVERIFY(d.CurrentSplash() == nullptr || d.CurrentSplash()->ClosingAllowed());
+    }
+
+    void refreshIsRefusedWhileLoadingAndGivesTheSameViews() {
+        // A slow keyword file keeps the first load running.
+        auto w =
+            std::make_unique<Window>(settings_, lockDir_.path(), std::chrono::milliseconds(20));
+        CMainDialog& d = *w->dialog;
+        QTest::qWait(50);
+        QVERIFY(d.Services().Protocol().Busy());
+        d.Refresh();
+        QVERIFY(w->Shown("System Is Already Refreshing Display"));
+        QVERIFY(w->WaitForLoad());
+
+        const auto usaRows = AuctionNames(*d.AuctionsList(SiteId::USA));
+        const auto usaTotal = static_cast<QLineEdit*>(d.Control(1049))->text();
+        const auto wholesale = d.WholesaleTree()->Data().TopLevelItems().size();
+        const auto messages = w->messages.shown().size();
+        d.Refresh();
+        QCOMPARE(w->messages.shown().size(), messages); // accepted: no message
+        QVERIFY(d.Services().Protocol().Busy());
+        QVERIFY(d.CurrentSplash() != nullptr);
+        QVERIFY(w->WaitForLoad());
+        QCOMPARE(AuctionNames(*d.AuctionsList(SiteId::USA)), usaRows);
+        QCOMPARE(static_cast<QLineEdit*>(d.Control(1049))->text(), usaTotal);
+        // Every wholesale category once.
+        const CWholesaleTreeData& tree = d.WholesaleTree()->Data();
+        QCOMPARE(tree.TopLevelItems().size(), wholesale);
+        std::set<std::string> names;
+        for (TreeItem item : tree.TopLevelItems()) {
+            QVERIFY(names.insert(tree.Text(item)).second);
+        }
+    }
+
+    void exportWritesWhatTheCommandLineWrites() {
+        auto w = Loaded();
+        CMainDialog& d = *w->dialog;
+        struct Case {
+            MainView view;
+            SiteId site;
+            const char* file;
+            std::vector<std::string> cli;
+            const char* title;
+        };
+        const Case cases[] = {
+            {MainView::Keywords,
+             SiteId::USA,
+             "top.html",
+             {"keywords", "usa"},
+             "Export Todays Keywords List"},
+            {MainView::Keywords,
+             SiteId::UK,
+             "top.txt",
+             {"keywords", "uk"},
+             "Export Todays Keywords List"},
+            {MainView::Auctions,
+             SiteId::UK,
+             "auctions.html",
+             {"auctions", "uk"},
+             "Export Todays Auctions List"},
+            {MainView::Auctions,
+             SiteId::USA,
+             "auctions.txt",
+             {"auctions", "usa"},
+             "Export Todays Auctions List"},
+        };
+        for (const Case& c : cases) {
+            d.SelectViewFromButton(c.view);
+            d.SelectSite(c.site);
+            const std::string gui = work_.File(std::string("gui-") + c.file);
+            const std::string cli = work_.File(std::string("cli-") + c.file);
+            w->saveAs = QString::fromStdString(gui);
+            d.Export();
+            QCOMPARE(w->dialogTitles.back(), QString::fromLatin1(c.title));
+            QVERIFY(w->Shown("List Has Been Successfully Exported."));
+            std::vector<std::string> argv{BIDMOOR_CLI, "--settings", settingsPath_};
+            argv.insert(argv.end(), c.cli.begin(), c.cli.end());
+            argv.push_back("--export");
+            argv.push_back(cli);
+            const auto r = test::RunProcess(argv);
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY(test::ReadFile(gui) == test::ReadFile(cli));
+            QVERIFY(!test::ReadFile(gui).empty());
+        }
+    }
+
+    void exportRefusalsAndFailures() {
+        auto w = Loaded();
+        CMainDialog& d = *w->dialog;
+        d.SelectViewFromButton(MainView::Wholesale);
+        d.Export();
+        QVERIFY(w->Shown("Nothing to export"));
+        QVERIFY(w->dialogTitles.empty());
+
+        d.SelectViewFromButton(MainView::Keywords);
+        w->saveAs.reset(); // cancelled
+        const auto before = w->messages.shown().size();
+        d.Export();
+        QCOMPARE(w->messages.shown().size(), before);
+
+        const std::string unknown = work_.File("list.doc");
+        w->saveAs = QString::fromStdString(unknown);
+        d.Export();
+        QCOMPARE(w->messages.shown().back().title, std::string("Bidmoor Error"));
+        QVERIFY(w->messages.shown().back().text.find(unknown) != std::string::npos);
+        QVERIFY(!test::FileExists(unknown));
+
+        const std::string unwritable = work_.File("no-such-dir/list.html");
+        w->saveAs = QString::fromStdString(unwritable);
+        d.Export();
+        QCOMPARE(w->messages.shown().back().title, std::string("Bidmoor Error"));
+        QVERIFY(w->messages.shown().back().text.find(unwritable) != std::string::npos);
+        QVERIFY(!w->Shown("List Has Been Successfully Exported."));
+    }
+
+    void searchInEveryView() {
+        auto w = Loaded();
+        CMainDialog& d = *w->dialog;
+        for (MainView view :
+             {MainView::Keywords, MainView::Auctions, MainView::Wholesale, MainView::HotItems}) {
+            d.SelectViewFromButton(view);
+            d.SearchEdit()->clear();
+            const auto before = w->messages.shown().size();
+            d.Search(false);
+            QCOMPARE(w->messages.shown().size(), before + 1);
+            QVERIFY(w->Shown("Please Input A Search Word !"));
+        }
+        d.SelectViewFromButton(MainView::Wholesale);
+        d.SearchEdit()->setText(QStringLiteral("x"));
+        d.SearchEdit()->setFocus();
+        QTest::keyClick(d.SearchEdit(), Qt::Key_Return);
+        QVERIFY(w->Shown("Nothing to search"));
+
+        d.SelectViewFromButton(MainView::Keywords);
+        const std::string second = d.KeywordList(SiteId::USA)->Text(1, 0);
+        d.SearchEdit()->setText(QString::fromStdString(second));
+        d.Search(false);
+        QCOMPARE(d.KeywordList(SiteId::USA)->SelectionMark(), 1);
+    }
+};
+
+} // namespace bidmoor
+
+QTEST_MAIN(bidmoor::MainViewsTest)
+#include "main_views_test.moc"
