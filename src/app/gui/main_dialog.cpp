@@ -519,6 +519,10 @@ int CMainDialog::DoModal() {
     QEventLoop loop;
     connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
     show();
+    // The splash was made before the window was shown; it stays in front of it.
+    if (splash_ && splash_->Window() != nullptr) {
+        splash_->Window()->raise();
+    }
     if (!closed_) {
         loop.exec(QEventLoop::DialogExec);
     }
