@@ -2,9 +2,18 @@
 
 #include "app/main_window_fetch.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace bidmoor {
+
+namespace {
+
+bool Ended(const std::unique_ptr<WorkerThread>& worker) {
+    return !worker->Started() || worker->Finished();
+}
+
+} // namespace
 
 HeadlessServices::HeadlessServices(const Settings& settings, std::string vendorBaseUrl,
                                    MainWindowView* view)
@@ -14,8 +23,7 @@ HeadlessServices::HeadlessServices(const Settings& settings, std::string vendorB
 
 HeadlessServices::~HeadlessServices() {
     // Workers still running use the members below; wait for them first.
-    ukPage_.reset();
-    usaPage_.reset();
+    workers_.clear();
 }
 
 void HeadlessServices::StepProgress() {
@@ -71,15 +79,30 @@ CAuctionsListData& HeadlessServices::AuctionsList(SiteId site) {
 }
 
 void HeadlessServices::StartListingsPages(LoadTicket load) {
-    if (ukPage_ || usaPage_) {
+    if (listingsStarted_) {
         return; // the overview pages are fetched once per run
     }
-    ukPage_ = std::make_unique<CListingsPageThread>(*this, SiteId::UK);
-    ukPage_->SetLoadTicket(load);
-    usaPage_ = std::make_unique<CListingsPageThread>(*this, SiteId::USA);
-    usaPage_->SetLoadTicket(load);
-    ukPage_->Start();
-    usaPage_->Start();
+    listingsStarted_ = true;
+    for (SiteId site : {SiteId::UK, SiteId::USA}) {
+        auto worker = std::make_unique<CListingsPageThread>(*this, site);
+        worker->SetLoadTicket(load);
+        worker->Start();
+        Adopt(std::move(worker));
+    }
+}
+
+void HeadlessServices::Adopt(std::unique_ptr<WorkerThread> worker) {
+    if (worker) {
+        workers_.push_back(std::move(worker));
+    }
+}
+
+bool HeadlessServices::WorkersFinished() const {
+    return std::all_of(workers_.begin(), workers_.end(), Ended);
+}
+
+void HeadlessServices::ReleaseFinishedWorkers() {
+    std::erase_if(workers_, Ended);
 }
 
 void HeadlessServices::WaitForLoadComplete() {

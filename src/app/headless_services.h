@@ -1,9 +1,11 @@
 #pragma once
-// The main window services without a window: for bidmoor-cli and the tests. Everything the
-// desktop program would show goes to an optional MainWindowView.
+// The main window's shared state and services without a window: the load protocol, the shared
+// connection, the two listings indexes and the rows of the two auctions lists. The command line
+// and the tests use it as it is; the desktop program adds its widgets on top.
 
 #include "app/load_protocol.h"
 #include "app/main_window_services.h"
+#include "app/worker_thread.h"
 #include "keywords/auction_thread.h"
 #include "keywords/listings_index.h"
 #include "web/marketplace_site.h"
@@ -14,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bidmoor {
 
@@ -22,6 +25,7 @@ public:
     // `view` may be null; it must outlive the services.
     HeadlessServices(const Settings& settings, std::string vendorBaseUrl,
                      MainWindowView* view = nullptr);
+    // Waits for the workers it holds.
     ~HeadlessServices() override;
     HeadlessServices(const HeadlessServices&) = delete;
     HeadlessServices& operator=(const HeadlessServices&) = delete;
@@ -44,14 +48,25 @@ public:
     const Settings& settings() const { return settings_; }
     LoadProtocol& Protocol() { return protocol_; }
     const LoadProtocol& Protocol() const { return protocol_; }
+    Connection& SharedConnection() { return connection_; }
+    // The rows of each site's auctions list, written by its counter.
     CAuctionsListData& AuctionsList(SiteId site);
 
-    // Starts the two listings page workers of `load` (UK first, then USA), as at start-up. They
-    // are kept until the services are destroyed.
+    // Starts the two listings page workers of `load`, UK first, then USA; once per run.
     void StartListingsPages(LoadTicket load);
+    // A started worker that uses these services; kept until they go.
+    void Adopt(std::unique_ptr<WorkerThread> worker);
+    bool WorkersFinished() const;
+    // Releases the workers that have ended; running ones are neither waited for nor stopped.
+    void ReleaseFinishedWorkers();
     // Blocks until the current load has completed.
     void WaitForLoadComplete();
     bool WaitForLoadComplete(std::chrono::milliseconds timeout);
+
+protected:
+    bool HoldsWorkers() const { return !workers_.empty(); }
+    // Waits for every worker held: a subclass calls it before its own members go.
+    void WaitForWorkers() { workers_.clear(); }
 
 private:
     Settings settings_;
@@ -64,9 +79,9 @@ private:
     CAuctionsListData usaAuctions_{SiteId::USA};
     CAuctionsListData ukAuctions_{SiteId::UK};
     LoadProtocol protocol_;
+    bool listingsStarted_ = false;
     // Declared last: destroyed (and waited for) before what they use.
-    std::unique_ptr<CListingsPageThread> ukPage_;
-    std::unique_ptr<CListingsPageThread> usaPage_;
+    std::vector<std::unique_ptr<WorkerThread>> workers_;
 };
 
 } // namespace bidmoor

@@ -2,7 +2,6 @@
 
 #include "app/gui/display_text.h"
 #include "app/gui/pictures.h"
-#include "app/main_window_fetch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -166,90 +165,10 @@ void GuiMainWindowView::Detach() {
 
 GuiMainWindowServices::GuiMainWindowServices(const Settings& settings, std::string vendorBaseUrl,
                                              const GuiMainWindowView::Widgets& widgets)
-    : settings_(settings), vendorBaseUrl_(std::move(vendorBaseUrl)),
-      usa_(SiteId::USA, settings.usa), uk_(SiteId::UK, settings.uk), view_(widgets),
-      connection_(settings.network), protocol_(&view_) {}
+    : HeadlessServices(settings, std::move(vendorBaseUrl), &view_), view_(widgets) {}
 
 GuiMainWindowServices::~GuiMainWindowServices() {
-    // Workers still running use the members below; they go first.
-    workers_.clear();
-}
-
-void GuiMainWindowServices::StepProgress() {
-    protocol_.StepProgress();
-}
-
-void GuiMainWindowServices::LoaderFinished(LoadTicket load) {
-    protocol_.CountFinishedTask(load);
-}
-
-void GuiMainWindowServices::CountFinishedTask(LoadTicket load) {
-    protocol_.CountFinishedTask(load);
-}
-
-void GuiMainWindowServices::ClearBusyFlag() {
-    protocol_.ClearBusyFlag();
-}
-
-void GuiMainWindowServices::SetTotal(SiteId site, long long total) {
-    protocol_.SetTotal(site, total);
-}
-
-void GuiMainWindowServices::ResetSearchedPages() {
-    protocol_.ResetSearchedPages();
-}
-
-void GuiMainWindowServices::AddSearchedPage() {
-    protocol_.AddSearchedPage();
-}
-
-bool GuiMainWindowServices::QueryRunning() const {
-    return protocol_.QueryRunning();
-}
-
-void GuiMainWindowServices::SetQueryState(bool running) {
-    protocol_.SetQueryState(running);
-}
-
-FetchResult GuiMainWindowServices::MainWindowPageFetch(std::string_view url) {
-    return MainWindowFetch(connection_, url);
-}
-
-CListingsIndex& GuiMainWindowServices::ListingsIndex(SiteId site) {
-    return site == SiteId::USA ? usaIndex_ : ukIndex_;
-}
-
-const CMarketplaceSite& GuiMainWindowServices::Site(SiteId site) const {
-    return site == SiteId::USA ? usa_ : uk_;
-}
-
-void GuiMainWindowServices::StartListingsPages(LoadTicket load) {
-    if (listingsStarted_) {
-        return; // the overview pages are fetched once per run
-    }
-    listingsStarted_ = true;
-    for (SiteId site : {SiteId::UK, SiteId::USA}) {
-        auto worker = std::make_unique<CListingsPageThread>(*this, site);
-        worker->SetLoadTicket(load);
-        worker->Start();
-        Adopt(std::move(worker));
-    }
-}
-
-void GuiMainWindowServices::Adopt(std::unique_ptr<WorkerThread> worker) {
-    if (worker) {
-        workers_.push_back(std::move(worker));
-    }
-}
-
-bool GuiMainWindowServices::WorkersFinished() const {
-    return std::all_of(workers_.begin(), workers_.end(),
-                       [](const auto& worker) { return !worker->Started() || worker->Finished(); });
-}
-
-void GuiMainWindowServices::ReleaseFinishedWorkers() {
-    std::erase_if(workers_,
-                  [](const auto& worker) { return !worker->Started() || worker->Finished(); });
+    WaitForWorkers();
 }
 
 void GuiMainWindowServices::Shutdown(std::unique_ptr<GuiMainWindowServices> services) {
@@ -258,7 +177,7 @@ void GuiMainWindowServices::Shutdown(std::unique_ptr<GuiMainWindowServices> serv
     }
     services->view_.Detach();
     services->ReleaseFinishedWorkers();
-    if (!services->workers_.empty()) {
+    if (services->HoldsWorkers()) {
         KeptServices().push_back(std::move(services));
     }
 }

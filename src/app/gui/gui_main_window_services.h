@@ -2,14 +2,8 @@
 // The main window services of the desktop program. Whatever a worker shows runs on the GUI
 // thread while the worker waits; the state lives in a LoadProtocol as in the headless binding.
 
+#include "app/headless_services.h"
 #include "app/load_protocol.h"
-#include "app/main_window_services.h"
-#include "app/worker_thread.h"
-#include "keywords/auction_thread.h"
-#include "keywords/listings_index.h"
-#include "web/marketplace_site.h"
-#include "web/page_fetch.h"
-#include "web/settings.h"
 
 #include <QPointer>
 
@@ -76,46 +70,16 @@ private:
     bool detached_ = false;
 };
 
-class GuiMainWindowServices final : public MainWindowServices {
+// The services of the desktop program: what becomes visible goes to the main window's widgets.
+class GuiMainWindowServices final : public HeadlessServices {
 public:
     GuiMainWindowServices(const Settings& settings, std::string vendorBaseUrl,
                           const GuiMainWindowView::Widgets& widgets);
-    // Waits for the workers it holds; use Shutdown when one may still run.
-    ~GuiMainWindowServices() override;
-    GuiMainWindowServices(const GuiMainWindowServices&) = delete;
-    GuiMainWindowServices& operator=(const GuiMainWindowServices&) = delete;
-
-    void StepProgress() override;
-    void LoaderFinished(LoadTicket load) override;
-    void CountFinishedTask(LoadTicket load) override;
-    void ClearBusyFlag() override;
-    void SetTotal(SiteId site, long long total) override;
-    void ResetSearchedPages() override;
-    void AddSearchedPage() override;
-    bool QueryRunning() const override;
-    void SetQueryState(bool running) override;
-    FetchResult MainWindowPageFetch(std::string_view url) override;
-    CListingsIndex& ListingsIndex(SiteId site) override;
-    const std::string& VendorBaseUrl() const override { return vendorBaseUrl_; }
-    const CMarketplaceSite& Site(SiteId site) const override;
-
-    LoadProtocol& Protocol() { return protocol_; }
-    const LoadProtocol& Protocol() const { return protocol_; }
-    GuiMainWindowView& View() { return view_; }
-    // The rows of each site's auctions list, written by its counter.
-    CAuctionsListData& AuctionsList(SiteId site) {
-        return site == SiteId::USA ? usaAuctions_ : ukAuctions_;
-    }
-    Connection& SharedConnection() { return connection_; }
-
-    // GUI thread. Starts the two listings page workers of `load`, UK first, then USA; once per
+    // Waits for the workers it holds (they report into the view); use Shutdown when one may still
     // run.
-    void StartListingsPages(LoadTicket load);
-    // GUI thread. A started worker that uses these services; kept until they go.
-    void Adopt(std::unique_ptr<WorkerThread> worker);
-    bool WorkersFinished() const;
-    // Releases the workers that have ended; running ones are neither waited for nor stopped.
-    void ReleaseFinishedWorkers();
+    ~GuiMainWindowServices() override;
+
+    GuiMainWindowView& View() { return view_; }
 
     // GUI thread, at the window's shutdown: detaches the view, then destroys the services, or,
     // while a worker still runs, keeps them for the rest of the process so that the worker never
@@ -123,20 +87,8 @@ public:
     static void Shutdown(std::unique_ptr<GuiMainWindowServices> services);
 
 private:
-    Settings settings_;
-    std::string vendorBaseUrl_;
-    CMarketplaceSite usa_;
-    CMarketplaceSite uk_;
+    // Made before the protocol in the base uses it; the protocol only stores its address.
     GuiMainWindowView view_;
-    Connection connection_;
-    CListingsIndex usaIndex_;
-    CListingsIndex ukIndex_;
-    CAuctionsListData usaAuctions_{SiteId::USA};
-    CAuctionsListData ukAuctions_{SiteId::UK};
-    LoadProtocol protocol_;
-    bool listingsStarted_ = false;
-    // Declared last: destroyed before what they use.
-    std::vector<std::unique_ptr<WorkerThread>> workers_;
 };
 
 } // namespace bidmoor
