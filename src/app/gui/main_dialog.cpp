@@ -141,7 +141,13 @@ CMainDialog::~CMainDialog() {
     // 4 and 5.
     RemoveShutdownFiles();
     // 6 and 7: the listings indexes with their events and the shared connection go with the
-    // services, unless a worker still uses them.
+    // services, unless a worker still uses them. The auctions lists stop observing their rows,
+    // which go with the services too.
+    for (CAuctionsListCtrl* list : {usaAuctions_, ukAuctions_}) {
+        if (list != nullptr) {
+            list->Attach(nullptr);
+        }
+    }
     GuiMainWindowServices::Shutdown(std::move(services_));
 }
 

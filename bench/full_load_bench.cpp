@@ -1,0 +1,476 @@
+// The desktop program's full load on a large sample marketplace, offscreen: a refresh of a loaded
+// window (the five loaders, the two listings tasks counted at once) until the seventh finished
+// task, and the start-up load from the window's construction. Beside the time: the longest stretch
+// the GUI thread could not serve a 5 ms timer, and the process's peak resident memory.
+//
+// Own flags (taken out before Google Benchmark sees the rest):
+//   --bidmoor_size=N      size of the sample marketplace (default 32: >= 5,000 overview links)
+//   --bidmoor_pause_ms=N  pause after every category line of the keyword files (default 0)
+
+#include "app/gui/main_app.h"
+#include "app/gui/main_dialog.h"
+#include "app/messages.h"
+#include "keywords/gui/auctions_list.h"
+#include "keywords/gui/category_tree.h"
+#include "sample_content.h"
+#include "sample_server.h"
+#include "web/settings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMetaEnum>
+#include <QThread>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using bidmoor::CMainApp;
+using bidmoor::CMainDialog;
+using bidmoor::SiteId;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+int gSize = 32;
+int gPauseMs = 0;
+constexpr unsigned kSeed = 1;
+constexpr auto kLoadTimeout = std::chrono::seconds(300);
+
+// Every message is answered at once; only the texts are kept, for the summary.
+class AnsweringMessages final : public bidmoor::Messages {
+public:
+    bidmoor::MessageAnswer Show(const bidmoor::Message& message) override {
+        std::lock_guard lock(mutex_);
+        texts_.push_back(message.text);
+        return bidmoor::MessageAnswer::Ok;
+    }
+    std::vector<std::string> Texts() const {
+        std::lock_guard lock(mutex_);
+        return texts_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> texts_;
+};
+
+// The events the GUI thread handled while profiling was on, summed by receiver and event type,
+// so that a long block can be put down to the step that caused it.
+struct EventCost {
+    int count = 0;
+    double totalMs = 0;
+    double maxMs = 0;
+};
+
+class ProfilingApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!profiling_ || QThread::currentThread() != thread() || depth_ > 0) {
+            return QApplication::notify(receiver, event);
+        }
+        const auto type = event->type(); // the event may be gone after delivery
+        std::string key = receiver->metaObject()->className();
+        if (!receiver->objectName().isEmpty()) {
+            key += " \"" + receiver->objectName().toStdString() + "\"";
+        }
+        const char* typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+        key += " ";
+        key += typeName != nullptr ? typeName : std::to_string(type).c_str();
+        ++depth_;
+        const auto start = Clock::now();
+        const bool handled = QApplication::notify(receiver, event);
+        const double ms = Ms(Clock::now() - start);
+        --depth_;
+        EventCost& cost = costs_[key];
+        ++cost.count;
+        cost.totalMs += ms;
+        cost.maxMs = std::max(cost.maxMs, ms);
+        busyMs_ += ms;
+        return handled;
+    }
+
+    void StartProfiling() {
+        busyMs_ = 0;
+        profiling_ = true;
+    }
+    void StopProfiling() { profiling_ = false; }
+    double BusyMs() const { return busyMs_; }
+    const std::map<std::string, EventCost>& Costs() const { return costs_; }
+
+private:
+    bool profiling_ = false;
+    int depth_ = 0;
+    double busyMs_ = 0;
+    std::map<std::string, EventCost> costs_;
+};
+
+ProfilingApplication* App() {
+    return static_cast<ProfilingApplication*>(QCoreApplication::instance());
+}
+
+// A 5 ms timer on the GUI thread: the largest gap between two timeouts, less the interval, is
+// the longest time the thread was blocked.
+class GuiBlockMonitor {
+public:
+    static constexpr int kIntervalMs = 5;
+
+    GuiBlockMonitor() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(kIntervalMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            maxGapMs_ = std::max(maxGapMs_, Ms(now - last_));
+            last_ = now;
+        });
+    }
+    void Start() {
+        maxGapMs_ = 0;
+        last_ = Clock::now();
+        timer_.start();
+    }
+    // Counts the stretch up to now as well, in case the load ended inside a block.
+    double Stop() {
+        maxGapMs_ = std::max(maxGapMs_, Ms(Clock::now() - last_));
+        timer_.stop();
+        return std::max(0.0, maxGapMs_ - kIntervalMs);
+    }
+
+private:
+    QTimer timer_;
+    Clock::time_point last_;
+    double maxGapMs_ = 0;
+};
+
+double PeakRssMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// Runs the GUI event loop until `done` holds, polling every millisecond.
+bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() > end) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// Runs the GUI event loop until `load` has completed; returns when it did, measured on the
+// waiting thread the moment the protocol released it.
+std::optional<Clock::time_point> RunUntilLoaded(const bidmoor::LoadProtocol& protocol,
+                                                bidmoor::LoadTicket load) {
+    QEventLoop loop;
+    std::optional<Clock::time_point> done;
+    std::thread waiter([&] {
+        if (protocol.WaitForLoadComplete(load, kLoadTimeout)) {
+            done = Clock::now();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    waiter.join();
+    return done;
+}
+
+// The sample marketplace and the files of the program, for the whole run.
+struct Environment {
+    std::filesystem::path work;
+    std::string previousDir;
+    std::unique_ptr<bidmoor::sample::SampleServer> server;
+    bidmoor::Settings settings;
+    AnsweringMessages messages;
+    std::unique_ptr<CMainApp> app;
+    double serverRssMb = 0;
+
+    Environment() {
+        char pattern[] = "/tmp/bidmoor-full-load-XXXXXX";
+        work = ::mkdtemp(pattern);
+        std::filesystem::create_directory(work / "lock");
+        char buffer[4096];
+        previousDir = ::getcwd(buffer, sizeof buffer);
+        bidmoor::sample::SampleOptions options;
+        options.seed = kSeed;
+        options.size = gSize;
+        server = std::make_unique<bidmoor::sample::SampleServer>(options);
+        if (!server->Start()) {
+            std::fprintf(stderr, "The sample marketplace did not start\n");
+            std::exit(1);
+        }
+        const std::string ini = (work / "sample.ini").string();
+        server->WriteSettings(ini);
+        settings = bidmoor::Settings::Load(ini);
+        // The program writes its files into the working directory.
+        if (::chdir(work.c_str()) != 0) {
+            std::exit(1);
+        }
+        app = std::make_unique<CMainApp>(settings, messages, (work / "lock").string());
+        serverRssMb = PeakRssMb();
+    }
+    ~Environment() {
+        app.reset();
+        server->Stop();
+        server.reset();
+        if (::chdir(previousDir.c_str()) == 0) {
+            std::error_code ignored;
+            std::filesystem::remove_all(work, ignored);
+        }
+    }
+};
+
+Environment* gEnv = nullptr;
+
+// Waits until the window's workers have ended, so that it can go without keeping views behind.
+void WaitForWorkers(CMainDialog& dialog) {
+    RunUntil([&] { return dialog.Services().WorkersFinished(); }, std::chrono::seconds(30));
+    dialog.Services().ReleaseFinishedWorkers();
+}
+
+std::unique_ptr<CMainDialog> NewWindow() {
+    gEnv->app->SetCategoryLinePause(std::chrono::milliseconds(gPauseMs));
+    auto dialog = std::make_unique<CMainDialog>(*gEnv->app);
+    dialog->show();
+    return dialog;
+}
+
+void AddViewCounters(benchmark::State& state, CMainDialog& dialog) {
+    state.counters["usa_tree_items"] =
+        static_cast<double>(dialog.Tree(SiteId::USA)->Data().ItemCount());
+    state.counters["usa_auction_rows"] = dialog.AuctionsList(SiteId::USA)->RowCount();
+    state.counters["uk_auction_rows"] = dialog.AuctionsList(SiteId::UK)->RowCount();
+}
+
+std::unique_ptr<CMainDialog> gLoaded;
+double gWorstBlockMs = 0;
+
+// A refresh of a loaded window: from the click to the seventh finished task.
+void BM_RefreshLoad(benchmark::State& state) {
+    if (!gLoaded) {
+        gLoaded = NewWindow();
+        const auto& protocol = gLoaded->Services().Protocol();
+        if (!RunUntilLoaded(protocol, protocol.CurrentLoad())) {
+            state.SkipWithError("the start-up load did not complete");
+            return;
+        }
+        WaitForWorkers(*gLoaded);
+    }
+    CMainDialog& dialog = *gLoaded;
+    const auto& protocol = dialog.Services().Protocol();
+    double maxBlock = 0;
+    double refreshCall = 0;
+    double guiBusy = 0;
+    for (auto _ : state) {
+        gEnv->app->SetCategoryLinePause(std::chrono::milliseconds(state.range(0)));
+        GuiBlockMonitor monitor;
+        monitor.Start();
+        App()->StartProfiling();
+        Clock::time_point start;
+        bidmoor::LoadTicket load = 0;
+        // From inside the event loop, as a click on the painted link runs it.
+        QTimer::singleShot(0, &dialog, [&] {
+            start = Clock::now();
+            dialog.Refresh();
+            refreshCall = Ms(Clock::now() - start);
+            load = protocol.CurrentLoad();
+        });
+        RunUntil([&] { return load != 0; }, std::chrono::seconds(10));
+        const auto done = load != 0 ? RunUntilLoaded(protocol, load) : std::nullopt;
+        App()->StopProfiling();
+        maxBlock = std::max(maxBlock, monitor.Stop());
+        guiBusy = App()->BusyMs();
+        if (!done) {
+            state.SkipWithError("the refresh did not complete");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*done - start).count());
+        state.PauseTiming();
+        WaitForWorkers(dialog);
+        state.ResumeTiming();
+    }
+    gWorstBlockMs = std::max(gWorstBlockMs, maxBlock);
+    state.counters["max_gui_block_ms"] = maxBlock;
+    state.counters["refresh_call_ms"] = refreshCall;
+    state.counters["gui_busy_ms"] = guiBusy;
+    state.counters["peak_rss_mb"] = PeakRssMb();
+    AddViewCounters(state, dialog);
+}
+
+// The start-up load: from the window's construction (which fetches the overview pages and starts
+// the loaders) to the seventh finished task.
+void BM_StartUpLoad(benchmark::State& state) {
+    double maxBlock = 0;
+    double construct = 0;
+    std::unique_ptr<CMainDialog> dialog;
+    for (auto _ : state) {
+        gEnv->app->SetCategoryLinePause(std::chrono::milliseconds(state.range(0)));
+        GuiBlockMonitor monitor;
+        monitor.Start();
+        App()->StartProfiling();
+        const auto start = Clock::now();
+        dialog = NewWindow();
+        construct = Ms(Clock::now() - start);
+        const auto& protocol = dialog->Services().Protocol();
+        const auto done = RunUntilLoaded(protocol, protocol.CurrentLoad());
+        App()->StopProfiling();
+        maxBlock = std::max(maxBlock, monitor.Stop());
+        if (!done) {
+            state.SkipWithError("the start-up load did not complete");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*done - start).count());
+        state.PauseTiming();
+        WaitForWorkers(*dialog);
+        AddViewCounters(state, *dialog);
+        dialog.reset();
+        state.ResumeTiming();
+    }
+    gWorstBlockMs = std::max(gWorstBlockMs, maxBlock);
+    state.counters["max_gui_block_ms"] = maxBlock;
+    state.counters["construct_ms"] = construct;
+    state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+// Sizes of what the server serves, counted from the same content.
+void PrintSizes(int port) {
+    using namespace bidmoor::sample;
+    const SampleContent content(kSeed, gSize, port);
+    std::printf("Sample marketplace size %d (seed %u):\n", gSize, kSeed);
+    for (Site site : {Site::USA, Site::UK}) {
+        long all = 0;
+        long withKeywords = 0;
+        std::function<void(const std::vector<CatalogCategory>&)> count =
+            [&](const std::vector<CatalogCategory>& categories) {
+                for (const auto& category : categories) {
+                    ++all;
+                    withKeywords += category.keywords.empty() ? 0 : 1;
+                    count(category.children);
+                }
+            };
+        count(content.Catalog(site).top);
+        const std::string& page = content.OverviewPage(site);
+        const std::string link = "<a href=\"" + content.ListingsUrl(site) + "/";
+        long links = 0;
+        for (auto at = page.find(link); at != std::string::npos; at = page.find(link, at + 1)) {
+            ++links;
+        }
+        std::printf("  %s: %ld categories, %ld with keywords; keyword file %zu bytes; overview "
+                    "page %zu bytes with %ld category links\n",
+                    site == Site::USA ? "USA" : "UK", all, withKeywords,
+                    content.KeywordFile(site).size(), page.size(), links);
+    }
+}
+
+// The GUI-thread steps that took longest while profiled, worst single run first.
+void PrintCosts() {
+    std::vector<std::pair<std::string, EventCost>> costs(App()->Costs().begin(),
+                                                         App()->Costs().end());
+    std::sort(costs.begin(), costs.end(),
+              [](const auto& a, const auto& b) { return a.second.maxMs > b.second.maxMs; });
+    std::printf("Longest GUI-thread events during the loads (receiver, event: longest, count, "
+                "total):\n");
+    for (std::size_t i = 0; i < costs.size() && i < 10; ++i) {
+        const auto& [key, cost] = costs[i];
+        std::printf("  %-60s %8.1f ms %7d %9.1f ms\n", key.c_str(), cost.maxMs, cost.count,
+                    cost.totalMs);
+    }
+    std::printf("Worst GUI block over all runs: %.1f ms%s\n", gWorstBlockMs,
+                gWorstBlockMs > 100 ? " (above 100 ms)" : "");
+}
+
+bool TakeFlag(std::string_view arg, std::string_view name, int& value) {
+    if (arg.substr(0, name.size()) != name) {
+        return false;
+    }
+    value = std::atoi(std::string(arg.substr(name.size())).c_str());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i > 0 && (TakeFlag(arg, "--bidmoor_size=", gSize) ||
+                      TakeFlag(arg, "--bidmoor_pause_ms=", gPauseMs))) {
+            continue;
+        }
+        rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    rest.push_back(nullptr);
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ProfilingApplication application(restCount, rest.data());
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) {
+        return 1;
+    }
+    // A load takes seconds: one per iteration, five repetitions for the median.
+    benchmark::RegisterBenchmark("BM_RefreshLoad", BM_RefreshLoad)
+        ->ArgName("pause_ms")
+        ->Arg(gPauseMs)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StartUpLoad", BM_StartUpLoad)
+        ->ArgName("pause_ms")
+        ->Arg(gPauseMs)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+
+    int port = 0;
+    {
+        Environment environment;
+        gEnv = &environment;
+        port = environment.server->Port();
+        std::printf("Process resident memory with the sample marketplace running: %.1f MB\n",
+                    environment.serverRssMb);
+        benchmark::RunSpecifiedBenchmarks();
+        if (gLoaded) {
+            WaitForWorkers(*gLoaded);
+            gLoaded.reset();
+        }
+        gEnv = nullptr;
+    }
+    PrintCosts();
+    PrintSizes(port);
+    benchmark::Shutdown();
+    return 0;
+}
