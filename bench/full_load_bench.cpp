@@ -76,13 +76,16 @@ private:
     std::vector<std::string> texts_;
 };
 
-// The events the GUI thread handled while profiling was on, summed by receiver and event type,
-// so that a long block can be put down to the step that caused it.
+// The events the GUI thread handled while profiling was on, by receiver and event type, so that
+// a long block can be put down to the step that caused it. Times are from the load's start.
 struct EventCost {
     int count = 0;
     double totalMs = 0;
     double maxMs = 0;
+    double firstStartMs = 0;
+    double lastEndMs = 0;
 };
+using EventCosts = std::map<std::string, EventCost>;
 
 class ProfilingApplication final : public QApplication {
 public:
@@ -99,33 +102,66 @@ public:
         }
         const char* typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
         key += " ";
-        key += typeName != nullptr ? typeName : std::to_string(type).c_str();
+        key += typeName != nullptr ? std::string(typeName) : std::to_string(type);
         ++depth_;
         const auto start = Clock::now();
         const bool handled = QApplication::notify(receiver, event);
-        const double ms = Ms(Clock::now() - start);
+        const auto end = Clock::now();
         --depth_;
-        EventCost& cost = costs_[key];
+        const double ms = Ms(end - start);
+        EventCost& cost = run_[key];
+        if (cost.count == 0) {
+            cost.firstStartMs = Ms(start - origin_);
+        }
         ++cost.count;
         cost.totalMs += ms;
         cost.maxMs = std::max(cost.maxMs, ms);
+        cost.lastEndMs = Ms(end - origin_);
         busyMs_ += ms;
         return handled;
     }
 
-    void StartProfiling() {
+    // Starts a run of `phase`; times are from `origin`.
+    void StartProfiling(const std::string& phase, Clock::time_point origin) {
+        phase_ = phase;
+        origin_ = origin;
+        run_.clear();
         busyMs_ = 0;
         profiling_ = true;
     }
-    void StopProfiling() { profiling_ = false; }
+    void SetOrigin(Clock::time_point origin) {
+        const double shift = Ms(origin - origin_);
+        for (auto& [key, cost] : run_) {
+            cost.firstStartMs -= shift;
+            cost.lastEndMs -= shift;
+        }
+        origin_ = origin;
+    }
+    // Ends the run, adding it to its phase's totals.
+    void StopProfiling() {
+        profiling_ = false;
+        EventCosts& totals = phases_[phase_];
+        for (const auto& [key, cost] : run_) {
+            EventCost& total = totals[key];
+            total.count += cost.count;
+            total.totalMs += cost.totalMs;
+            total.maxMs = std::max(total.maxMs, cost.maxMs);
+        }
+        lastRuns_[phase_] = run_;
+    }
     double BusyMs() const { return busyMs_; }
-    const std::map<std::string, EventCost>& Costs() const { return costs_; }
+    const std::map<std::string, EventCosts>& Phases() const { return phases_; }
+    const std::map<std::string, EventCosts>& LastRuns() const { return lastRuns_; }
 
 private:
     bool profiling_ = false;
     int depth_ = 0;
     double busyMs_ = 0;
-    std::map<std::string, EventCost> costs_;
+    std::string phase_;
+    Clock::time_point origin_;
+    EventCosts run_;
+    std::map<std::string, EventCosts> phases_;
+    std::map<std::string, EventCosts> lastRuns_;
 };
 
 ProfilingApplication* App() {

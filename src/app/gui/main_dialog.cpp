@@ -447,8 +447,7 @@ void CMainDialog::Export() {
         word = "Auctions";
         break;
     case MainView::HotItems:
-        word = "Hot Items Query Results";
-        break;
+        // "Hot Items Query Results" once the results list exists; until then it has no rows.
     case MainView::Wholesale:
         ShowMessage("Nothing to export");
         return;
@@ -459,16 +458,9 @@ void CMainDialog::Export() {
         return;
     }
     const std::string path = chosen->toStdString();
-    ExportResult result;
-    if (view_ == MainView::Keywords) {
-        result = Tree(site_)->ExportTopKeywords(path);
-    } else if (view_ == MainView::Auctions) {
-        result = AuctionsList(site_)->ExportAuctions(path);
-    } else {
-        // The hot item results list joins with the query; until then there is nothing to write.
-        ShowMessage("Nothing to export");
-        return;
-    }
+    const ExportResult result = view_ == MainView::Keywords
+                                    ? Tree(site_)->ExportTopKeywords(path)
+                                    : AuctionsList(site_)->ExportAuctions(path);
     switch (result.outcome) {
     case ExportOutcome::Written:
         ShowMessage("List Has Been Successfully Exported.");
