@@ -6,18 +6,21 @@
 // Own flags (taken out before Google Benchmark sees the rest):
 //   --bidmoor_size=N      size of the sample marketplace (default 32: >= 5,000 overview links)
 //   --bidmoor_pause_ms=N  pause after every category line of the keyword files (default 0)
+//   --bidmoor_repetitions=N  runs of each benchmark (default 5; the median is the figure)
 
 #include "app/gui/main_app.h"
 #include "app/gui/main_dialog.h"
 #include "app/messages.h"
 #include "keywords/gui/auctions_list.h"
 #include "keywords/gui/category_tree.h"
+#include "keywords/gui/keyword_list.h"
 #include "sample_content.h"
 #include "sample_server.h"
 #include "web/settings.h"
+#include "wholesale/gui/sites_list.h"
+#include "wholesale/gui/wholesale_tree.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMetaEnum>
 #include <QThread>
@@ -32,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,6 +59,7 @@ double Ms(Clock::duration d) {
 
 int gSize = 32;
 int gPauseMs = 0;
+int gRepetitions = 5;
 constexpr unsigned kSeed = 1;
 constexpr auto kLoadTimeout = std::chrono::seconds(300);
 
@@ -212,7 +217,7 @@ double PeakRssMb() {
     return 0;
 }
 
-// Runs the GUI event loop until `done` holds, polling every millisecond.
+// Runs the GUI event loop until `done` holds or the time is up.
 bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     const auto end = Clock::now() + timeout;
     while (!done()) {
@@ -225,21 +230,47 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeo
     return true;
 }
 
-// Runs the GUI event loop until `load` has completed; returns when it did, measured on the
-// waiting thread the moment the protocol released it.
-std::optional<Clock::time_point> RunUntilLoaded(const bidmoor::LoadProtocol& protocol,
-                                                bidmoor::LoadTicket load) {
-    QEventLoop loop;
+// Watches a load from another thread: when each task was counted and when the load completed.
+// Polling keeps the GUI thread free of any extra work.
+struct LoadTimes {
     std::optional<Clock::time_point> done;
-    std::thread waiter([&] {
-        if (protocol.WaitForLoadComplete(load, kLoadTimeout)) {
-            done = Clock::now();
+    std::vector<std::pair<int, Clock::time_point>> counted; // counter value, when first seen
+};
+
+// Runs the GUI event loop until the first load after `previous` has completed.
+LoadTimes RunUntilLoaded(const bidmoor::LoadProtocol& protocol, bidmoor::LoadTicket previous) {
+    QEventLoop loop;
+    LoadTimes times;
+    std::thread watcher([&] {
+        const auto end = Clock::now() + kLoadTimeout;
+        const auto pause = std::chrono::microseconds(50);
+        bidmoor::LoadTicket load = 0;
+        int last = -1;
+        while (Clock::now() < end) {
+            if (load == 0) {
+                const bidmoor::LoadTicket current = protocol.CurrentLoad();
+                if (current <= previous) {
+                    std::this_thread::sleep_for(pause);
+                    continue;
+                }
+                load = current;
+            }
+            const int counter = protocol.LoadCounter();
+            if (counter != last) {
+                times.counted.emplace_back(counter, Clock::now());
+                last = counter;
+            }
+            if (protocol.LoadComplete(load)) {
+                times.done = Clock::now();
+                break;
+            }
+            std::this_thread::sleep_for(pause);
         }
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
-    waiter.join();
-    return done;
+    watcher.join();
+    return times;
 }
 
 // The sample marketplace and the files of the program, for the whole run.
@@ -254,7 +285,11 @@ struct Environment {
 
     Environment() {
         char pattern[] = "/tmp/bidmoor-full-load-XXXXXX";
-        work = ::mkdtemp(pattern);
+        if (::mkdtemp(pattern) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        work = pattern;
         std::filesystem::create_directory(work / "lock");
         char buffer[4096];
         previousDir = ::getcwd(buffer, sizeof buffer);
@@ -311,13 +346,34 @@ void AddViewCounters(benchmark::State& state, CMainDialog& dialog) {
 
 std::unique_ptr<CMainDialog> gLoaded;
 double gWorstBlockMs = 0;
+// The task timeline of the latest run of each benchmark, from its start.
+std::map<std::string, std::vector<std::pair<int, double>>> gTimelines;
+
+void KeepTimeline(const std::string& name, const LoadTimes& times, Clock::time_point start) {
+    auto& timeline = gTimelines[name];
+    timeline.clear();
+    for (const auto& [counter, when] : times.counted) {
+        timeline.emplace_back(counter, Ms(when - start));
+    }
+}
+
+double RssMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        }
+    }
+    return 0;
+}
 
 // A refresh of a loaded window: from the click to the seventh finished task.
 void BM_RefreshLoad(benchmark::State& state) {
     if (!gLoaded) {
         gLoaded = NewWindow();
         const auto& protocol = gLoaded->Services().Protocol();
-        if (!RunUntilLoaded(protocol, protocol.CurrentLoad())) {
+        if (!RunUntilLoaded(protocol, protocol.CurrentLoad() - 1).done) {
             state.SkipWithError("the start-up load did not complete");
             return;
         }
@@ -325,33 +381,43 @@ void BM_RefreshLoad(benchmark::State& state) {
     }
     CMainDialog& dialog = *gLoaded;
     const auto& protocol = dialog.Services().Protocol();
+    // The click comes from its own object, so that its cost is told apart from the window's own.
+    QObject click;
+    click.setObjectName(QStringLiteral("refreshClick"));
     double maxBlock = 0;
     double refreshCall = 0;
     double guiBusy = 0;
+    double fromLoaders = 0;
     for (auto _ : state) {
         gEnv->app->SetCategoryLinePause(std::chrono::milliseconds(state.range(0)));
         GuiBlockMonitor monitor;
         monitor.Start();
-        App()->StartProfiling();
-        Clock::time_point start;
-        bidmoor::LoadTicket load = 0;
+        Clock::time_point start = Clock::now();
+        App()->StartProfiling("refresh", start);
         // From inside the event loop, as a click on the painted link runs it.
-        QTimer::singleShot(0, &dialog, [&] {
+        QTimer::singleShot(0, &click, [&] {
             start = Clock::now();
+            App()->SetOrigin(start);
             dialog.Refresh();
             refreshCall = Ms(Clock::now() - start);
-            load = protocol.CurrentLoad();
         });
-        RunUntil([&] { return load != 0; }, std::chrono::seconds(10));
-        const auto done = load != 0 ? RunUntilLoaded(protocol, load) : std::nullopt;
+        const LoadTimes times = RunUntilLoaded(protocol, protocol.CurrentLoad());
         App()->StopProfiling();
         maxBlock = std::max(maxBlock, monitor.Stop());
         guiBusy = App()->BusyMs();
-        if (!done) {
+        if (!times.done) {
             state.SkipWithError("the refresh did not complete");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(*done - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(*times.done - start).count());
+        KeepTimeline("refresh", times, start);
+        // The loaders start right after the two listings tasks have been counted.
+        for (const auto& [counter, when] : times.counted) {
+            if (counter >= bidmoor::LoadProtocol::kListingsPageTasks) {
+                fromLoaders = Ms(*times.done - when);
+                break;
+            }
+        }
         state.PauseTiming();
         WaitForWorkers(dialog);
         state.ResumeTiming();
@@ -359,8 +425,10 @@ void BM_RefreshLoad(benchmark::State& state) {
     gWorstBlockMs = std::max(gWorstBlockMs, maxBlock);
     state.counters["max_gui_block_ms"] = maxBlock;
     state.counters["refresh_call_ms"] = refreshCall;
+    state.counters["from_loaders_ms"] = fromLoaders;
     state.counters["gui_busy_ms"] = guiBusy;
     state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["rss_mb"] = RssMb();
     AddViewCounters(state, dialog);
 }
 
@@ -374,19 +442,20 @@ void BM_StartUpLoad(benchmark::State& state) {
         gEnv->app->SetCategoryLinePause(std::chrono::milliseconds(state.range(0)));
         GuiBlockMonitor monitor;
         monitor.Start();
-        App()->StartProfiling();
         const auto start = Clock::now();
+        App()->StartProfiling("start-up", start);
         dialog = NewWindow();
         construct = Ms(Clock::now() - start);
         const auto& protocol = dialog->Services().Protocol();
-        const auto done = RunUntilLoaded(protocol, protocol.CurrentLoad());
+        const LoadTimes times = RunUntilLoaded(protocol, protocol.CurrentLoad() - 1);
         App()->StopProfiling();
         maxBlock = std::max(maxBlock, monitor.Stop());
-        if (!done) {
+        if (!times.done) {
             state.SkipWithError("the start-up load did not complete");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(*done - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(*times.done - start).count());
+        KeepTimeline("start-up", times, start);
         state.PauseTiming();
         WaitForWorkers(*dialog);
         AddViewCounters(state, *dialog);
@@ -397,6 +466,7 @@ void BM_StartUpLoad(benchmark::State& state) {
     state.counters["max_gui_block_ms"] = maxBlock;
     state.counters["construct_ms"] = construct;
     state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["rss_mb"] = RssMb();
 }
 
 // Sizes of what the server serves, counted from the same content.
@@ -429,18 +499,87 @@ void PrintSizes(int port) {
     }
 }
 
-// The GUI-thread steps that took longest while profiled, worst single run first.
-void PrintCosts() {
-    std::vector<std::pair<std::string, EventCost>> costs(App()->Costs().begin(),
-                                                         App()->Costs().end());
-    std::sort(costs.begin(), costs.end(),
-              [](const auto& a, const auto& b) { return a.second.maxMs > b.second.maxMs; });
-    std::printf("Longest GUI-thread events during the loads (receiver, event: longest, count, "
-                "total):\n");
-    for (std::size_t i = 0; i < costs.size() && i < 10; ++i) {
-        const auto& [key, cost] = costs[i];
-        std::printf("  %-60s %8.1f ms %7d %9.1f ms\n", key.c_str(), cost.maxMs, cost.count,
-                    cost.totalMs);
+// The synchronous part of a refresh, step by step: the views are emptied here in the order the
+// window empties them, so that the refresh itself finds them empty and only starts the load.
+void PrintRefreshSteps(CMainDialog& dialog, int runs) {
+    std::printf("Refresh on the GUI thread, step by step (ms):\n");
+    gEnv->app->SetCategoryLinePause(std::chrono::milliseconds(0));
+    const auto& protocol = dialog.Services().Protocol();
+    for (int run = 0; run < runs; ++run) {
+        std::vector<std::pair<const char*, double>> steps;
+        const auto step = [&](const char* name, const std::function<void()>& call) {
+            const auto start = Clock::now();
+            call();
+            steps.emplace_back(name, Ms(Clock::now() - start));
+        };
+        const auto first = Clock::now();
+        for (SiteId site : {SiteId::USA, SiteId::UK}) {
+            const bool usa = site == SiteId::USA;
+            step(usa ? "usa keyword list Clear" : "uk keyword list Clear",
+                 [&] { dialog.KeywordList(site)->Clear(); });
+            step(usa ? "usa tree DeleteAllKeywordItems" : "uk tree DeleteAllKeywordItems",
+                 [&] { dialog.Tree(site)->DeleteAllKeywordItems(); });
+            step(usa ? "usa auctions list DeleteAllRows" : "uk auctions list DeleteAllRows",
+                 [&] { dialog.AuctionsList(site)->DeleteAllRows(); });
+            step(usa ? "usa auctions data DeleteAllRows" : "uk auctions data DeleteAllRows",
+                 [&] { dialog.Services().AuctionsList(site).DeleteAllRows(); });
+        }
+        step("sites list Clear", [&] { dialog.SitesList()->Clear(); });
+        step("wholesale tree Release", [&] { dialog.WholesaleTree()->Release(); });
+        const bidmoor::LoadTicket previous = protocol.CurrentLoad();
+        step("Refresh (splash, load start, loaders)", [&] { dialog.Refresh(); });
+        const double total = Ms(Clock::now() - first);
+        RunUntilLoaded(protocol, previous);
+        WaitForWorkers(dialog);
+        std::printf("  run %d, %.1f in all:", run + 1, total);
+        for (const auto& [name, ms] : steps) {
+            std::printf(" %s %.1f;", name, ms);
+        }
+        std::printf("\n");
+    }
+}
+
+// Where the GUI thread spent its time during the loads, and when the views were filled.
+void PrintProfile() {
+    for (const auto& [phase, totals] : App()->Phases()) {
+        std::vector<std::pair<std::string, EventCost>> costs(totals.begin(), totals.end());
+        std::sort(costs.begin(), costs.end(),
+                  [](const auto& a, const auto& b) { return a.second.totalMs > b.second.totalMs; });
+        std::printf("GUI thread during the %s loads, all runs (receiver event: total, count, "
+                    "longest):\n",
+                    phase.c_str());
+        for (std::size_t i = 0; i < costs.size() && i < 10; ++i) {
+            const auto& [key, cost] = costs[i];
+            std::printf("  %-58s %8.1f ms %6d %7.1f ms\n", key.c_str(), cost.totalMs, cost.count,
+                        cost.maxMs);
+        }
+        const auto last = App()->LastRuns().find(phase);
+        if (last != App()->LastRuns().end()) {
+            std::vector<std::pair<std::string, EventCost>> views;
+            for (const auto& [key, cost] : last->second) {
+                if (key.find('"') != std::string::npos &&
+                    key.find("MetaCall") != std::string::npos) {
+                    views.emplace_back(key, cost);
+                }
+            }
+            std::sort(views.begin(), views.end(), [](const auto& a, const auto& b) {
+                return a.second.lastEndMs < b.second.lastEndMs;
+            });
+            std::printf("  last run, calls into the views (first start .. last end from the "
+                        "load's start):\n");
+            for (const auto& [key, cost] : views) {
+                std::printf("    %-56s %7.1f .. %7.1f ms (%d calls, %.1f ms)\n", key.c_str(),
+                            cost.firstStartMs, cost.lastEndMs, cost.count, cost.totalMs);
+            }
+        }
+        const auto timeline = gTimelines.find(phase);
+        if (timeline != gTimelines.end()) {
+            std::printf("  last run, tasks counted:");
+            for (const auto& [counter, ms] : timeline->second) {
+                std::printf(" %d@%.1fms", counter, ms);
+            }
+            std::printf("\n");
+        }
     }
     std::printf("Worst GUI block over all runs: %.1f ms%s\n", gWorstBlockMs,
                 gWorstBlockMs > 100 ? " (above 100 ms)" : "");
@@ -461,7 +600,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (i > 0 && (TakeFlag(arg, "--bidmoor_size=", gSize) ||
-                      TakeFlag(arg, "--bidmoor_pause_ms=", gPauseMs))) {
+                      TakeFlag(arg, "--bidmoor_pause_ms=", gPauseMs) ||
+                      TakeFlag(arg, "--bidmoor_repetitions=", gRepetitions))) {
             continue;
         }
         rest.push_back(argv[i]);
@@ -475,19 +615,19 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) {
         return 1;
     }
-    // A load takes seconds: one per iteration, five repetitions for the median.
+    // One load per iteration; the repetitions give the median.
     benchmark::RegisterBenchmark("BM_RefreshLoad", BM_RefreshLoad)
         ->ArgName("pause_ms")
         ->Arg(gPauseMs)
         ->Iterations(1)
-        ->Repetitions(5)
+        ->Repetitions(gRepetitions)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartUpLoad", BM_StartUpLoad)
         ->ArgName("pause_ms")
         ->Arg(gPauseMs)
         ->Iterations(1)
-        ->Repetitions(5)
+        ->Repetitions(gRepetitions)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
 
@@ -501,11 +641,18 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks();
         if (gLoaded) {
             WaitForWorkers(*gLoaded);
+            PrintRefreshSteps(*gLoaded, 3);
+            // Freed memory that the allocator keeps is told apart from memory still in use.
+            const double before = RssMb();
+            ::malloc_trim(0);
+            std::printf("Resident memory with the loaded window: %.1f MB, %.1f MB once the "
+                        "allocator has returned its free memory\n",
+                        before, RssMb());
             gLoaded.reset();
         }
         gEnv = nullptr;
     }
-    PrintCosts();
+    PrintProfile();
     PrintSizes(port);
     benchmark::Shutdown();
     return 0;
