@@ -655,6 +655,8 @@ private slots:
         QVERIFY(bar->styleSheet().contains("rgb(140, 194, 27)"));
         QVERIFY(QApplication::overrideCursor() != nullptr);
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        // The start-up load's counters report totals too: let them finish first.
+        QVERIFY(QTest::qWaitFor([&] { return !services.Protocol().Busy(); }, 30000));
         const int cursors = services.View().WaitCursorDepth();
 
         // A load of its own, so that the listings pages of the first one no longer count.
