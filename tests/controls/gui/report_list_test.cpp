@@ -1,5 +1,6 @@
 #include "app/browser_launch.h"
 #include "controls/gui/report_list.h"
+#include "support/list_fixture.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
 
@@ -50,11 +51,7 @@ QPoint RowCentre(const CReportListCtrl& list, int row) {
 }
 
 // As the user does it: a click that selects, a second press that is the double click, a release.
-void DoubleClick(QWidget* viewport, const QPoint& pos) {
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, pos);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, pos);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pos);
-}
+using test::DoubleClick;
 
 void SendContextMenu(QWidget* target, const QPoint& pos) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));

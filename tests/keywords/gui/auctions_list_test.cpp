@@ -1,4 +1,5 @@
 #include "keywords/gui/auctions_list.h"
+#include "support/list_fixture.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
 
@@ -57,29 +58,10 @@ QStringList Column(const CAuctionsListCtrl& list, int column) {
 }
 
 // As the user does it: a click that selects, a second press that is the double click, a release.
-void DoubleClick(QWidget* viewport, const QPoint& pos) {
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, pos);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, pos);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pos);
-}
+using test::DoubleClick;
 
-struct Fixture {
-    explicit Fixture(SiteId site = SiteId::USA) : list(site) {
-        list.resize(800, 400);
-        list.SetMessages(&messages);
-        list.SetOpen([this](const std::string& address) { opened.push_back(address); });
-    }
-    bool Show() {
-        list.show();
-        return QTest::qWaitForWindowExposed(&list);
-    }
-    QPoint RowCentre(int row) const {
-        return list.visualRect(list.model()->index(row, 0)).center();
-    }
-
-    test::RecordingMessages messages;
-    std::vector<std::string> opened;
-    CAuctionsListCtrl list;
+struct Fixture : test::ListFixture<CAuctionsListCtrl> {
+    explicit Fixture(SiteId site = SiteId::USA) : ListFixture(800, site) {}
 };
 
 } // namespace

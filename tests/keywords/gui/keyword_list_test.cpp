@@ -1,4 +1,5 @@
 #include "keywords/gui/keyword_list.h"
+#include "support/list_fixture.h"
 #include "support/recording_messages.h"
 
 #include <QApplication>
@@ -39,29 +40,10 @@ QStringList ShownRows(const CKeywordListCtrl& list) {
 }
 
 // As the user does it: a click that selects, a second press that is the double click, a release.
-void DoubleClick(QWidget* viewport, const QPoint& pos) {
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, pos);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, pos);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pos);
-}
+using test::DoubleClick;
 
-struct Fixture {
-    Fixture() {
-        list.resize(400, 400);
-        list.SetMessages(&messages);
-        list.SetOpen([this](const std::string& address) { opened.push_back(address); });
-    }
-    bool Show() {
-        list.show();
-        return QTest::qWaitForWindowExposed(&list);
-    }
-    QPoint RowCentre(int row) const {
-        return list.visualRect(list.model()->index(row, 0)).center();
-    }
-
-    test::RecordingMessages messages;
-    std::vector<std::string> opened;
-    CKeywordListCtrl list;
+struct Fixture : test::ListFixture<CKeywordListCtrl> {
+    Fixture() : ListFixture(400) {}
 };
 
 } // namespace

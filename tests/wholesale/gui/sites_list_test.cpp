@@ -1,3 +1,4 @@
+#include "support/list_fixture.h"
 #include "support/recording_messages.h"
 #include "wholesale/gui/sites_list.h"
 
@@ -27,11 +28,7 @@ std::unique_ptr<CKeywordArray> Suppliers(const std::vector<std::string>& compani
 }
 
 // As the user does it: a click that selects, a second press that is the double click, a release.
-void DoubleClick(QWidget* viewport, const QPoint& pos) {
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, pos);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, pos);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pos);
-}
+using test::DoubleClick;
 
 QStringList ShownRows(const CSitesListCtrl& list) {
     QStringList rows;
