@@ -10,7 +10,7 @@
 
 #include "app/gui/main_app.h"
 #include "app/gui/main_dialog.h"
-#include "app/messages.h"
+#include "base/messages.h"
 #include "keywords/gui/auctions_list.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"

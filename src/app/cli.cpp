@@ -1,7 +1,7 @@
 #include "app/cli.h"
 
 #include "app/headless_services.h"
-#include "app/messages.h"
+#include "base/messages.h"
 #include "app/startup.h"
 #include "keywords/auction_thread.h"
 #include "keywords/category_tree_data.h"

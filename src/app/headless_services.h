@@ -4,8 +4,8 @@
 // and the tests use it as it is; the desktop program adds its widgets on top.
 
 #include "app/load_protocol.h"
-#include "app/main_window_services.h"
-#include "app/worker_thread.h"
+#include "base/main_window_services.h"
+#include "base/worker_thread.h"
 #include "keywords/auction_thread.h"
 #include "keywords/listings_index.h"
 #include "web/marketplace_site.h"

@@ -2,7 +2,7 @@
 // The main window's shared state and its load counting, without widgets. Whatever becomes
 // visible is handed to a MainWindowView; the desktop program runs those calls on the GUI thread.
 
-#include "app/main_window_services.h"
+#include "base/main_window_services.h"
 #include "web/marketplace_site.h"
 
 #include <atomic>

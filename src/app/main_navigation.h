@@ -3,7 +3,7 @@
 // view shows, the tray menu's default entry per view, dialog units in pixels and the welcome
 // message.
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "web/marketplace_site.h"
 
 #include <QRect>

@@ -1,7 +1,7 @@
 #pragma once
 // Start-up and shutdown steps that need no window.
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "web/settings.h"
 
 #include <optional>

@@ -2,8 +2,8 @@
 // Today's auctions: the per-category item counts of a site's overview page, their shares of the
 // site's total, the rows of the site's auctions list and the two counter threads.
 
-#include "app/main_window_services.h"
-#include "app/worker_thread.h"
+#include "base/main_window_services.h"
+#include "base/worker_thread.h"
 #include "web/marketplace_site.h"
 
 #include <mutex>

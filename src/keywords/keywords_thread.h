@@ -1,8 +1,8 @@
 #pragma once
 // The category keyword file loaders of the two sites, and the line reader they share.
 
-#include "app/main_window_services.h"
-#include "app/worker_thread.h"
+#include "base/main_window_services.h"
+#include "base/worker_thread.h"
 #include "keywords/category_tree_data.h"
 #include "web/settings.h"
 

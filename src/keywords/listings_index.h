@@ -2,8 +2,8 @@
 // The parsed listings overview page of one site, and the worker that fetches and builds it once
 // at start-up.
 
-#include "app/main_window_services.h"
-#include "app/worker_thread.h"
+#include "base/main_window_services.h"
+#include "base/worker_thread.h"
 #include "web/marketplace_site.h"
 
 #include <chrono>

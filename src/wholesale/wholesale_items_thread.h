@@ -2,8 +2,8 @@
 // The wholesale directory loader: categories, subcategories and their supplier lists, read from
 // the vendor's wholesale file into the same tree data the category trees use.
 
-#include "app/main_window_services.h"
-#include "app/worker_thread.h"
+#include "base/main_window_services.h"
+#include "base/worker_thread.h"
 #include "keywords/category_tree_data.h"
 #include "web/settings.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Messages that are recorded instead of shown, answered with a fixed answer.
 
-#include "app/messages.h"
+#include "base/messages.h"
 
 #include <mutex>
 #include <vector>

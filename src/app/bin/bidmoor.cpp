@@ -1,5 +1,5 @@
 #include "app/gui/main_app.h"
-#include "app/gui/qt_messages.h"
+#include "base/gui/qt_messages.h"
 #include "web/settings.h"
 
 #include <QApplication>

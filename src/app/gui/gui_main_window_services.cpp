@@ -1,6 +1,6 @@
 #include "app/gui/gui_main_window_services.h"
 
-#include "app/gui/display_text.h"
+#include "base/gui/display_text.h"
 #include "app/gui/pictures.h"
 
 #include <QAbstractButton>

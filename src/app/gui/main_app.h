@@ -2,7 +2,7 @@
 // The application object: one running copy, the vendor server base URL settled by the probe, and
 // the main window's modal run.
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "app/single_instance.h"
 #include "web/settings.h"
 

@@ -1,7 +1,7 @@
 #include "app/gui/main_dialog.h"
 
-#include "app/browser_launch.h"
-#include "app/gui/display_text.h"
+#include "base/browser_launch.h"
+#include "base/gui/display_text.h"
 #include "app/gui/main_app.h"
 #include "app/gui/pictures.h"
 #include "app/gui/splash_window.h"

@@ -1,6 +1,6 @@
 #include "controls/gui/category_tree_model.h"
 
-#include "app/gui/display_text.h"
+#include "base/gui/display_text.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
 #include "controls/gui/report_list.h"
 
-#include "app/browser_launch.h"
-#include "app/gui/display_text.h"
+#include "base/browser_launch.h"
+#include "base/gui/display_text.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

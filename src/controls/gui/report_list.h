@@ -4,7 +4,7 @@
 // grid lines, one full row selected and still shown without focus, centred columns, headers that
 // are not buttons, and the find of the search box.
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "web/settings.h"
 
 #include <QAbstractTableModel>

@@ -1,6 +1,6 @@
 #include "keywords/gui/category_tree.h"
 
-#include "app/browser_launch.h"
+#include "base/browser_launch.h"
 
 #include <QAction>
 #include <QMouseEvent>

@@ -3,8 +3,8 @@
 // with their subcategories. Choosing an item shows its keywords in the site's keyword list; the
 // double click and the context menu open the category's listing pages in the browser.
 
-#include "app/gui/qt_messages.h"
-#include "app/messages.h"
+#include "base/gui/qt_messages.h"
+#include "base/messages.h"
 #include "controls/gui/category_tree_view.h"
 #include "web/list_export.h"
 #include "web/marketplace_site.h"

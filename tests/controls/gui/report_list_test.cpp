@@ -1,4 +1,4 @@
-#include "app/browser_launch.h"
+#include "base/browser_launch.h"
 #include "controls/gui/report_list.h"
 #include "support/list_fixture.h"
 #include "support/recording_messages.h"

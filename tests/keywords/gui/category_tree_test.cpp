@@ -1,4 +1,4 @@
-#include "app/gui/display_text.h"
+#include "base/gui/display_text.h"
 #include "app/headless_services.h"
 #include "controls/gui/category_item_delegate.h"
 #include "keywords/gui/category_tree.h"

@@ -3,8 +3,8 @@
 // starts the configured browser command with the address as its last argument and ends without
 // waiting for the browser.
 
-#include "app/messages.h"
-#include "app/worker_thread.h"
+#include "base/messages.h"
+#include "base/worker_thread.h"
 #include "web/settings.h"
 
 #include <atomic>

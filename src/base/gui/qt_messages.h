@@ -2,7 +2,7 @@
 // Message boxes of the desktop program. Callable from any thread: a call from a worker runs on
 // the GUI thread and the worker waits for the answer.
 
-#include "app/messages.h"
+#include "base/messages.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "app/gui/display_text.h"
+#include "base/gui/display_text.h"
 
 #include <array>
 

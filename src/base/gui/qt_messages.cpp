@@ -1,6 +1,6 @@
-#include "app/gui/qt_messages.h"
+#include "base/gui/qt_messages.h"
 
-#include "app/gui/display_text.h"
+#include "base/gui/display_text.h"
 
 #include <QApplication>
 #include <QMessageBox>
