@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,10 @@ struct CompareCase {
     int order; // -1: a first in ascending order, 0: equal, 1: b first
     std::vector<std::string> removed = {};
 };
+
+void PrintTo(const CompareCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ColumnComparison : public ::testing::TestWithParam<CompareCase> {};
 

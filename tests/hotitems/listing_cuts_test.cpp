@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -59,6 +61,10 @@ struct CutCase {
     std::vector<Expected> items;
     std::string nextPage;
 };
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void ExpectCut(const ListingPage& cut, const CutCase& c) {
     ASSERT_EQ(cut.items.size(), c.items.size());
@@ -326,6 +332,10 @@ struct AddressCase {
     std::string key;
     std::vector<std::string> addresses;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ListingAddressScan : public ::testing::TestWithParam<AddressCase> {};
 
