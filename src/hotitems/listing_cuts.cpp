@@ -2,6 +2,11 @@
 
 #include "web/text.h"
 
+#include <string.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 
@@ -9,28 +14,120 @@ namespace bidmoor {
 
 namespace {
 
-constexpr std::string_view kQuote = "\"";
-constexpr std::string_view kTagOpen = "<";
-constexpr std::string_view kTagClose = ">";
-constexpr std::string_view kLinkEnd = "</a>";
-constexpr std::string_view kCell = "<td";
-constexpr std::string_view kCellEnd = "</td>";
+// How common a byte is in page markup: markup characters and common letters are looked up last.
+constexpr std::array<unsigned char, 256> kCommonness = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[static_cast<std::size_t>(c)] = c >= 'A' && c <= 'Z' ? 0 : 1;
+    }
+    for (char c = '0'; c <= '9'; ++c) {
+        table[static_cast<unsigned char>(c)] = 2;
+    }
+    for (char c = 'a'; c <= 'z'; ++c) {
+        table[static_cast<unsigned char>(c)] = 3;
+    }
+    for (const char c : std::string_view("etaoinsrhlc")) {
+        table[static_cast<unsigned char>(c)] = 4;
+    }
+    for (const char c : std::string_view("<>/\"= ")) {
+        table[static_cast<unsigned char>(c)] = 5;
+    }
+    return table;
+}();
+
+// Needles longer than this may come from the page itself and go to glibc's memmem, which stays
+// linear whatever the needle.
+constexpr std::size_t kShortNeedle = 96;
+
+// A text to search for, found by its least common byte: one memchr stride per candidate, and few
+// candidates.
+struct Needle {
+    std::string_view text;
+    std::size_t anchor = 0;
+
+    constexpr explicit Needle(std::string_view what) : text(what) {
+        for (std::size_t i = 1; i < text.size(); ++i) {
+            if (kCommonness[static_cast<unsigned char>(text[i])] <
+                kCommonness[static_cast<unsigned char>(text[anchor])]) {
+                anchor = i;
+            }
+        }
+    }
+    // A text that begins with `prefix`, found by the prefix's anchor.
+    constexpr Needle(std::string_view what, const Needle& prefix)
+        : text(what), anchor(prefix.anchor < what.size() ? prefix.anchor : 0) {}
+    constexpr operator std::string_view() const { return text; }
+};
+
+// The first `needle` that lies wholly within [from, end), or -1; a negative start finds nothing.
+Pos Search(std::string_view page, const Needle& needle, Pos from, Pos end) {
+    const std::string_view what = needle.text;
+    if (from < 0 || what.empty()) {
+        return -1;
+    }
+    end = std::min(end, static_cast<Pos>(page.size()));
+    const auto length = static_cast<Pos>(what.size());
+    if (end - from < length) {
+        return -1;
+    }
+    const char* const base = page.data();
+    if (length == 1) {
+        const void* at = memchr(base + from, what[0], static_cast<std::size_t>(end - from));
+        return at == nullptr ? -1 : static_cast<const char*>(at) - base;
+    }
+    if (what.size() > kShortNeedle) {
+        const void* at =
+            memmem(base + from, static_cast<std::size_t>(end - from), what.data(), what.size());
+        return at == nullptr ? -1 : static_cast<const char*>(at) - base;
+    }
+    const auto anchor = static_cast<Pos>(needle.anchor);
+    const char key = what[needle.anchor];
+    // The anchor of a match lies in [from + anchor, end - length + anchor].
+    const char* at = base + from + anchor;
+    const char* const last = base + end - length + anchor;
+    while (at <= last) {
+        at = static_cast<const char*>(memchr(at, key, static_cast<std::size_t>(last - at + 1)));
+        if (at == nullptr) {
+            return -1;
+        }
+        const char* start = at - anchor;
+        if (std::memcmp(start, what.data(), what.size()) == 0) {
+            return start - base;
+        }
+        ++at;
+    }
+    return -1;
+}
+
+// A row takes a few hundred bytes of markup: room for one row per this many bytes saves most of
+// the moves while the rows are added.
+constexpr std::size_t kBytesPerRowAtLeast = 512;
+
+constexpr Needle kQuote{"\""};
+constexpr Needle kTagOpen{"<"};
+constexpr Needle kTagClose{">"};
+constexpr Needle kLinkEnd{"</a>"};
+constexpr Needle kCell{"<td"};
+constexpr Needle kCellEnd{"</td>"};
+constexpr Needle kDollar{"$"};
+constexpr Needle kFontEnd{"</font>"};
+constexpr Needle kSpanEnd{"</span>"};
 
 // USA layout.
-constexpr std::string_view kUsaTitle = "ebcTtl";
-constexpr std::string_view kUsaPrice = "ebcPr";
-constexpr std::string_view kUsaBids = "ebcBid";
-constexpr std::string_view kUsaTime = "ebcTim";
-constexpr std::string_view kUsaNext = "ebNext";
+constexpr Needle kUsaTitle{"ebcTtl"};
+constexpr Needle kUsaPrice{"ebcPr"};
+constexpr Needle kUsaBids{"ebcBid"};
+constexpr Needle kUsaTime{"ebcTim"};
+constexpr Needle kUsaNext{"ebNext"};
 constexpr Pos kUsaCellText = 8; // from the class name to the cell's text: `ebcBid">`
 
 // UK layout.
 constexpr std::string_view kUkPictureRow = "Listing has pictures";
 constexpr std::string_view kUkTitleAttribute = "title=";
 constexpr std::string_view kUkAltAttribute = "alt=";
-constexpr std::string_view kUkBidsCell = "<td align=\"center\"";
-constexpr std::string_view kUkPrice = ">\xA3";
-constexpr std::string_view kUkContinue = "title=\"Continue\"";
+constexpr Needle kUkBidsCell{"<td align=\"center\""};
+constexpr Needle kUkPrice{">\xA3"};
+constexpr Needle kUkContinue{"title=\"Continue\""};
 constexpr std::string_view kUkNext = "Next";
 
 // Overview page.
@@ -50,31 +147,44 @@ std::string ItemUrl(std::string link) {
 }
 
 std::string TimeLeft(std::string text) {
-    ReplaceAll(text, "&lt;", "");
-    ReplaceAll(text, "&gt;", "");
-    return Trimmed(text);
+    if (text.find('&') != std::string::npos) {
+        ReplaceAll(text, "&lt;", "");
+        ReplaceAll(text, "&gt;", "");
+    }
+    const std::string_view trimmed = TrimmedView(text);
+    return trimmed.size() == text.size() ? text : std::string(trimmed);
 }
 
-// The text from `start` to the next "<", or nothing when `start` comes from a failed search.
-std::string TextUpToTag(std::string_view page, Pos marker, Pos offset) {
+// The text from `offset` after a marker up to the next "<" before `end`; nothing when the marker
+// or the "<" is missing.
+std::string TextUpToTag(std::string_view page, Pos marker, Pos offset, Pos end) {
     if (marker < 0) {
         return {};
     }
-    return Substring(page, marker + offset, Find(page, kTagOpen, marker + 1));
+    return Substring(page, marker + offset, Search(page, kTagOpen, marker + 1, end));
 }
 
-std::string UsaPrice(std::string_view cell) {
-    if (const Pos k = Find(cell, "$"); k >= 0) {
-        return Substring(cell, k, Find(cell, kTagOpen, k));
+// A price cell: from its "$" to the next tag, else its two pieces of markup (a currency word
+// closed by "</font>", an amount closed by "</span>"), each after the last ">" before its close.
+std::string UsaPrice(std::string_view page, Pos cell, Pos cellEnd) {
+    if (cell < 0 || cellEnd < 0) {
+        return {};
     }
-    const auto piece = [cell](std::string_view closing) {
-        const Pos end = Find(cell, closing);
-        if (end <= 0) {
+    if (const Pos k = Search(page, kDollar, cell, cellEnd); k >= 0) {
+        return Substring(page, k, Search(page, kTagOpen, k, cellEnd));
+    }
+    const auto piece = [&](const Needle& closing) {
+        const Pos end = Search(page, closing, cell, cellEnd);
+        if (end < 0) {
             return std::string();
         }
-        return Substring(cell, FindLastBefore(cell, kTagClose, end) + 1, end);
+        const std::string_view before =
+            page.substr(static_cast<std::size_t>(cell), static_cast<std::size_t>(end - cell));
+        const auto gt = before.rfind('>');
+        const Pos start = gt == std::string_view::npos ? cell : cell + static_cast<Pos>(gt) + 1;
+        return Substring(page, start, end);
     };
-    return piece("</font>") + piece("</span>");
+    return piece(kFontEnd) + piece(kSpanEnd);
 }
 
 // A next-page link is read only from a link tag before its marker; any other tag would make an
@@ -111,28 +221,32 @@ ListingPage CutUsaListingPage(std::string_view page, std::string_view itemLinkMa
     if (itemLinkMarker.empty()) {
         return cut;
     }
+    const Pos size = static_cast<Pos>(page.size());
+    const Needle marker(itemLinkMarker);
+    cut.items.reserve(page.size() / kBytesPerRowAtLeast);
     // The first title marker belongs to the column heading.
-    const Pos heading = Find(page, kUsaTitle);
-    Pos link = Find(page, itemLinkMarker, Find(page, kUsaTitle, heading < 0 ? -1 : heading + 1));
+    const Pos heading = Search(page, kUsaTitle, 0, size);
+    Pos link =
+        Search(page, marker, heading < 0 ? -1 : Search(page, kUsaTitle, heading + 1, size), size);
     while (link >= 0) {
         ListingRow row;
-        const Pos quote = Find(page, kQuote, link);
+        const Pos quote = Search(page, kQuote, link, size);
         row.itemUrl = ItemUrl(Substring(page, link, quote));
-        const Pos opened = Find(page, kTagClose, quote);
-        const Pos closed = Find(page, kLinkEnd, quote);
-        row.title = CleanedText(Substring(page, opened + 1, closed));
+        const Pos closed = Search(page, kLinkEnd, quote, size);
+        const Pos opened = Search(page, kTagClose, quote, closed);
+        row.title = opened < 0 ? std::string() : CleanedText(Substring(page, opened + 1, closed));
 
-        const Pos priceCell = Find(page, kUsaPrice, closed);
-        if (priceCell >= 0) {
-            row.price = UsaPrice(Substring(page, priceCell, Find(page, kCellEnd, priceCell)));
-        }
-        row.bids = TextUpToTag(page, Find(page, kUsaBids, closed), kUsaCellText);
-        const Pos time = Find(page, kUsaTime, closed);
-        row.timeLeft = TimeLeft(TextUpToTag(page, time, kUsaCellText));
+        // The row's cells lie between its title and the next row's title.
+        const Pos nextTitle = closed < 0 ? -1 : Search(page, kUsaTitle, closed, size);
+        const Pos rowEnd = nextTitle < 0 ? size : nextTitle;
+        const Pos priceCell = Search(page, kUsaPrice, closed, rowEnd);
+        row.price = UsaPrice(page, priceCell, Search(page, kCellEnd, priceCell, rowEnd));
+        row.bids = TextUpToTag(page, Search(page, kUsaBids, closed, rowEnd), kUsaCellText, rowEnd);
+        row.timeLeft = TimeLeft(
+            TextUpToTag(page, Search(page, kUsaTime, closed, rowEnd), kUsaCellText, rowEnd));
         cut.items.push_back(std::move(row));
 
-        // The next row's title comes after this row's time; without a time the page ends.
-        link = Find(page, itemLinkMarker, Find(page, kUsaTitle, time));
+        link = Search(page, marker, nextTitle, size);
     }
     if (!cut.items.empty()) {
         cut.nextPage = UsaNextPage(page, listingsUrl);
@@ -141,7 +255,8 @@ ListingPage CutUsaListingPage(std::string_view page, std::string_view itemLinkMa
 }
 
 std::string UsaNextPage(std::string_view page, std::string_view listingsUrl) {
-    const Pos next = Find(page, kUsaNext);
+    const Pos size = static_cast<Pos>(page.size());
+    const Pos next = Search(page, kUsaNext, 0, size);
     if (next < 0) {
         return {};
     }
@@ -150,7 +265,7 @@ std::string UsaNextPage(std::string_view page, std::string_view listingsUrl) {
         return {};
     }
     const std::string path =
-        Substring(page, tag + kLinkTagLength, Find(page, kQuote, tag + kLinkTagLength + 1));
+        Substring(page, tag + kLinkTagLength, Search(page, kQuote, tag + kLinkTagLength + 1, size));
     if (path.empty()) {
         return {};
     }
@@ -163,24 +278,38 @@ ListingPage CutUkListingPage(std::string_view page, std::string_view itemLinkMar
     if (itemLinkMarker.empty()) {
         return cut;
     }
-    Pos link = Find(page, itemLinkMarker);
-    Pos opened = Find(page, kTagClose, link);
+    const Pos size = static_cast<Pos>(page.size());
+    const Needle marker(itemLinkMarker);
+    cut.items.reserve(page.size() / kBytesPerRowAtLeast);
+    Pos link = Search(page, marker, 0, size);
+    Pos opened = Search(page, kTagClose, link, size);
     Pos continuation = -1;
     while (link >= 0) {
         ListingRow row;
+        // The next item begins after the second cell that follows this item's link; without it
+        // this item is the last of the page.
+        const Pos firstCell = Search(page, kCell, opened, size);
+        continuation = firstCell < 0 ? -1 : Search(page, kCell, firstCell + 4, size);
+        const Pos nextLink = Search(page, marker, continuation, size);
+        const Pos nextOpened = Search(page, kTagClose, nextLink, size);
+        // This item's cells lie before the next item.
+        const Pos rowEnd = nextLink < 0 ? size : nextLink;
+
         const std::string address = Substring(page, link, opened - 1);
-        const Pos closed = Find(page, kLinkEnd, opened);
-        Pos cells = Find(page, kCell, closed);
-        std::string title = Substring(page, opened + 1, closed);
+        const Pos closed = Search(page, kLinkEnd, opened, rowEnd);
+        Pos cells = Search(page, kCell, closed, rowEnd);
+        std::string title = closed < 0 ? std::string() : Substring(page, opened + 1, closed);
         if (Contains(title, kUkPictureRow)) {
             // The first link of the row is the picture; the title is the second link to the item.
-            const Pos second = address.empty() ? -1 : Find(page, address, cells);
+            const Pos second =
+                address.empty() ? -1 : Search(page, Needle(address, marker), cells, rowEnd);
             if (second < 0) {
                 title.clear();
                 cells = -1;
             } else {
                 const Pos text = second + static_cast<Pos>(address.size()) + 1;
-                title = Substring(page, text + 1, Find(page, kLinkEnd, text));
+                const Pos end = Search(page, kLinkEnd, text, rowEnd);
+                title = end < 0 ? std::string() : Substring(page, text + 1, end);
                 cells = text;
             }
         } else if (Contains(title, kUkTitleAttribute)) {
@@ -190,29 +319,23 @@ ListingPage CutUkListingPage(std::string_view page, std::string_view itemLinkMar
         row.title = CleanedText(std::move(title));
         row.itemUrl = ItemUrl(address);
 
-        const Pos bidsOpened = Find(page, kTagClose, Find(page, kUkBidsCell, cells));
-        const Pos bidsClosed = Find(page, kTagOpen, bidsOpened);
-        row.bids = Substring(page, bidsOpened + 1, bidsClosed);
+        const Pos bidsOpened =
+            Search(page, kTagClose, Search(page, kUkBidsCell, cells, rowEnd), rowEnd);
+        const Pos bidsClosed = Search(page, kTagOpen, bidsOpened, rowEnd);
+        row.bids = bidsClosed < 0 ? std::string() : Substring(page, bidsOpened + 1, bidsClosed);
 
         // The time is two cells after the bids; an empty first text is read after one more tag.
-        const Pos priceCell = Find(page, kCell, bidsClosed);
-        const Pos timeCell = priceCell < 0 ? -1 : Find(page, kCell, priceCell + 3);
-        const Pos timeOpened = Find(page, kTagClose, timeCell);
-        std::string time = TextUpToTag(page, timeOpened, 1);
+        const Pos priceCell = Search(page, kCell, bidsClosed, rowEnd);
+        const Pos timeCell = priceCell < 0 ? -1 : Search(page, kCell, priceCell + 3, rowEnd);
+        const Pos timeOpened = Search(page, kTagClose, timeCell, rowEnd);
+        std::string time = TextUpToTag(page, timeOpened, 1, rowEnd);
         if (time.empty() && timeOpened >= 0) {
-            time = TextUpToTag(page, Find(page, kTagClose, timeOpened + 1), 1);
+            time = TextUpToTag(page, Search(page, kTagClose, timeOpened + 1, rowEnd), 1, rowEnd);
         }
         row.timeLeft = TimeLeft(std::move(time));
 
-        const Pos firstCell = Find(page, kCell, opened);
-        continuation = firstCell < 0 ? -1 : Find(page, kCell, firstCell + 4);
-        const Pos nextLink = Find(page, itemLinkMarker, continuation);
-        const Pos nextOpened = Find(page, kTagClose, nextLink);
-
-        const Pos pound = Find(page, kUkPrice, cells);
-        if (pound >= 0) {
-            row.price = Substring(page, pound + 1, Find(page, kTagOpen, pound));
-        }
+        const Pos pound = Search(page, kUkPrice, cells, rowEnd);
+        row.price = TextUpToTag(page, pound, 1, rowEnd);
         cut.items.push_back(std::move(row));
 
         link = nextLink;
@@ -261,7 +384,8 @@ std::vector<std::string> ListingAddresses(std::string_view overviewPage,
         return addresses;
     }
     std::unordered_set<std::string> listed;
-    Pos q = Find(overviewPage, listingsHost, Find(overviewPage, categoryKey));
+    const Pos size = static_cast<Pos>(overviewPage.size());
+    Pos q = Find(overviewPage, listingsHost, Search(overviewPage, Needle(categoryKey), 0, size));
     Pos previousEnd = -1;
     Pos sectionEnd = -1;
     while (q >= 0) {

@@ -1,5 +1,6 @@
 #include "web/text.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <utility>
@@ -20,6 +21,25 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
     }
     std::size_t at = text.find(what);
     if (at == std::string::npos) {
+        return;
+    }
+    if (with.size() <= what.size()) {
+        // Never longer than before: rewrite in place, behind the read position.
+        std::size_t to = at;
+        std::size_t from = at;
+        while (at != std::string::npos) {
+            std::copy(text.begin() + static_cast<std::ptrdiff_t>(from),
+                      text.begin() + static_cast<std::ptrdiff_t>(at),
+                      text.begin() + static_cast<std::ptrdiff_t>(to));
+            to += at - from;
+            std::copy(with.begin(), with.end(), text.begin() + static_cast<std::ptrdiff_t>(to));
+            to += with.size();
+            from = at + what.size();
+            at = text.find(what, from);
+        }
+        std::copy(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                  text.begin() + static_cast<std::ptrdiff_t>(to));
+        text.resize(to + (text.size() - from));
         return;
     }
     std::string out;
@@ -49,6 +69,10 @@ void CleanText(std::string& text) {
         {"%20", " "},
         {"%2E", "."},
     }};
+    // Every step's text starts with one of these; most titles hold none of them.
+    if (text.find_first_of("&<%") == std::string::npos) {
+        return;
+    }
     for (const auto& [what, with] : kSteps) {
         ReplaceAll(text, what, with);
     }

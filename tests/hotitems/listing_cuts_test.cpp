@@ -156,6 +156,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "\">Bell</a></td><td class=\"ebcBid\">9</td></tr></table>",
                 {kItem1, {"Bell", UsaUrl(7), "9", "", ""}},
                 ""},
+        // A row's cells are looked for only up to the next row's title.
+        CutCase{"RowWithoutPriceTakesNothingFromTheNextRow",
+                kPageTop + std::string(kUsaHeading) + "<tr><td class=\"ebcTtl\"><a href=\"" +
+                    UsaLink(7) +
+                    "\">Bell</a></td><td class=\"ebcBid\">9</td><td class=\"ebcTim\">4h</td></tr>" +
+                    kRow1,
+                {{"Bell", UsaUrl(7), "9", "", "4h"}, kItem1},
+                ""},
+        CutCase{"RowWithoutTimeKeepsTheRowsAfterIt",
+                kPageTop + std::string(kUsaHeading) + "<tr><td class=\"ebcTtl\"><a href=\"" +
+                    UsaLink(7) + "\">Bell</a></td><td class=\"ebcBid\">9</td></tr>" + kRow1 + kRow2,
+                {{"Bell", UsaUrl(7), "9", "", ""}, kItem1, kItem2},
+                ""},
+        CutCase{"TitleLinkWithoutTagEnd",
+                kPageTop + std::string(kUsaHeading) + "<td class=\"ebcTtl\"><a href=\"" +
+                    UsaLink(8) + "\" Bell</a>",
+                {{"", UsaUrl(8), "", "", ""}},
+                ""},
         CutCase{"LinkWithoutClosingQuote",
                 kPageTop + std::string(kUsaHeading) + "<td class=\"ebcTtl\"><a href=" + UsaLink(8) +
                     ">Bell",
@@ -287,6 +305,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xA3"
                   "4",
                   ""}},
+                ""},
+        CutCase{"RowWithoutPriceTakesNothingFromTheNextRow",
+                kPageTop + UkRow(9, "Kettle", "4", "<td>n/a</td>", "<td>3h</td>") + kUkRow1,
+                {{"Kettle", UkUrl(9), "4", "", "3h"}, kUkItem1},
+                ""},
+        CutCase{"TitleLinkNeverClosedBeforeTheNextItem",
+                kPageTop + std::string("<tr><td><a href=\"") + UkLink(9) +
+                    "\">Kettle</td><td align=\"center\">4</td><td>x</td></tr>" + kUkRow1,
+                {{"", UkUrl(9), "", "", ""}, kUkItem1},
                 ""},
         CutCase{"NextWordWithoutLinkTag",
                 kPageTop + kUkRow1 + "Next <img title=\"Continue\">",

@@ -107,6 +107,25 @@ TEST(ReplaceAll, OnePassLeftToRight) {
     std::string t = "aaa";
     ReplaceAll(t, "aa", "a");
     EXPECT_EQ(t, "aa");
+    // Replacements no longer than what they replace, at the ends, side by side, and by nothing.
+    const struct {
+        const char* text;
+        const char* what;
+        const char* with;
+        const char* out;
+    } cases[] = {
+        {"abcabc", "bc", "XY", "aXYaXY"},
+        {"&amp;x&amp;", "&amp;", "&", "&x&"},
+        {"&amp;&amp;", "&amp;", "&", "&&"},
+        {"a--b--", "--", "", "ab"},
+        {"----", "--", "-", "--"},
+        {"none", "x", "", "none"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        ReplaceAll(text, c.what, c.with);
+        EXPECT_EQ(text, c.out) << c.text;
+    }
 }
 
 TEST(LeadingInteger, ReadsSignAndDigitsUpToTheFirstOtherCharacter) {
