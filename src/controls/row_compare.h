@@ -25,6 +25,12 @@ enum class ColumnKind {
     Decimal,
 };
 
+// A column of a list: its heading and its width in pixels.
+struct ListColumn {
+    const char* header;
+    int width;
+};
+
 struct ListSortRules {
     std::vector<ColumnKind> columns;
     // Removed from both texts before anything else.

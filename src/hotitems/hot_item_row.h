@@ -1,6 +1,7 @@
 #pragma once
 // A row of the hot items results list: its four column texts and the listing it shows.
 
+#include "controls/row_compare.h"
 #include "hotitems/listing_cuts.h"
 
 #include <array>
@@ -9,12 +10,7 @@
 
 namespace bidmoor {
 
-struct HotItemsColumn {
-    const char* header;
-    int width; // pixels
-};
-
-inline constexpr std::array<HotItemsColumn, 4> kHotItemsColumns = {{
+inline constexpr std::array<ListColumn, 4> kHotItemsColumns = {{
     {"Time Left", 95},
     {"Item Title", 500},
     {"Price", 100},

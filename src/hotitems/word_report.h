@@ -2,6 +2,7 @@
 // The query report: for every word of four or more characters in the found titles, how often it
 // occurs and how many bids the items carrying it have.
 
+#include "controls/row_compare.h"
 #include "hotitems/listing_cuts.h"
 
 #include <array>
@@ -33,12 +34,7 @@ private:
 
 WordStatistics ComputeWordStatistics(const std::vector<ListingRow>& rows);
 
-struct QueryReportColumn {
-    const char* header;
-    int width; // pixels
-};
-
-inline constexpr std::array<QueryReportColumn, 4> kQueryReportColumns = {{
+inline constexpr std::array<ListColumn, 4> kQueryReportColumns = {{
     {"Word", 140},
     {"Bids Per Word", 130},
     {"Occurrences", 120},
