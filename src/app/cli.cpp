@@ -1,10 +1,10 @@
 #include "app/cli.h"
 
 #include "app/headless_services.h"
-#include "base/messages.h"
 #include "app/startup.h"
+#include "base/messages.h"
 #include "keywords/auction_thread.h"
-#include "keywords/category_tree_data.h"
+#include "keywords/keyword_tree.h"
 #include "keywords/keywords_thread.h"
 #include "web/list_export.h"
 #include "web/page_fetch.h"
@@ -216,7 +216,7 @@ void PrintTree(std::ostream& out, const CCategoryTreeData& tree, TreeItem parent
     const auto& items = parent == kNoItem ? tree.TopLevelItems() : tree.Children(parent);
     for (const TreeItem item : items) {
         const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-        const CKeywordArray* list = tree.Keywords(item);
+        const CKeywordArray* list = KeywordsOf(tree, item);
         out << indent << tree.Text(item);
         if (counts) {
             out << '\t' << (list == nullptr ? std::string("-") : std::to_string(list->size()));
@@ -268,7 +268,7 @@ int Keywords(Context& c) {
             c.err << "bidmoor-cli: no category " << args->value << '\n';
             return 3;
         }
-        if (const CKeywordArray* list = tree.Keywords(item)) {
+        if (const CKeywordArray* list = KeywordsOf(tree, item)) {
             for (const CKeywordRecord* record : *list) {
                 c.out << record->keyword() << '\t' << record->searchAddress() << '\t'
                       << record->categoryAddress() << '\n';
@@ -277,9 +277,9 @@ int Keywords(Context& c) {
         return 0;
     }
     if (args->flag == "--export") {
-        return ReportExport(c, tree.ExportTopKeywords(args->value));
+        return ReportExport(c, ExportTopKeywords(tree, args->value));
     }
-    c.out << tree.RenderTopKeywords(ExportForm::Text);
+    c.out << RenderTopKeywords(tree, ExportForm::Text);
     return 0;
 }
 

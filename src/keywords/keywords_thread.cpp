@@ -81,12 +81,12 @@ void CategoryFileReader::Line(std::string_view line) {
         const TreeItem owner = currentSubSubcategory_ != kNoItem ? currentSubSubcategory_
                                : currentSubcategory_ != kNoItem  ? currentSubcategory_
                                                                  : currentCategory_;
-        tree_.SetItemKeywords(owner, std::move(list));
+        SetItemKeywords(tree_, owner, std::move(list));
     }
 }
 
 const CKeywordArray* CategoryFileReader::Finish() {
-    return tree_.BuildTopKeywords();
+    return BuildTopKeywords(tree_);
 }
 
 CKeyWordsThread::~CKeyWordsThread() {

@@ -3,7 +3,7 @@
 
 #include "base/main_window_services.h"
 #include "base/worker_thread.h"
-#include "keywords/category_tree_data.h"
+#include "keywords/keyword_tree.h"
 #include "web/settings.h"
 
 #include <chrono>

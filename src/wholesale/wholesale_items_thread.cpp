@@ -33,9 +33,9 @@ void WholesaleFileReader::Line(std::string_view line) {
         // The first company ends at the first separator found from the marker itself.
         auto list =
             KeywordPairs(line, at + static_cast<Pos>(kKeywordMarker.size()), at, categoryAddress_);
-        tree_.SetItemKeywords(currentSubcategory_ != kNoItem ? currentSubcategory_
-                                                             : currentCategory_,
-                              std::move(list));
+        SetItemKeywords(tree_,
+                        currentSubcategory_ != kNoItem ? currentSubcategory_ : currentCategory_,
+                        std::move(list));
     }
 }
 

@@ -21,7 +21,7 @@ using Lines = std::vector<std::string>;
 void DumpItem(const CWholesaleTreeData& tree, TreeItem item, int depth, std::string& out) {
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
     out += indent + tree.Text(item) + '\n';
-    if (const CKeywordArray* list = tree.Keywords(item)) {
+    if (const CKeywordArray* list = KeywordsOf(tree, item)) {
         for (const CKeywordRecord* record : *list) {
             out += indent + "- " + record->keyword() + '|' + record->searchAddress() + '|' +
                    record->categoryAddress() + '\n';

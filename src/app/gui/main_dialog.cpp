@@ -1,12 +1,12 @@
 #include "app/gui/main_dialog.h"
 
-#include "base/browser_launch.h"
-#include "base/gui/display_text.h"
 #include "app/gui/main_app.h"
 #include "app/gui/pictures.h"
 #include "app/gui/splash_window.h"
 #include "app/gui/tool_dialogs.h"
 #include "app/startup.h"
+#include "base/browser_launch.h"
+#include "base/gui/display_text.h"
 #include "controls/gui/picture_ctrl.h"
 #include "keywords/auction_thread.h"
 #include "keywords/gui/auctions_list.h"
@@ -345,8 +345,8 @@ CMainDialog::ViewControls CMainDialog::CreateViewControls() {
     ukTree_ = tree(SiteId::UK, "ukTree");
     usaKeywords_ = keywords("usaKeywords");
     ukKeywords_ = keywords("ukKeywords");
-    usaTree_->SetKeywordList(usaKeywords_);
-    ukTree_->SetKeywordList(ukKeywords_);
+    usaTree_->SetAttachmentSink(usaKeywords_);
+    ukTree_->SetAttachmentSink(ukKeywords_);
     usaAuctions_ = auctions(SiteId::USA, "usaAuctions");
     ukAuctions_ = auctions(SiteId::UK, "ukAuctions");
     wholesaleTree_ = new CWholesaleItemsTree(this);
@@ -355,7 +355,7 @@ CMainDialog::ViewControls CMainDialog::CreateViewControls() {
     sitesList_->SetSettings(&settings);
     sitesList_->SetMessages(&messages);
     place(sitesList_, kRightPane, "wholesaleSites");
-    wholesaleTree_->SetKeywordList(sitesList_);
+    wholesaleTree_->SetAttachmentSink(sitesList_);
 
     ViewControls views;
     views.usaTree = usaTree_;
