@@ -197,7 +197,7 @@ void CAuctionsListData::RowsReady() {
     }
 }
 
-CAuctionThread::CAuctionThread(MainWindowServices& services, SiteId site)
+CAuctionThread::CAuctionThread(AuctionCounterServices& services, SiteId site)
     : services_(services), site_(site) {}
 
 CAuctionThread::~CAuctionThread() {

@@ -92,7 +92,7 @@ private:
 // shows the total, sorts by count largest first and tells the main window it has finished.
 class CAuctionThread : public WorkerThread {
 public:
-    CAuctionThread(MainWindowServices& services, SiteId site);
+    CAuctionThread(AuctionCounterServices& services, SiteId site);
     ~CAuctionThread() override;
     void SetLoadTicket(LoadTicket load) { load_ = load; }
     // Without a list the count still runs and shows its total.
@@ -103,7 +103,7 @@ protected:
     void Run() override;
 
 private:
-    MainWindowServices& services_;
+    AuctionCounterServices& services_;
     SiteId site_;
     LoadTicket load_ = 0;
     CAuctionsListData* list_ = nullptr;
@@ -111,13 +111,13 @@ private:
 
 class CAuctionThreadUK : public CAuctionThread {
 public:
-    explicit CAuctionThreadUK(MainWindowServices& services)
+    explicit CAuctionThreadUK(AuctionCounterServices& services)
         : CAuctionThread(services, SiteId::UK) {}
 };
 
 class CAuctionThreadUSA : public CAuctionThread {
 public:
-    explicit CAuctionThreadUSA(MainWindowServices& services)
+    explicit CAuctionThreadUSA(AuctionCounterServices& services)
         : CAuctionThread(services, SiteId::USA) {}
 };
 

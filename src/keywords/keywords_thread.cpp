@@ -16,7 +16,7 @@ constexpr std::string_view kKeywordMarker = "~KEYWORD~";
 // Tells the main window on the way out, also when the work ended early.
 class FinishNotice {
 public:
-    FinishNotice(MainWindowServices* services, LoadTicket ticket)
+    FinishNotice(LoaderServices* services, LoadTicket ticket)
         : services_(services), ticket_(ticket) {}
     FinishNotice(const FinishNotice&) = delete;
     FinishNotice& operator=(const FinishNotice&) = delete;
@@ -27,7 +27,7 @@ public:
     }
 
 private:
-    MainWindowServices* services_;
+    LoaderServices* services_;
     LoadTicket ticket_;
 };
 

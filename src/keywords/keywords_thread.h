@@ -49,7 +49,7 @@ class CKeyWordsThread : public WorkerThread {
 public:
     ~CKeyWordsThread() override;
 
-    void SetServices(MainWindowServices* services) { services_ = services; }
+    void SetServices(LoaderServices* services) { services_ = services; }
     void SetLoadTicket(LoadTicket ticket) { ticket_ = ticket; }
     void SetTree(CCategoryTreeData* tree) { tree_ = tree; }
     void SetNetwork(const NetworkSettings& network) { network_ = network; }
@@ -66,7 +66,7 @@ protected:
 
 private:
     std::string_view fileName_;
-    MainWindowServices* services_ = nullptr;
+    LoaderServices* services_ = nullptr;
     LoadTicket ticket_ = 0;
     CCategoryTreeData* tree_ = nullptr;
     NetworkSettings network_;

@@ -66,7 +66,7 @@ void CListingsIndex::Fill(std::string pageText, ListingsOverview overview) {
     overview_ = std::move(overview);
 }
 
-CListingsPageThread::CListingsPageThread(MainWindowServices& services, SiteId site)
+CListingsPageThread::CListingsPageThread(ListingsPageServices& services, SiteId site)
     : services_(services), site_(site) {}
 
 CListingsPageThread::~CListingsPageThread() {

@@ -74,7 +74,7 @@ private:
 // no counter waits forever.
 class CListingsPageThread : public WorkerThread {
 public:
-    CListingsPageThread(MainWindowServices& services, SiteId site);
+    CListingsPageThread(ListingsPageServices& services, SiteId site);
     ~CListingsPageThread() override;
     void SetLoadTicket(LoadTicket load) { load_ = load; }
 
@@ -82,7 +82,7 @@ protected:
     void Run() override;
 
 private:
-    MainWindowServices& services_;
+    ListingsPageServices& services_;
     SiteId site_;
     LoadTicket load_ = 0;
 };

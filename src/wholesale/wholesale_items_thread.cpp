@@ -45,7 +45,7 @@ CWholesaleItemsThread::~CWholesaleItemsThread() {
 
 void CWholesaleItemsThread::Run() {
     struct Notice {
-        MainWindowServices* services;
+        LoaderServices* services;
         LoadTicket ticket;
         ~Notice() {
             if (services != nullptr) {

@@ -40,7 +40,7 @@ class CWholesaleItemsThread : public WorkerThread {
 public:
     ~CWholesaleItemsThread() override;
 
-    void SetServices(MainWindowServices* services) { services_ = services; }
+    void SetServices(LoaderServices* services) { services_ = services; }
     void SetLoadTicket(LoadTicket ticket) { ticket_ = ticket; }
     void SetTree(CWholesaleTreeData* tree) { tree_ = tree; }
     void SetNetwork(const NetworkSettings& network) { network_ = network; }
@@ -51,7 +51,7 @@ protected:
     void Run() override;
 
 private:
-    MainWindowServices* services_ = nullptr;
+    LoaderServices* services_ = nullptr;
     LoadTicket ticket_ = 0;
     CWholesaleTreeData* tree_ = nullptr;
     NetworkSettings network_;

@@ -4,19 +4,20 @@
 #include "keywords/keywords_thread.h"
 
 #include "support/raw_http_server.h"
+#include "support/recording_services.h"
 #include "support/test_support.h"
+#include "support/tree_dump.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace bidmoor {
 namespace {
 
+using test::DumpListSizes;
+using test::KeywordTexts;
 using Lines = std::vector<std::string>;
 
 struct Loaded {
@@ -34,42 +35,6 @@ void Load(Loaded& loaded, const Lines& lines) {
     loaded.top = reader.Finish();
 }
 
-// One item a line, two blanks of indent per level, the name, a tab and the size of its list
-// ("-" without one).
-void DumpItem(const CCategoryTreeData& tree, TreeItem item, int depth, std::string& out) {
-    out.append(static_cast<std::size_t>(depth) * 2, ' ');
-    out += tree.Text(item);
-    out += '\t';
-    const CKeywordArray* list = KeywordsOf(tree, item);
-    out += list != nullptr ? std::to_string(list->size()) : std::string("-");
-    out += '\n';
-    for (const TreeItem child : tree.Children(item)) {
-        DumpItem(tree, child, depth + 1, out);
-    }
-}
-
-std::string Dump(const CCategoryTreeData& tree) {
-    std::string out;
-    for (const TreeItem item : tree.TopLevelItems()) {
-        DumpItem(tree, item, 0, out);
-    }
-    return out;
-}
-
-std::string Keywords(const CKeywordArray* list) {
-    std::string out;
-    if (list == nullptr) {
-        return "(none)";
-    }
-    for (const CKeywordRecord* record : *list) {
-        if (!out.empty()) {
-            out += ',';
-        }
-        out += record->keyword();
-    }
-    return out;
-}
-
 struct TreeCase {
     const char* name;
     Lines lines;
@@ -82,7 +47,7 @@ class KeywordFileTree : public testing::TestWithParam<TreeCase> {};
 TEST_P(KeywordFileTree, BuildsTheTree) {
     Loaded loaded;
     Load(loaded, GetParam().lines);
-    EXPECT_EQ(Dump(loaded.tree), GetParam().tree);
+    EXPECT_EQ(DumpListSizes(loaded.tree), GetParam().tree);
     EXPECT_EQ(loaded.steps, GetParam().steps);
 }
 
@@ -234,7 +199,7 @@ class TopKeywords : public testing::TestWithParam<TopCase> {};
 TEST_P(TopKeywords, TakesFirstKeywordOfEachSubcategory) {
     Loaded loaded;
     Load(loaded, GetParam().lines);
-    EXPECT_EQ(Keywords(loaded.top), GetParam().top);
+    EXPECT_EQ(KeywordTexts(loaded.top), GetParam().top);
     ASSERT_FALSE(loaded.tree.TopLevelItems().empty());
     EXPECT_EQ(KeywordsOf(loaded.tree, loaded.tree.TopLevelItems().front()), loaded.top);
 }
@@ -317,8 +282,8 @@ TEST(CategoryTree, DeleteAllKeywordItemsEmptiesForTheNextLoad) {
     EXPECT_EQ(BuildTopKeywords(loaded.tree), nullptr);
 
     Load(loaded, {"~CAT~B~|~b~|~", "~SUBCAT~B1~|~b~|~", "~KEYWORD~b1~|~1~|~"});
-    EXPECT_EQ(Dump(loaded.tree), "Top 200 Keywords\t1\nB\t-\n  B1\t1\n");
-    EXPECT_EQ(Keywords(loaded.top), "b1");
+    EXPECT_EQ(DumpListSizes(loaded.tree), "Top 200 Keywords\t1\nB\t-\n  B1\t1\n");
+    EXPECT_EQ(KeywordTexts(loaded.top), "b1");
 }
 
 TEST(CategoryTree, ItemOperations) {
@@ -352,36 +317,6 @@ TEST(CategoryTree, ExportsTheTopListWhateverIsSelected) {
     EXPECT_EQ(RenderTopKeywords(empty, ExportForm::Text),
               "\tTodays Top 200 Keywords\r\n\r\nPosition\t\t\tKeyword\r\n\r\n");
 }
-
-// Headless services that record what the loader reports.
-class RecordingServices : public MainWindowServices {
-public:
-    explicit RecordingServices(std::string base) : base_(std::move(base)) {}
-    void StepProgress() override { ++steps; }
-    void LoaderFinished(LoadTicket load) override {
-        std::lock_guard lock(mutex);
-        finished.push_back(load);
-    }
-    void CountFinishedTask(LoadTicket) override {}
-    void ClearBusyFlag() override { ++busyCleared; }
-    void SetTotal(SiteId, long long) override {}
-    void ResetSearchedPages() override {}
-    void AddSearchedPage() override {}
-    bool QueryRunning() const override { return false; }
-    void SetQueryState(bool) override {}
-    FetchResult MainWindowPageFetch(std::string_view) override { return {}; }
-    CListingsIndex& ListingsIndex(SiteId) override { std::abort(); }
-    const std::string& VendorBaseUrl() const override { return base_; }
-    const CMarketplaceSite& Site(SiteId) const override { std::abort(); }
-
-    std::atomic<int> steps{0};
-    std::atomic<int> busyCleared{0};
-    std::mutex mutex;
-    std::vector<LoadTicket> finished;
-
-private:
-    std::string base_;
-};
 
 class RecordingSinks : public TreeFillSink, public KeywordListSink {
 public:
@@ -425,7 +360,7 @@ TEST(KeywordsThread, LoadsTheSiteFileFromTheVendorServer) {
         return test::RawReply{test::HttpResponse("", "404 Not Found"),
                               test::RawReply::After::Close};
     });
-    RecordingServices services(server.Url(""));
+    test::RecordingLoaderServices services(server.Url(""));
     RecordingSinks sinks;
     CCategoryTreeData tree;
     {
@@ -439,18 +374,19 @@ TEST(KeywordsThread, LoadsTheSiteFileFromTheVendorServer) {
         thread.Start();
         thread.Wait();
     }
-    EXPECT_EQ(Dump(tree), "Top 200 Keywords\t2\nMusic\t-\n  Guitars\t2\nBooks\t-\n  Novels\t1\n");
-    EXPECT_EQ(Keywords(KeywordsOf(tree, tree.TopLevelItems().front())), "fender,tolkien");
-    EXPECT_EQ(services.steps.load(), 2);
-    EXPECT_EQ(services.busyCleared.load(), 0);
-    EXPECT_EQ(services.finished, std::vector<LoadTicket>{7});
+    EXPECT_EQ(DumpListSizes(tree),
+              "Top 200 Keywords\t2\nMusic\t-\n  Guitars\t2\nBooks\t-\n  Novels\t1\n");
+    EXPECT_EQ(KeywordTexts(KeywordsOf(tree, tree.TopLevelItems().front())), "fender,tolkien");
+    EXPECT_EQ(services.steps(), 2);
+    EXPECT_EQ(services.finished(), std::vector<LoadTicket>{7});
     EXPECT_EQ(sinks.order, "keywords;tree;");
     EXPECT_EQ(sinks.shown, KeywordsOf(tree, tree.TopLevelItems().front()));
     EXPECT_EQ(sinks.items, tree.ItemCount());
 }
 
 TEST(KeywordsThread, UnreachableServerLeavesOnlyTheTopItem) {
-    RecordingServices services("http://127.0.0.1:" + std::to_string(test::ClosedPort()));
+    test::RecordingLoaderServices services("http://127.0.0.1:" +
+                                           std::to_string(test::ClosedPort()));
     RecordingSinks sinks;
     CCategoryTreeData tree;
     {
@@ -463,8 +399,8 @@ TEST(KeywordsThread, UnreachableServerLeavesOnlyTheTopItem) {
         thread.Start();
         thread.Wait();
     }
-    EXPECT_EQ(Dump(tree), "Top 200 Keywords\t0\n");
-    EXPECT_EQ(services.finished, std::vector<LoadTicket>{3});
+    EXPECT_EQ(DumpListSizes(tree), "Top 200 Keywords\t0\n");
+    EXPECT_EQ(services.finished(), std::vector<LoadTicket>{3});
     ASSERT_NE(sinks.shown, nullptr);
     EXPECT_TRUE(sinks.shown->empty());
 }
