@@ -5,6 +5,7 @@
 // the command line and the tests use it without widgets, and a test fake implements only the
 // interface of the caller it drives.
 
+#include "base/worker_thread.h"
 #include "web/marketplace_site.h"
 #include "web/page_fetch.h"
 
@@ -14,10 +15,6 @@
 namespace bidmoor {
 
 class CListingsIndex;
-
-// Identifies the load (start-up or refresh) a task belongs to, so that a task of an earlier load
-// never counts toward a later one.
-using LoadTicket = long;
 
 // The loaders of the vendor's files (category keywords, wholesale directory).
 class LoaderServices {

@@ -90,22 +90,23 @@ private:
 
 // Counts one site: waits for the site's listings index, empties the list, scans every section,
 // shows the total, sorts by count largest first and tells the main window it has finished.
-class CAuctionThread : public WorkerThread {
+class CAuctionThread : public LoadTask {
 public:
     CAuctionThread(AuctionCounterServices& services, SiteId site);
     ~CAuctionThread() override;
-    void SetLoadTicket(LoadTicket load) { load_ = load; }
     // Without a list the count still runs and shows its total.
     void SetAuctionsList(CAuctionsListData& list) { list_ = &list; }
     SiteId site() const { return site_; }
 
 protected:
     void Run() override;
+    // Also when the count failed: the list keeps what it had.
+    void ReportFinished(LoadTicket load) override;
+    std::string_view WorkerName() const override;
 
 private:
     AuctionCounterServices& services_;
     SiteId site_;
-    LoadTicket load_ = 0;
     CAuctionsListData* list_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -119,6 +120,9 @@ public:
     }
 
     bool aborted() const { return aborted_; }
+    // What a line's handling threw inside libcurl's callback, to be thrown again outside it.
+    void SetFailure(std::exception_ptr failure) { failure_ = std::move(failure); }
+    const std::exception_ptr& failure() const { return failure_; }
     std::string& text() { return text_; }
     std::string& tail() { return line_; }
 
@@ -169,12 +173,19 @@ private:
     std::string text_;
     std::vector<std::string> held_;
     bool aborted_ = false;
+    std::exception_ptr failure_;
 };
 
 std::size_t WriteLines(char* data, std::size_t size, std::size_t count, void* user) {
     auto* reader = static_cast<LineReader*>(user);
     const std::size_t bytes = size * count;
-    return reader->Feed(data, bytes) ? bytes : 0;
+    // No exception may unwind through libcurl: the transfer ends here instead.
+    try {
+        return reader->Feed(data, bytes) ? bytes : 0;
+    } catch (...) {
+        reader->SetFailure(std::current_exception());
+        return 0;
+    }
 }
 
 } // namespace
@@ -258,8 +269,16 @@ FetchResult PageFetch(Connection& connection, std::string_view url, const FetchO
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reader);
 
     CURLcode code = curl_easy_perform(curl);
-    if (code == CURLE_OK && !reader.Finish()) {
-        code = CURLE_WRITE_ERROR; // stopped on the last line
+    try {
+        if (reader.failure()) {
+            std::rethrow_exception(reader.failure());
+        }
+        if (code == CURLE_OK && !reader.Finish()) {
+            code = CURLE_WRITE_ERROR; // stopped on the last line
+        }
+    } catch (...) {
+        connection.Release(curl, false);
+        throw;
     }
 
     if (reader.aborted()) {

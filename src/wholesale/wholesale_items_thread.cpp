@@ -1,7 +1,5 @@
 #include "wholesale/wholesale_items_thread.h"
 
-#include "web/page_fetch.h"
-
 namespace bidmoor {
 
 namespace {
@@ -43,26 +41,19 @@ CWholesaleItemsThread::~CWholesaleItemsThread() {
     Wait();
 }
 
-void CWholesaleItemsThread::Run() {
-    struct Notice {
-        LoaderServices* services;
-        LoadTicket ticket;
-        ~Notice() {
-            if (services != nullptr) {
-                services->LoaderFinished(ticket);
-            }
-        }
-    } const notice{services_, ticket_};
-    if (tree_ == nullptr || services_ == nullptr) {
-        return;
+bool CWholesaleItemsThread::BeginFile() {
+    if (tree_ == nullptr) {
+        return false;
     }
-    WholesaleFileReader reader(*tree_);
-    Connection connection(network_);
-    FetchOptions options;
-    options.readBufferSize = 4096;
-    options.failurePolicy = FailurePolicy::DiscardAll;
-    options.onLine = [&reader](std::string_view line) { reader.Line(line); };
-    PageFetch(connection, VendorFile(services_->VendorBaseUrl(), kWholesaleItems), options);
+    reader_.emplace(*tree_);
+    return true;
+}
+
+void CWholesaleItemsThread::FileLine(std::string_view line) {
+    reader_->Line(line);
+}
+
+void CWholesaleItemsThread::EndFile() {
     if (treeSink_ != nullptr) {
         treeSink_->TreeFilled(*tree_);
     }
