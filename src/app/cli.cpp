@@ -1,11 +1,11 @@
 #include "app/cli.h"
 
 #include "app/headless_services.h"
+#include "app/load_controller.h"
 #include "app/startup.h"
 #include "base/messages.h"
 #include "keywords/auction_thread.h"
 #include "keywords/keyword_tree.h"
-#include "keywords/keywords_thread.h"
 #include "web/list_export.h"
 #include "web/page_fetch.h"
 #include "web/settings.h"
@@ -45,7 +45,10 @@ constexpr const char* kUsage =
     "  --version             show the version\n"
     "\n"
     "Exit status: 0 done, 1 the vendor server cannot be reached, 2 usage error,\n"
-    "3 no such category or the export failed.\n";
+    "3 no such category or the export failed, 4 the load stopped on an error.\n";
+
+// A loader or counter whose work failed; it has written the cause on standard error.
+constexpr int kLoadFailed = 4;
 
 // Message boxes become lines on standard error.
 class StreamMessages final : public Messages {
@@ -244,19 +247,12 @@ int Keywords(Context& c) {
         return 1;
     }
     HeadlessServices services(c.settings, *base);
-    CCategoryTreeData tree;
-    std::unique_ptr<CKeyWordsThread> loader;
-    if (args->site == SiteId::USA) {
-        loader = std::make_unique<CKeyWordsThreadUSA>();
-    } else {
-        loader = std::make_unique<CKeyWordsThreadUK>();
+    HeadlessLoadViews views;
+    LoadController loads(services, views, std::chrono::milliseconds(0));
+    if (!loads.RunKeywordLoader(args->site)) {
+        return kLoadFailed;
     }
-    loader->SetServices(&services);
-    loader->SetLoadTicket(services.Protocol().BeginLoad(0));
-    loader->SetTree(&tree);
-    loader->SetNetwork(c.settings.network);
-    loader->SetPause(std::chrono::milliseconds(0));
-    loader->RunHere();
+    const CCategoryTreeData& tree = views.KeywordTree(args->site);
 
     if (args->flag == "--tree") {
         PrintTree(c.out, tree, kNoItem, 0, true, false);
@@ -298,18 +294,12 @@ int Auctions(Context& c) {
         return exit;
     }
     HeadlessServices services(c.settings, c.settings.vendor.webSite);
-    const LoadTicket load = services.Protocol().BeginLoad(0);
-    services.StartListingsPages(load);
-    std::unique_ptr<CAuctionThread> counter;
-    if (args->site == SiteId::USA) {
-        counter = std::make_unique<CAuctionThreadUSA>(services);
-    } else {
-        counter = std::make_unique<CAuctionThreadUK>(services);
+    HeadlessLoadViews views;
+    LoadController loads(services, views);
+    if (!loads.RunAuctionsCounter(args->site)) {
+        return kLoadFailed;
     }
-    CAuctionsListData& list = services.AuctionsList(args->site);
-    counter->SetLoadTicket(load);
-    counter->SetAuctionsList(list);
-    counter->RunHere();
+    const CAuctionsListData& list = services.AuctionsList(args->site);
 
     const auto rows = AuctionRowsForExport(list);
     int result = 0;
@@ -332,13 +322,12 @@ int Wholesale(Context& c) {
         return 1;
     }
     HeadlessServices services(c.settings, *base);
-    CWholesaleTreeData tree;
-    CWholesaleItemsThread loader;
-    loader.SetServices(&services);
-    loader.SetLoadTicket(services.Protocol().BeginLoad(0));
-    loader.SetTree(&tree);
-    loader.SetNetwork(c.settings.network);
-    loader.RunHere();
+    HeadlessLoadViews views;
+    LoadController loads(services, views);
+    if (!loads.RunWholesaleLoader()) {
+        return kLoadFailed;
+    }
+    const CWholesaleTreeData& tree = views.WholesaleTree();
     PrintTree(c.out, tree, kNoItem, 0, false, true);
     return 0;
 }
