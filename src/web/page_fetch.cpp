@@ -99,7 +99,8 @@ public:
             lastByte_ = std::max(lastByte_, Clock::now());
         }
         if (Clock::now() - lastByte_ >= stall_) {
-            reason_ = "No data received for " + std::to_string(stallSeconds_) + " seconds";
+            reason_ = "No data received for " + std::to_string(stallSeconds_) +
+                      " s ([network] stall_timeout)";
             return 1;
         }
         return 0;
