@@ -77,7 +77,7 @@ int Probe(Context& c) {
         return UsageError(c.err, "probe takes no arguments");
     }
     StreamMessages messages(c.err);
-    const auto base = SettleVendorBaseUrl(c.settings.vendor, c.settings.network, messages);
+    const auto base = SettleVendorBaseUrl(c.settings, messages);
     if (!base) {
         return 1;
     }
@@ -189,7 +189,7 @@ int ReportExport(Context& c, const ExportResult& result) {
 // The probe, as at start-up; commands that read vendor files need its answer.
 std::optional<std::string> VendorBase(Context& c) {
     StreamMessages messages(c.err);
-    return SettleVendorBaseUrl(c.settings.vendor, c.settings.network, messages);
+    return SettleVendorBaseUrl(c.settings, messages);
 }
 
 // An item by its names joined with "/"; names may hold "/" themselves, so every split is tried.

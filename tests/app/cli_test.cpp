@@ -53,6 +53,10 @@ TEST_F(CliTest, ProbeFallsBackAndFailsWithTheMessage) {
     EXPECT_NE(r.err.find("Error - There is either no internet connection or the Bidmoor server "
                          "is temporarily down (Please wait and try again later)."),
               std::string::npos);
+    EXPECT_NE(r.err.find("Addresses tried: " + dead + ", then " + dead +
+                         "\nSettings file: " + bothDead + "\n"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(CliTest, FetchPrintsPageTextOrLines) {
