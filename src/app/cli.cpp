@@ -44,8 +44,8 @@ constexpr const char* kUsage =
     "  --help                show this help\n"
     "  --version             show the version\n"
     "\n"
-    "Exit status: 0 done, 1 the vendor server cannot be reached, 2 usage error,\n"
-    "3 no such category or the export failed.\n";
+    "Exit status: 0 done, 1 the vendor server cannot be reached or the page of fetch\n"
+    "cannot be read, 2 usage error, 3 no such category or the export failed.\n";
 
 // Message boxes become lines on standard error.
 class StreamMessages final : public Messages {
@@ -111,6 +111,11 @@ int Fetch(Context& c) {
     const FetchResult result = PageFetch(connection, url, options);
     c.out << result.text;
     c.out.flush();
+    // An error status is still a page; a page that could not be read is not.
+    if (result.failed) {
+        c.err << "bidmoor-cli: fetch " << url << ": " << result.error << '\n';
+        return 1;
+    }
     return 0;
 }
 
