@@ -218,6 +218,15 @@ public:
         return EndLine();
     }
 
+    // Room for a body of the announced length, so that the page is not copied as it grows.
+    void Reserve(std::size_t bytes) {
+        if (Holding()) {
+            held_.reserve(bytes);
+        } else if (!options_.onLine) {
+            text_.reserve(bytes);
+        }
+    }
+
     bool aborted() const { return aborted_; }
     std::string& text() { return text_; }
     std::string& tail() { return line_; }
@@ -283,8 +292,10 @@ private:
 };
 
 struct FetchState {
+    CURL* curl;
     TransferWatch& watch;
     LineReader& reader;
+    bool started = false;
 };
 
 std::size_t WriteLines(char* data, std::size_t size, std::size_t count, void* user) {
@@ -292,6 +303,15 @@ std::size_t WriteLines(char* data, std::size_t size, std::size_t count, void* us
     const std::size_t bytes = size * count;
     if (!state->watch.AcceptBody(bytes)) {
         return 0;
+    }
+    if (!state->started) {
+        state->started = true;
+        // Within the page limit: a larger announced length has already failed the fetch.
+        curl_off_t length = -1;
+        curl_easy_getinfo(state->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length > 0) {
+            state->reader.Reserve(static_cast<std::size_t>(length));
+        }
     }
     return state->reader.Feed(data, bytes) ? bytes : 0;
 }
@@ -371,7 +391,7 @@ FetchResult PageFetch(Connection& connection, std::string_view url, const FetchO
     char errorBuffer[CURL_ERROR_SIZE] = {};
     LineReader reader(options);
     TransferWatch watch(curl, connection.network());
-    FetchState state{watch, reader};
+    FetchState state{curl, watch, reader};
 
     SetHttpOptions(curl, address, headers, connection.network(), errorBuffer, watch);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(options.readBufferSize));
