@@ -658,9 +658,13 @@ FtpResult FtpDownload(const FtpAccount& account, std::string_view remoteName,
             if (code == CURLE_FILESIZE_EXCEEDED) {
                 watch.TooLarge();
             }
-            result.error = watch.reason().empty() ? curl_easy_strerror(code) : watch.reason();
-            if (reply > 0) {
-                result.error += " (server reply " + std::to_string(reply) + ")";
+            if (!watch.reason().empty()) {
+                result.error = watch.reason();
+            } else {
+                result.error = curl_easy_strerror(code);
+                if (reply > 0) {
+                    result.error += " (server reply " + std::to_string(reply) + ")";
+                }
             }
             result.error = WithoutSecret(std::move(result.error), account.password);
         }

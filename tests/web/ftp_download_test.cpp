@@ -105,6 +105,21 @@ TEST_F(FtpDownloadTest, FailuresLeaveTheLocalFileAlone) {
     EXPECT_TRUE(FtpDownload(Account(), "banner.gif", Local()).ok);
 }
 
+TEST_F(FtpDownloadTest, PictureLargerThanThePageLimitFails) {
+    WriteFile((root_ / "remote" / "huge.gif").string(), std::string((1 << 20) + 1, 'g'));
+    WriteFile(Local(), "the picture shown now");
+    NetworkSettings network{2, 2};
+    network.maxPageMb = 1;
+    const FtpResult result = FtpDownload(Account(), "huge.gif", Local(), network);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "Larger than 1 MB ([network] max_page_mb)");
+    EXPECT_EQ(ReadFile(Local()), "the picture shown now");
+    EXPECT_EQ(LocalFiles(), 1u);
+
+    WriteFile((root_ / "remote" / "fits.gif").string(), std::string(1 << 20, 'g'));
+    EXPECT_TRUE(FtpDownload(Account(), "fits.gif", Local(), network).ok);
+}
+
 TEST(FtpServerProcess, StopsAndReportsNoPort) {
     const test::TempDir temp;
     const fs::path dir = temp.path();
