@@ -110,6 +110,8 @@ public:
         reason_ = "Larger than " + std::to_string(maxPageMb_) + " MB ([network] max_page_mb)";
     }
 
+    curl_off_t limit() const { return limit_; }
+
     // Empty unless the watch ended the transfer.
     const std::string& reason() const { return reason_; }
 
@@ -306,11 +308,10 @@ std::size_t WriteLines(char* data, std::size_t size, std::size_t count, void* us
     }
     if (!state->started) {
         state->started = true;
-        // Within the page limit: a larger announced length has already failed the fetch.
         curl_off_t length = -1;
         curl_easy_getinfo(state->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (length > 0) {
-            state->reader.Reserve(static_cast<std::size_t>(length));
+            state->reader.Reserve(static_cast<std::size_t>(std::min(length, state->watch.limit())));
         }
     }
     return state->reader.Feed(data, bytes) ? bytes : 0;
