@@ -44,8 +44,9 @@ constexpr const char* kUsage =
     "  --help                show this help\n"
     "  --version             show the version\n"
     "\n"
-    "Exit status: 0 done, 1 the vendor server cannot be reached, 2 usage error,\n"
-    "3 no such category or the export failed, 4 the load stopped on an error.\n";
+    "Exit status: 0 done, 1 the vendor server cannot be reached or the page of fetch\n"
+    "cannot be read, 2 usage error, 3 no such category or the export failed,\n"
+    "4 the load stopped on an error.\n";
 
 // A loader or counter whose work failed; it has written the cause on standard error.
 constexpr int kLoadFailed = 4;
@@ -80,7 +81,7 @@ int Probe(Context& c) {
         return UsageError(c.err, "probe takes no arguments");
     }
     StreamMessages messages(c.err);
-    const auto base = SettleVendorBaseUrl(c.settings.vendor, c.settings.network, messages);
+    const auto base = SettleVendorBaseUrl(c.settings, messages);
     if (!base) {
         return 1;
     }
@@ -114,6 +115,11 @@ int Fetch(Context& c) {
     const FetchResult result = PageFetch(connection, url, options);
     c.out << result.text;
     c.out.flush();
+    // An error status is still a page; a page that could not be read is not.
+    if (result.failed) {
+        c.err << "bidmoor-cli: fetch " << url << ": " << result.error << '\n';
+        return 1;
+    }
     return 0;
 }
 
@@ -192,7 +198,7 @@ int ReportExport(Context& c, const ExportResult& result) {
 // The probe, as at start-up; commands that read vendor files need its answer.
 std::optional<std::string> VendorBase(Context& c) {
     StreamMessages messages(c.err);
-    return SettleVendorBaseUrl(c.settings.vendor, c.settings.network, messages);
+    return SettleVendorBaseUrl(c.settings, messages);
 }
 
 // An item by its names joined with "/"; names may hold "/" themselves, so every split is tried.
