@@ -1,5 +1,7 @@
 #include "app/main_navigation.h"
 
+#include "base/dialog_units.h"
+
 namespace bidmoor {
 
 namespace {
@@ -15,17 +17,6 @@ constexpr std::array<PixelRect, kHitRegionCount> kRegions = {{
     {351, 103, 404, 115}, // "my eBay"
     {422, 103, 464, 115}, // "Search:"
 }};
-
-constexpr int kBaseUnitX = 6;
-constexpr int kBaseUnitY = 13;
-
-// Rounded to the nearest pixel, halves away from zero, as the platform's MulDiv does.
-int Scale(int units, int base, int divisor) {
-    const long long product = static_cast<long long>(units) * base;
-    const long long half = divisor / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / divisor
-                                         : -((-product + half) / divisor));
-}
 
 } // namespace
 
@@ -128,16 +119,15 @@ int TrayDefaultItem(MainView view) {
 }
 
 int DialogUnitsToPixelsX(int units) {
-    return Scale(units, kBaseUnitX, 4);
+    return DialogUnitsToPixelsX(kMsSansSerif8Units, units);
 }
 
 int DialogUnitsToPixelsY(int units) {
-    return Scale(units, kBaseUnitY, 8);
+    return DialogUnitsToPixelsY(kMsSansSerif8Units, units);
 }
 
 QRect DialogUnitsRect(int x, int y, int width, int height) {
-    return QRect(DialogUnitsToPixelsX(x), DialogUnitsToPixelsY(y), DialogUnitsToPixelsX(width),
-                 DialogUnitsToPixelsY(height));
+    return DialogUnitsRect(kMsSansSerif8Units, x, y, width, height);
 }
 
 std::string WelcomeText(const std::string& supportEmail) {

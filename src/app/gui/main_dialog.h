@@ -2,7 +2,7 @@
 // The main window: painted navigation over a background picture, four views of child controls,
 // two flag pictures for the site, a tray icon, and the services that workers report into.
 
-#include "app/gui/file_dialogs.h"
+#include "base/gui/file_dialogs.h"
 #include "app/gui/gui_main_window_services.h"
 #include "app/gui/splash_window.h"
 #include "app/gui/tray_dialog.h"

@@ -1,9 +1,9 @@
 // The views of the main window on the sample marketplace: the load that fills them, refresh,
 // export and search.
 
-#include "app/gui/file_dialogs.h"
 #include "app/gui/main_app.h"
 #include "app/gui/main_dialog.h"
+#include "base/gui/file_dialogs.h"
 #include "keywords/gui/auctions_list.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"
@@ -33,6 +33,9 @@ public:
     std::optional<QString> SaveFileName(QWidget*, const SaveDialogRequest& request) override {
         titles_.push_back(request.title);
         return answer_;
+    }
+    std::optional<QString> OpenFileName(QWidget*, const OpenDialogRequest&) override {
+        return std::nullopt;
     }
 
 private:

@@ -1,5 +1,5 @@
 #pragma once
-// The save dialog, behind an interface so that tests can answer it.
+// The save and open dialogs, behind an interface so that tests can answer them.
 
 #include <QString>
 
@@ -15,20 +15,32 @@ struct SaveDialogRequest {
     QString defaultExtension; // without the dot; given to a name typed without one
 };
 
+struct OpenDialogRequest {
+    QString title;
+    QString filter;
+};
+
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
     // The chosen path, or nothing when the user cancelled. An existing file is confirmed first.
     virtual std::optional<QString> SaveFileName(QWidget* owner,
                                                 const SaveDialogRequest& request) = 0;
+    // An existing file, or nothing when the user cancelled.
+    virtual std::optional<QString> OpenFileName(QWidget* owner,
+                                                const OpenDialogRequest& request) = 0;
 };
 
 class QtFileDialogs final : public FileDialogs {
 public:
     std::optional<QString> SaveFileName(QWidget* owner, const SaveDialogRequest& request) override;
+    std::optional<QString> OpenFileName(QWidget* owner, const OpenDialogRequest& request) override;
 };
 
 // The save dialog of every list export: "Html File" and "Text File", ".html" by default.
 SaveDialogRequest ExportSaveRequest(const QString& title);
+
+// A filter of the platform's form ("Name (*.ext)|*.ext||") in Qt's form ("Name (*.ext)").
+QString QtFileFilter(const char* platformFilter);
 
 } // namespace bidmoor

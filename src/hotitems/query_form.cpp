@@ -1,0 +1,330 @@
+#include "hotitems/query_form.h"
+
+#include "web/text.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace bidmoor {
+
+namespace {
+
+constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
+
+constexpr std::array<NumericFieldInfo, kNumericFieldCount> kNumericFields = {{
+    {1018, "Bid Count, Greater than", 0, 500},
+    {1019, "Bid Count, Less than", 0, 500},
+    {1020, "Bid Count, From", 0, 500},
+    {1021, "Bid Count, to", 0, 500},
+    {1027, "Date Range, More than", 0, 12},
+    {1029, "Date Range, Less than", 0, 12},
+    {1030, "Date Range, From", 0, 12},
+    {1031, "Date Range, to", 0, 12},
+    {1049, "Price Range, Greater than", kIntMin, kIntMax},
+    {1050, "Price Range, Less than", 0, kIntMax},
+    {1051, "Price Range, From", 0, kIntMax},
+    {1052, "Price Range, to", 0, kIntMax},
+    {1060, "Page Depth", 1, 10000},
+}};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+std::int32_t Clamped(long long value) {
+    return static_cast<std::int32_t>(std::clamp<long long>(value, kIntMin, kIntMax));
+}
+
+// A value of the record as its edit shows it; -1 (not set) shows as "0".
+std::string EditText(std::int32_t value) {
+    return value == CMySettings::kNotSet ? "0" : std::to_string(value);
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           UpperCased(text.substr(0, prefix.size())) == UpperCased(prefix);
+}
+
+} // namespace
+
+const NumericFieldInfo& NumericFieldOf(NumericField field) {
+    return kNumericFields[static_cast<std::size_t>(field)];
+}
+
+NumericField CriterionField(CriterionGroup group, int edit) {
+    return static_cast<NumericField>(static_cast<int>(group) * kCriterionEditCount + edit);
+}
+
+std::string NumberMessage(NumericField field) {
+    const NumericFieldInfo& info = NumericFieldOf(field);
+    return std::string(info.name) + ": enter a whole number from " + std::to_string(info.minimum) +
+           " to " + std::to_string(info.maximum) + ".";
+}
+
+NumberReading ReadWholeNumber(std::string_view text, std::int32_t minimum, std::int32_t maximum,
+                              std::int32_t& value) {
+    text = WithoutLeadingBlanks(text);
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    std::size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        at = 1;
+    }
+    if (at == text.size()) {
+        return NumberReading::NotANumber;
+    }
+    long long magnitude = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9') {
+            return NumberReading::NotANumber;
+        }
+        magnitude = magnitude * 10 + (text[at] - '0');
+        if (magnitude > static_cast<long long>(kIntMax) + 1) {
+            return NumberReading::NotANumber;
+        }
+    }
+    const long long number = negative ? -magnitude : magnitude;
+    if (number < kIntMin || number > kIntMax) {
+        return NumberReading::NotANumber;
+    }
+    value = static_cast<std::int32_t>(number);
+    return number < minimum || number > maximum ? NumberReading::OutOfRange : NumberReading::Read;
+}
+
+std::int32_t EditValue(std::string_view text) {
+    return Clamped(LeadingInteger(WithoutLeadingBlanks(text)));
+}
+
+std::vector<int> EditsOf(CriterionRadio radio) {
+    switch (radio) {
+    case CriterionRadio::Greater:
+        return {0};
+    case CriterionRadio::Less:
+        return {1};
+    case CriterionRadio::Range:
+        return {2, 3};
+    }
+    return {};
+}
+
+QueryForm::QueryForm(std::vector<std::string> usaCategories, std::vector<std::string> ukCategories)
+    : usaCategories_(std::move(usaCategories)), ukCategories_(std::move(ukCategories)) {
+    FillCategories(SiteId::USA);
+    for (Group& group : groups_) {
+        group.selected[static_cast<std::size_t>(CriterionRadio::Greater)] = true;
+        group.enabled[0] = true;
+    }
+    sortSelected_[static_cast<std::size_t>(SortRadio::DateEnded)] = true;
+    values_[Index(NumericField::PageDepth)] = 1;
+}
+
+void QueryForm::FillCategories(SiteId site) {
+    categories_ = site == SiteId::USA ? usaCategories_ : ukCategories_;
+    categorySelected_.assign(categories_.size(), false);
+}
+
+void QueryForm::ClickCountry(SiteId site) {
+    site_ = site;
+    FillCategories(site);
+}
+
+void QueryForm::ClickCriterion(CriterionGroup which, CriterionRadio radio) {
+    Group& group = MutableGroup(which);
+    const auto index = static_cast<std::size_t>(radio);
+    group.selected = {};
+    if (group.any) {
+        return;
+    }
+    group.selected[index] = true;
+    group.enabled = {};
+    for (int edit : EditsOf(radio)) {
+        group.enabled[static_cast<std::size_t>(edit)] = true;
+    }
+}
+
+void QueryForm::ClickAny(CriterionGroup which, bool checked) {
+    Group& group = MutableGroup(which);
+    group.any = checked;
+    if (checked) {
+        group.remembered.reset();
+        for (int radio = 0; radio < kCriterionRadioCount; ++radio) {
+            if (group.selected[static_cast<std::size_t>(radio)]) {
+                group.remembered = static_cast<CriterionRadio>(radio);
+                break;
+            }
+        }
+        group.selected = {};
+        group.enabled = {};
+        return;
+    }
+    if (group.remembered) {
+        group.selected[static_cast<std::size_t>(*group.remembered)] = true;
+        for (int edit : EditsOf(*group.remembered)) {
+            group.enabled[static_cast<std::size_t>(edit)] = true;
+        }
+    }
+}
+
+void QueryForm::ClickSort(SortRadio radio) {
+    sortSelected_ = {};
+    sortSelected_[static_cast<std::size_t>(radio)] = true;
+}
+
+void QueryForm::SetCriterionText(CriterionGroup group, int edit, std::string text) {
+    MutableGroup(group).texts.at(static_cast<std::size_t>(edit)) = std::move(text);
+}
+
+void QueryForm::SetCategorySelected(std::size_t row, bool selected) {
+    if (row < categorySelected_.size()) {
+        categorySelected_[row] = selected;
+    }
+}
+
+std::optional<NumericField> QueryForm::ReadFields() {
+    for (int i = 0; i < kNumericFieldCount; ++i) {
+        const auto field = static_cast<NumericField>(i);
+        const std::string& text =
+            field == NumericField::PageDepth
+                ? pageDepthText_
+                : groups_[static_cast<std::size_t>(i / kCriterionEditCount)]
+                      .texts[static_cast<std::size_t>(i % kCriterionEditCount)];
+        const NumericFieldInfo& info = NumericFieldOf(field);
+        if (ReadWholeNumber(text, info.minimum, info.maximum, values_[Index(field)]) !=
+            NumberReading::Read) {
+            return field;
+        }
+    }
+    return std::nullopt;
+}
+
+std::int32_t QueryForm::Value(CriterionGroup group, int edit) const {
+    return EditValue(groups_[Index(group)].texts[static_cast<std::size_t>(edit)]);
+}
+
+bool QueryForm::Handed(CriterionGroup which, CriterionRadio radio) const {
+    const Group& group = groups_[Index(which)];
+    return !group.any && group.selected[static_cast<std::size_t>(radio)];
+}
+
+std::vector<std::string> QueryForm::SelectedCategories() const {
+    std::vector<std::string> selected;
+    for (std::size_t row = 0; row < categories_.size(); ++row) {
+        if (categorySelected_[row]) {
+            selected.push_back(categories_[row]);
+        }
+    }
+    return selected;
+}
+
+bool QueryForm::AnyCategorySelected() const {
+    return std::find(categorySelected_.begin(), categorySelected_.end(), true) !=
+           categorySelected_.end();
+}
+
+CMySettings QueryForm::SaveSettings() const {
+    CMySettings settings;
+    settings.SetKeywords(keywords_);
+    settings.SetPageDepth(values_[Index(NumericField::PageDepth)]);
+    if (site_ == SiteId::USA) {
+        settings.SetSite(CMySettings::kSiteUSA);
+    }
+    HandCriteria(settings);
+    if (!ascending_) {
+        settings.SetAscending(false);
+    }
+    settings.SetSortByDateEnded(sortSelected_[static_cast<std::size_t>(SortRadio::DateEnded)]);
+    settings.SetSortByItemTitle(sortSelected_[static_cast<std::size_t>(SortRadio::ItemTitle)]);
+    settings.SetSortByPrice(sortSelected_[static_cast<std::size_t>(SortRadio::Price)]);
+    settings.SetSortByBids(sortSelected_[static_cast<std::size_t>(SortRadio::Bids)]);
+    settings.SetTypoHunter(typoHunter_);
+    settings.SetCategories(SelectedCategories());
+    return settings;
+}
+
+CMySettings QueryForm::StartSettings(const SiteCategories& siteIndex) const {
+    CMySettings settings = SaveSettings();
+    std::vector<std::string> keys;
+    for (std::string& name : SelectedCategories()) {
+        const auto found = std::find(siteIndex.names.begin(), siteIndex.names.end(), name);
+        const auto position = static_cast<std::size_t>(found - siteIndex.names.begin());
+        if (found != siteIndex.names.end() && position < siteIndex.keys.size()) {
+            keys.push_back(siteIndex.keys[position]);
+        } else {
+            keys.push_back(std::move(name));
+        }
+    }
+    settings.SetCategories(std::move(keys));
+    return settings;
+}
+
+void QueryForm::Load(const CMySettings& settings) {
+    // 1.
+    for (Group& group : groups_) {
+        group.selected = {};
+        group.enabled = {};
+    }
+    sortSelected_ = {};
+    // 2 and 3.
+    const auto show = [this](CriterionGroup which, const CMySettings::Group& saved) {
+        Group& group = MutableGroup(which);
+        group.texts = {EditText(saved.greaterValue), EditText(saved.lessValue),
+                       EditText(saved.from), EditText(saved.to)};
+        const std::array<bool, kCriterionRadioCount> chosen = {saved.greaterChosen,
+                                                               saved.lessChosen, saved.rangeChosen};
+        for (int radio = 0; radio < kCriterionRadioCount; ++radio) {
+            if (chosen[static_cast<std::size_t>(radio)]) {
+                group.selected[static_cast<std::size_t>(radio)] = true;
+                for (int edit : EditsOf(static_cast<CriterionRadio>(radio))) {
+                    group.enabled[static_cast<std::size_t>(edit)] = true;
+                }
+            }
+        }
+    };
+    show(CriterionGroup::Bids, settings.bids());
+    show(CriterionGroup::Days, settings.days());
+    show(CriterionGroup::Price, settings.price());
+    // 4.
+    keywords_ = settings.keywords();
+    pageDepthText_ = std::to_string(settings.pageDepth());
+    // 5.
+    ClickCountry(settings.site() == CMySettings::kSiteUSA ? SiteId::USA : SiteId::UK);
+    // 6.
+    sortSelected_[static_cast<std::size_t>(SortRadio::DateEnded)] = settings.sortByDateEnded();
+    sortSelected_[static_cast<std::size_t>(SortRadio::ItemTitle)] = settings.sortByItemTitle();
+    sortSelected_[static_cast<std::size_t>(SortRadio::Price)] = settings.sortByPrice();
+    sortSelected_[static_cast<std::size_t>(SortRadio::Bids)] = settings.sortByBids();
+    ascending_ = settings.ascending();
+    typoHunter_ = settings.typoHunter();
+    // 7.
+    const auto any = [this](CriterionGroup which, const CMySettings::Group& saved) {
+        Group& group = MutableGroup(which);
+        group.any = !saved.filterOn;
+        if (group.any) {
+            group.remembered = CriterionRadio::Greater;
+        }
+    };
+    any(CriterionGroup::Bids, settings.bids());
+    any(CriterionGroup::Days, settings.days());
+    any(CriterionGroup::Price, settings.price());
+    // 8.
+    for (const std::string& name : settings.categories()) {
+        for (std::size_t row = 0; row < categories_.size(); ++row) {
+            if (StartsWithIgnoringCase(categories_[row], name)) {
+                categorySelected_[row] = true;
+                break;
+            }
+        }
+    }
+}
+
+} // namespace bidmoor
