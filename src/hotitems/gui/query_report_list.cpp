@@ -1,0 +1,168 @@
+#include "hotitems/gui/query_report_list.h"
+
+#include "base/item_watch_sink.h"
+#include "base/messages.h"
+#include "controls/gui/sort_header.h"
+
+namespace bidmoor {
+
+namespace {
+
+std::vector<ReportColumn> Columns() {
+    std::vector<ReportColumn> columns;
+    for (const ListColumn& column : kQueryReportColumns) {
+        columns.push_back({column.header, column.width});
+    }
+    return columns;
+}
+
+CReportListModel::Row RowOf(const QueryReportRow& row) {
+    return {row.begin(), row.end()};
+}
+
+} // namespace
+
+CQueryReportListCtrl::CQueryReportListCtrl(QWidget* parent)
+    : CReportListCtrl(Columns(), parent), header_(new CSortHeaderCtrl(this)) {
+    // The widths and alignment of the plain list's heading, on a heading that sorts.
+    QHeaderView* plain = horizontalHeader();
+    header_->setDefaultAlignment(plain->defaultAlignment());
+    header_->setStretchLastSection(false);
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    std::vector<int> widths;
+    for (int column = 0; column < plain->count(); ++column) {
+        widths.push_back(plain->sectionSize(column));
+    }
+    setHorizontalHeader(header_);
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+        setColumnWidth(static_cast<int>(column), widths[column]);
+    }
+    connect(header_, &CSortHeaderCtrl::SortClicked, this,
+            [this](int column, bool ascending) { Sort(column, ascending); });
+}
+
+void CQueryReportListCtrl::AddReportRow(const WordStatistic& entry) {
+    AddReportRows({entry});
+}
+
+void CQueryReportListCtrl::AddReportRows(const std::vector<WordStatistic>& entries) {
+    std::vector<CReportListModel::Row> rows;
+    rows.reserve(entries.size() + rows_.size());
+    for (const QueryReportRow& row : QueryReportRows(entries)) {
+        rows.push_back(RowOf(row));
+    }
+    for (CReportListModel::Row& row : rows_) {
+        rows.push_back(std::move(row));
+    }
+    rows_ = std::move(rows);
+    Show();
+}
+
+void CQueryReportListCtrl::Sort(int column, bool ascending) {
+    const ListSortRules& rules = QueryReportSortRules();
+    if (column < 0 || column >= static_cast<int>(rules.columns.size())) {
+        return;
+    }
+    header_->SetSorting(column, ascending);
+    const std::vector<std::size_t> order = SortedRowOrder(
+        rows_.size(),
+        [this, column](std::size_t row) {
+            return std::string_view(rows_[row][static_cast<std::size_t>(column)]);
+        },
+        rules, column, ascending);
+    std::vector<CReportListModel::Row> sorted;
+    sorted.reserve(rows_.size());
+    for (std::size_t row : order) {
+        sorted.push_back(std::move(rows_[row]));
+    }
+    rows_ = std::move(sorted);
+    Show();
+}
+
+SortState CQueryReportListCtrl::Sorting() const {
+    return header_->Sorting();
+}
+
+bool CQueryReportListCtrl::DeleteItem(int row) {
+    if (watch_ != nullptr && watch_->WatchUpdating()) {
+        if (messages() != nullptr) {
+            messages()->Show({kCannotDeleteText, kCannotDeleteTitle, MessageButtons::Ok,
+                              MessageIcon::None, true});
+        }
+        return false;
+    }
+    if (row < 0 || row >= static_cast<int>(rows_.size())) {
+        return false;
+    }
+    rows_.erase(rows_.begin() + row);
+    Show();
+    return true;
+}
+
+void CQueryReportListCtrl::Clear() {
+    rows_.clear();
+    CReportListCtrl::Clear();
+}
+
+void CQueryReportListCtrl::Show() {
+    SetRows(rows_);
+}
+
+std::vector<WordReportExportRow> CQueryReportListCtrl::ExportRows() const {
+    std::vector<WordReportExportRow> rows;
+    rows.reserve(rows_.size());
+    for (const CReportListModel::Row& row : rows_) {
+        rows.push_back({row[0], row[1], row[2], row[3]});
+    }
+    return rows;
+}
+
+ExportResult CQueryReportListCtrl::Export(const std::string& path) const {
+    return ExportWordReport(path, ExportRows());
+}
+
+std::string CQueryReportListCtrl::SearchOf(const std::string& word) const {
+    return site_ ? site_().SearchAddress(word) : std::string();
+}
+
+std::unique_ptr<QMenu> CQueryReportListCtrl::BuildContextMenu(int row) {
+    if (row < 0 || row >= static_cast<int>(rows_.size())) {
+        return nullptr;
+    }
+    auto menu = std::make_unique<QMenu>();
+    const std::string word = rows_[static_cast<std::size_t>(row)][0];
+    const struct {
+        const char* text;
+        int id;
+        SearchSort sort;
+    } searches[] = {
+        {"Display Page (Ending First)", kReportEndingFirstCommand, SearchSort::EndingFirst},
+        {"Display Page (Newly Listed)", kReportNewlyListedCommand, SearchSort::NewlyListed},
+        {"Display Page (Lowest Priced)", kReportLowestPricedCommand, SearchSort::LowestPriced},
+        {"Display Page (Highest Price)", kReportHighestPriceCommand, SearchSort::HighestPrice},
+    };
+    for (const auto& search : searches) {
+        AddMenuCommand(*menu, search.text, search.id, [this, word, sort = search.sort] {
+            if (const std::string address = SearchOf(word); !address.empty()) {
+                Open(SortedSearch(address, sort));
+            }
+        });
+    }
+    AddMenuCommand(*menu, "Delete Item", kReportDeleteItemCommand, [this] {
+        // The row at the selection mark when the command runs.
+        DeleteItem(SelectionMark());
+    });
+    return menu;
+}
+
+void CQueryReportListCtrl::RowDoubleClicked(int row) {
+    if (row < 0 || row >= static_cast<int>(rows_.size())) {
+        return;
+    }
+    if (const std::string address = SearchOf(rows_[static_cast<std::size_t>(row)][0]);
+        !address.empty()) {
+        Open(address);
+    }
+}
+
+} // namespace bidmoor
