@@ -11,6 +11,8 @@
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bidmoor"));
+    // Ties the windows to bidmoor.desktop (its icon and name in docks and on Wayland).
+    QApplication::setDesktopFileName(QStringLiteral("bidmoor"));
     bidmoor::QtMessages messages;
     // From the desktop menu the program works in its data directory, before it looks for files.
     if (QApplication::arguments().contains(QLatin1String(bidmoor::kDataDirectoryOption))) {
