@@ -18,6 +18,11 @@ struct ResolveCase {
     std::optional<fs::path> expected;
 };
 
+// Test names show the case's name, not its bytes.
+void PrintTo(const ResolveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ResolveDataDirectoryTest : public ::testing::TestWithParam<ResolveCase> {};
 
 TEST_P(ResolveDataDirectoryTest, FollowsTheBaseDirectoryRules) {
