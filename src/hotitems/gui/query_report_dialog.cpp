@@ -74,7 +74,7 @@ private:
 } // namespace
 
 QueryReportDialog::QueryReportDialog(Messages& messages, FileDialogs& fileDialogs, QWidget* parent)
-    : QDialog(parent), messages_(messages), fileDialogs_(fileDialogs),
+    : QDialog(parent), messages_(messages), fileDialogs_(&fileDialogs),
       sink_(std::make_shared<DialogSink>(this)) {
     setWindowTitle(QString::fromLatin1(kTitle));
     setModal(false);
@@ -139,7 +139,7 @@ void QueryReportDialog::ShowWordStatistics(long report, const std::vector<WordSt
 
 void QueryReportDialog::OnExport() {
     const std::optional<QString> chosen =
-        fileDialogs_.SaveFileName(this, ExportSaveRequest(QString::fromLatin1(kExportTitle)));
+        fileDialogs_->SaveFileName(this, ExportSaveRequest(QString::fromLatin1(kExportTitle)));
     if (!chosen) {
         return;
     }

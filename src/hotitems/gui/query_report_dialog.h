@@ -28,6 +28,8 @@ public:
 
     // The messages and the file dialogs must outlive the dialog.
     QueryReportDialog(Messages& messages, FileDialogs& fileDialogs, QWidget* parent = nullptr);
+    // Where the export asks for a file name from now on.
+    void SetFileDialogs(FileDialogs& fileDialogs) { fileDialogs_ = &fileDialogs; }
     ~QueryReportDialog() override;
 
     CQueryReportListCtrl& List() const { return *list_; }
@@ -53,7 +55,7 @@ public slots:
 
 private:
     Messages& messages_;
-    FileDialogs& fileDialogs_;
+    FileDialogs* fileDialogs_;
     CQueryReportListCtrl* list_;
     QLineEdit* totalWords_;
     QPushButton* export_;
