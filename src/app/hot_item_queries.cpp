@@ -52,12 +52,11 @@ std::unique_ptr<CInitialiseHotItemQueryThread> HotItemQueries::Start(const CMySe
     auto driver = std::make_unique<CInitialiseHotItemQueryThread>(safetyPoll_);
     SetDriverQuery(*driver, query);
     driver->SetServices(&services_);
-    driver->SetResults(&results_);
     driver->SetNetwork(network_);
     driver->SetMessages(messages_);
     {
         const std::lock_guard lock(mutex_);
-        results_.Empty();
+        driver->SetResults(&results_, results_.Empty());
         driver->SetOwner(this, ++lastQuery_);
         current_.store(lastQuery_);
     }

@@ -48,6 +48,18 @@ public:
         return rows;
     }
 
+    // Every row, moved out in order; the order is left empty.
+    std::vector<SharedHotItemRow> TakeAll() {
+        std::vector<SharedHotItemRow> rows;
+        rows.reserve(size_);
+        for (auto& chunk : chunks_) {
+            rows.insert(rows.end(), std::make_move_iterator(chunk.begin()),
+                        std::make_move_iterator(chunk.end()));
+        }
+        Clear();
+        return rows;
+    }
+
     void Assign(std::vector<SharedHotItemRow> rows) {
         chunks_.clear();
         size_ = rows.size();
@@ -86,13 +98,24 @@ long CHotItemsListData::InsertRow(long position, HotItemRow row) {
 }
 
 void CHotItemsListData::Sort(int column, bool ascending) {
+    SortRows(std::nullopt, column, ascending);
+}
+
+bool CHotItemsListData::SortFill(std::uint64_t fill, int column, bool ascending) {
+    return SortRows(fill, column, ascending);
+}
+
+bool CHotItemsListData::SortRows(std::optional<std::uint64_t> fill, int column, bool ascending) {
     const ListSortRules& rules = HotItemsSortRules();
     if (column < 0 || static_cast<std::size_t>(column) >= rules.columns.size()) {
-        return;
+        return false;
     }
     {
         const std::lock_guard lock(mutex_);
-        std::vector<SharedHotItemRow> rows = order_->Flattened();
+        if (fill && *fill != emptied_) {
+            return false;
+        }
+        std::vector<SharedHotItemRow> rows = order_->TakeAll();
         const auto order = SortedRowOrder(
             rows.size(),
             [&](std::size_t row) {
@@ -109,15 +132,23 @@ void CHotItemsListData::Sort(int column, bool ascending) {
         sort_.ascending = ascending;
     }
     Changed();
+    return true;
 }
 
-void CHotItemsListData::Empty() {
+std::uint64_t CHotItemsListData::Empty() {
+    std::uint64_t fill = 0;
     {
         const std::lock_guard lock(mutex_);
         order_->Clear();
-        ++emptied_;
+        fill = ++emptied_;
     }
     Changed();
+    return fill;
+}
+
+std::uint64_t CHotItemsListData::Fill() const {
+    const std::lock_guard lock(mutex_);
+    return emptied_;
 }
 
 std::size_t CHotItemsListData::RowCount() const {

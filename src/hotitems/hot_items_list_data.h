@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace bidmoor {
@@ -40,8 +41,14 @@ public:
     // Orders the rows by a column of the results list with its comparison, and keeps the column
     // and the direction for the header; a column outside the list changes nothing.
     void Sort(int column, bool ascending);
-    // Releases every row. Readers keep the rows they have taken.
-    void Empty();
+    // The same, only while the rows are still those of `fill` (no empty since); returns whether
+    // it sorted. A query's driver sorts its own rows so, never those of a newer query.
+    bool SortFill(std::uint64_t fill, int column, bool ascending);
+    // Releases every row and begins a new fill, whose number it returns. Readers keep the rows
+    // they have taken.
+    std::uint64_t Empty();
+    // The number of the current fill: the count of empties so far.
+    std::uint64_t Fill() const;
 
     std::size_t RowCount() const;
     // The rows in their order.
@@ -64,6 +71,7 @@ public:
 private:
     class Order;
 
+    bool SortRows(std::optional<std::uint64_t> fill, int column, bool ascending);
     void Changed();
 
     mutable std::mutex mutex_;

@@ -99,6 +99,9 @@ void CInitialiseHotItemQueryThread::Run() {
                                                                            : Ending::Stopped);
         return;
     }
+    if (!fill_) {
+        fill_ = results_->Fill();
+    }
     services_->ListingsIndex(SiteId::UK).Wait();
     services_->ListingsIndex(SiteId::USA).Wait();
 
@@ -125,11 +128,13 @@ void CInitialiseHotItemQueryThread::Run() {
 void CInitialiseHotItemQueryThread::End() {
     const int column =
         DriverSortColumn(sortByDateEnded_, sortByItemTitle_, sortByPrice_, sortByBids_);
+    // Here on the driver's thread, and only while the list holds this query's rows: a newer
+    // query has emptied it.
+    if (column >= 0) {
+        results_->SortFill(*fill_, column, ascending_);
+    }
     bool announce = false;
     const auto end = [&] {
-        if (column >= 0) {
-            results_->Sort(column, ascending_);
-        }
         // Only a query that was not stopped is announced; the stop has shown its own message.
         if (services_->QueryRunning()) {
             services_->SetQueryState(false);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,12 @@ public:
     void SetDaysRange(long long from, long long to) { days_.from = from, days_.to = to; }
 
     void SetServices(QueryServices* services) { services_ = services; }
-    void SetResults(CHotItemsListData* results) { results_ = results; }
+    // The results list, and the fill of it that holds this query's rows (unset: the fill current
+    // when the driver starts).
+    void SetResults(CHotItemsListData* results, std::optional<std::uint64_t> fill = {}) {
+        results_ = results;
+        fill_ = fill;
+    }
     // The limits of each worker's own connection.
     void SetNetwork(const NetworkSettings& network) { network_ = network; }
     // Where the completion message goes; null shows none.
@@ -134,6 +140,7 @@ private:
     Modes days_;
     QueryServices* services_ = nullptr;
     CHotItemsListData* results_ = nullptr;
+    std::optional<std::uint64_t> fill_;
     NetworkSettings network_;
     Messages* messages_ = nullptr;
     QueryDriverOwner* owner_ = nullptr;

@@ -176,6 +176,27 @@ TEST(HotItemsListData, ColumnsOutsideTheListChangeNothing) {
     }
 }
 
+TEST(HotItemsListData, AFillIsSortedOnlyWhileItsRowsAreTheList) {
+    CHotItemsListData list;
+    const std::uint64_t first = list.Empty();
+    list.InsertRow(0, Row("b"));
+    list.InsertRow(1, Row("a"));
+    EXPECT_EQ(list.Fill(), first);
+    EXPECT_TRUE(list.SortFill(first, 1, true));
+    EXPECT_EQ(Titles(list), (std::vector<std::string>{"a", "b"}));
+
+    // A newer fill: the older one's sort changes nothing.
+    const std::uint64_t second = list.Empty();
+    EXPECT_NE(second, first);
+    list.InsertRow(0, Row("d"));
+    list.InsertRow(1, Row("c"));
+    EXPECT_FALSE(list.SortFill(first, 1, true));
+    EXPECT_EQ(Titles(list), (std::vector<std::string>{"d", "c"}));
+    EXPECT_TRUE(list.SortFill(second, 1, false));
+    EXPECT_EQ(Titles(list), (std::vector<std::string>{"d", "c"}));
+    EXPECT_FALSE(list.Sorting().ascending);
+}
+
 class CountingObserver final : public HotItemsListObserver {
 public:
     void HotItemRowsChanged() override { ++told; }

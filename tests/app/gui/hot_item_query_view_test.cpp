@@ -106,7 +106,7 @@ private slots:
         const int rows = static_cast<int>(dialog.Services().HotItems().RowCount());
         QVERIFY(rows > 20);
         QTRY_COMPARE(list->RowCount(), rows);
-        QCOMPARE(list->SortHeader().sortColumn(), 0);
+        QTRY_COMPARE(list->SortHeader().sortColumn(), 0);
         QCOMPARE(static_cast<QLineEdit*>(dialog.Control(1045))->text(),
                  QString::fromStdString(dialog.Services().Protocol().SearchedPagesText()));
         QVERIFY(!dialog.Services().QueryRunning());
