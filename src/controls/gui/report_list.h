@@ -10,6 +10,7 @@
 
 #include <QAbstractTableModel>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QTableView>
 
 #include <functional>
@@ -76,17 +77,18 @@ public:
     void SetMenuExec(MenuExec exec);
 
     int RowCount() const;
-    const std::string& Text(int row, int column) const;
+    virtual const std::string& Text(int row, int column) const;
 
-    // The row last selected (by the user or by a find), or -1: emptied with the rows.
-    int SelectionMark() const { return mark_; }
+    // The row last selected (by the user or by a find), or -1: emptied with the rows. It follows
+    // its row when the rows are reordered.
+    int SelectionMark() const { return mark_.isValid() ? mark_.row() : -1; }
     // Selects the row, makes it the selection mark and scrolls it into view.
     void SelectRow(int row);
 
     // From the row after the selection mark (else the first row) down to the last row, selects
-    // the first whose column 0 contains `word` (bytes, compared upper-cased); otherwise shows
+    // the first whose `column` contains `word` (bytes, compared upper-cased); otherwise shows
     // "Item Not Found !". Returns whether a row was found.
-    bool FindNext(std::string_view word);
+    bool FindNext(std::string_view word, int column = 0);
 
     // The menu of `row` without running it; null beside the rows or when the list has none. Its
     // commands act on the addresses of the row it was made for.
@@ -96,9 +98,15 @@ public:
     virtual void Clear();
 
 protected:
+    // A list over a model of its own, whose texts it gives by overriding Text.
+    CReportListCtrl(QAbstractItemModel* model, const std::vector<ReportColumn>& columns,
+                    QWidget* parent);
+
     // Replaces the rows with redrawing off, in one model reset.
     void SetRows(std::vector<CReportListModel::Row> rows);
     void Open(const std::string& address);
+    // What Open does, as a function that any thread may call, also once the list has gone.
+    OpenFunction Opener() const;
     Messages* messages() const { return messages_; }
     // Runs `call` on the list's thread, waiting for it when called from another thread.
     void RunOnGuiThread(const std::function<void()>& call);
@@ -113,12 +121,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    CReportListModel* model_;
+    void SetUp(const std::vector<ReportColumn>& columns);
+
+    CReportListModel* model_ = nullptr; // null for a model of the subclass
     OpenFunction open_;
     MenuExec menuExec_;
     const Settings* settings_ = nullptr;
     Messages* messages_ = nullptr;
-    int mark_ = -1;
+    QPersistentModelIndex mark_;
 };
 
 } // namespace bidmoor

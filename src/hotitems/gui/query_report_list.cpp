@@ -2,7 +2,7 @@
 
 #include "base/item_watch_sink.h"
 #include "base/messages.h"
-#include "controls/gui/sort_header.h"
+#include "hotitems/gui/sort_header.h"
 
 namespace bidmoor {
 
@@ -24,8 +24,9 @@ CReportListModel::Row RowOf(const QueryReportRow& row) {
 
 CQueryReportListCtrl::CQueryReportListCtrl(QWidget* parent)
     : CReportListCtrl(Columns(), parent), header_(new CSortHeaderCtrl(this)) {
-    // The widths and alignment of the plain list's heading, on a heading that sorts.
+    // The widths, font and alignment of the plain list's heading, on a heading that sorts.
     QHeaderView* plain = horizontalHeader();
+    header_->setFont(plain->font());
     header_->setDefaultAlignment(plain->defaultAlignment());
     header_->setStretchLastSection(false);
     header_->setSectionResizeMode(QHeaderView::Interactive);
@@ -37,8 +38,11 @@ CQueryReportListCtrl::CQueryReportListCtrl(QWidget* parent)
     for (std::size_t column = 0; column < widths.size(); ++column) {
         setColumnWidth(static_cast<int>(column), widths[column]);
     }
-    connect(header_, &CSortHeaderCtrl::SortClicked, this,
-            [this](int column, bool ascending) { Sort(column, ascending); });
+    connect(header_, &QHeaderView::sectionClicked, this, [this](int column) {
+        SortState state = header_->sortState();
+        state.Click(column);
+        Sort(state.column, state.ascending);
+    });
 }
 
 void CQueryReportListCtrl::AddReportRow(const WordStatistic& entry) {
@@ -63,7 +67,7 @@ void CQueryReportListCtrl::Sort(int column, bool ascending) {
     if (column < 0 || column >= static_cast<int>(rules.columns.size())) {
         return;
     }
-    header_->SetSorting(column, ascending);
+    header_->SetSort(column, ascending);
     const std::vector<std::size_t> order = SortedRowOrder(
         rows_.size(),
         [this, column](std::size_t row) {
@@ -80,7 +84,7 @@ void CQueryReportListCtrl::Sort(int column, bool ascending) {
 }
 
 SortState CQueryReportListCtrl::Sorting() const {
-    return header_->Sorting();
+    return header_->sortState();
 }
 
 bool CQueryReportListCtrl::DeleteItem(int row) {

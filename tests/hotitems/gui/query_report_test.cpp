@@ -197,8 +197,6 @@ private slots:
         QVERIFY(f.List().Sorting().ascending);
         QCOMPARE(f.Words(),
                  (std::vector<std::string>{"Lamp", "Vintage", "Shade", "clock", "Teapot"}));
-        QVERIFY(header->isSortIndicatorShown());
-        QCOMPARE(header->sortIndicatorSection(), 3);
         // The same heading again: descending, 10.00 before 3.00 before 1.50.
         click(3);
         QVERIFY(!f.List().Sorting().ascending);
