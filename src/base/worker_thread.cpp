@@ -1,9 +1,12 @@
 #include "base/worker_thread.h"
 
+#include "base/worker_wait.h"
+
 namespace bidmoor {
 
 WorkerThread::~WorkerThread() {
     if (thread_.joinable()) {
+        const AwaitingThread awaiting(thread_.get_id());
         thread_.join();
     }
 }
@@ -30,6 +33,7 @@ void WorkerThread::RunHere() {
 
 void WorkerThread::Wait() {
     if (thread_.joinable()) {
+        const AwaitingThread awaiting(thread_.get_id());
         thread_.join();
     }
 }

@@ -2,57 +2,19 @@
 
 #include "base/browser_launch.h"
 #include "base/gui/display_text.h"
+#include "base/text_case.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QThread>
 
 namespace bidmoor {
 
 namespace {
 
-unsigned char UpperByte(unsigned char b) {
-    if (b >= 'a' && b <= 'z') {
-        return static_cast<unsigned char>(b - 0x20);
-    }
-    if (b >= 0xE0 && b <= 0xFE && b != 0xF7) {
-        return static_cast<unsigned char>(b - 0x20);
-    }
-    switch (b) {
-    case 0x9A: // s caron
-    case 0x9C: // oe
-    case 0x9E: // z caron
-        return static_cast<unsigned char>(b - 0x10);
-    case 0xFF: // y diaeresis
-        return 0x9F;
-    default:
-        return b;
-    }
-}
-
 const std::string kEmpty;
 
 } // namespace
-
-std::string UpperCased(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
-    }
-    return upper;
-}
-
-long FindRowContaining(long rowCount, long start, std::string_view word,
-                       const std::function<std::string_view(long row)>& rowText) {
-    const std::string upperWord = UpperCased(word);
-    for (long row = start < 0 ? 0 : start; row < rowCount; ++row) {
-        if (UpperCased(rowText(row)).find(upperWord) != std::string::npos) {
-            return row;
-        }
-    }
-    return -1;
-}
 
 CReportListModel::CReportListModel(std::vector<QString> headers, QObject* parent)
     : QAbstractTableModel(parent), headers_(std::move(headers)) {}
@@ -240,15 +202,6 @@ void CReportListCtrl::Open(const std::string& address) {
     }
     OpenInBrowser(address, settings_ != nullptr ? settings_->browserCommand : std::string(),
                   *messages_);
-}
-
-void CReportListCtrl::RunOnGuiThread(const std::function<void()>& call) {
-    if (QThread::currentThread() == thread()) {
-        call();
-        return;
-    }
-    QMetaObject::invokeMethod(
-        this, [&call] { call(); }, Qt::BlockingQueuedConnection);
 }
 
 void CReportListCtrl::AddMenuCommand(QMenu& menu, const char* text, int id,

@@ -19,15 +19,6 @@
 
 namespace bidmoor {
 
-// Every letter of `text` upper-cased as Windows-1252 does it (ASCII, the accented letters and the
-// three Latin pairs of 0x8A to 0x9F); other bytes unchanged.
-std::string UpperCased(std::string_view text);
-
-// The first row from `start` to the last whose text, upper-cased, contains `word` upper-cased;
-// -1 when none does. No wrap-around.
-long FindRowContaining(long rowCount, long start, std::string_view word,
-                       const std::function<std::string_view(long row)>& rowText);
-
 inline constexpr const char* kItemNotFoundText = "Item Not Found !";
 inline constexpr const char* kItemNotFoundTitle = "Bidmoor";
 
@@ -103,8 +94,6 @@ protected:
     void SetRows(std::vector<CReportListModel::Row> rows);
     void Open(const std::string& address);
     Messages* messages() const { return messages_; }
-    // Runs `call` on the list's thread, waiting for it when called from another thread.
-    void RunOnGuiThread(const std::function<void()>& call);
     // Adds a command to a menu (its id as the action's data) and, before every command but the
     // first, the blank greyed entry the menus separate their commands with.
     static void AddMenuCommand(QMenu& menu, const char* text, int id,
