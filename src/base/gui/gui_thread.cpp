@@ -4,139 +4,147 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
+#include <QPointer>
 
 #include <condition_variable>
-#include <memory>
+#include <deque>
 #include <mutex>
-#include <shared_mutex>
 #include <thread>
-#include <utility>
 
 namespace bidmoor {
 
 namespace {
 
-// The application object and its thread. Set by the application's constructor and cleared at
-// the start of its destructor (before any of it goes), under the exclusive lock; a worker posts
-// its call under the shared lock, so a call is either posted to a living application (which
-// runs it or, going, deletes it) or not posted at all.
-struct GuiApplication {
-    std::shared_mutex mutex;
-    QCoreApplication* app = nullptr;
-    std::thread::id thread;
+// One call handed to the GUI thread; it lives on the waiting worker's stack.
+struct PendingCall {
+    const std::function<void()>* call = nullptr;
+    QPointer<QObject> context;
+    bool hasContext = false;
+    bool ended = false;
+    bool ran = false;
 };
 
-GuiApplication& Gui() {
-    static auto* gui = new GuiApplication; // never destroyed: workers may call in at exit
+// Runs the pending calls on the GUI thread when woken there.
+class PendingCallRunner final : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void RunPendingCalls();
+};
+
+// The application's side of the hand-over. The calls themselves and their answers pass through
+// `mutex` rather than through Qt's event queue, which only carries a wake-up: so every write a
+// worker made before its call happens before the call, and the call's writes before the worker
+// goes on, in a way that the thread checkers can see.
+struct GuiThread {
+    std::mutex mutex;
+    std::condition_variable ended;
+    // Made by the application's constructor and deleted first thing in its destructor: null
+    // while no application object exists.
+    PendingCallRunner* runner = nullptr;
+    std::thread::id thread;
+    std::deque<PendingCall*> pending;
+};
+
+GuiThread& Gui() {
+    static auto* gui = new GuiThread; // never destroyed: workers may still call in at exit
     return *gui;
 }
 
-void ApplicationGoing() {
-    GuiApplication& gui = Gui();
-    const std::unique_lock lock(gui.mutex);
-    gui.app = nullptr;
-    gui.thread = {};
+void End(GuiThread& gui, PendingCall& call, bool ran) {
+    call.ended = true;
+    call.ran = ran;
+    gui.ended.notify_all();
 }
 
-void ApplicationMade() {
+void PendingCallRunner::RunPendingCalls() {
+    GuiThread& gui = Gui();
+    std::unique_lock lock(gui.mutex);
+    // One at a time and unlocked while it runs: a call may open a modal box whose event loop
+    // runs the next ones.
+    while (!gui.pending.empty()) {
+        PendingCall& call = *gui.pending.front();
+        gui.pending.pop_front();
+        if (call.hasContext && call.context.isNull()) {
+            End(gui, call, false);
+            continue;
+        }
+        lock.unlock();
+        (*call.call)();
+        lock.lock();
+        End(gui, call, true);
+    }
+}
+
+// Post routines run once, first thing in the application's destructor, on its thread.
+void ApplicationGoing() {
+    GuiThread& gui = Gui();
+    PendingCallRunner* runner = nullptr;
     {
-        GuiApplication& gui = Gui();
-        const std::unique_lock lock(gui.mutex);
-        gui.app = QCoreApplication::instance();
+        const std::lock_guard lock(gui.mutex);
+        runner = gui.runner;
+        gui.runner = nullptr;
+        gui.thread = {};
+        for (PendingCall* call : gui.pending) {
+            End(gui, *call, false);
+        }
+        gui.pending.clear();
+    }
+    delete runner;
+}
+
+// Pre routines run in every application object's constructor, on its thread.
+void ApplicationMade() {
+    GuiThread& gui = Gui();
+    {
+        const std::lock_guard lock(gui.mutex);
+        gui.runner = new PendingCallRunner;
         gui.thread = std::this_thread::get_id();
     }
-    // Post routines run once, first thing in the application's destructor.
     qAddPostRoutine(ApplicationGoing);
 }
 
-// Called by every application object's constructor, on its thread.
 Q_COREAPP_STARTUP_FUNCTION(ApplicationMade)
-
-// One call handed to the GUI thread. Qt's event queue carries it there, but the handing over and
-// the answer go through this mutex, so that every write before the call happens before it, and
-// the call's writes before the caller goes on.
-class Handover {
-public:
-    void Posted() {
-        const std::lock_guard lock(mutex_);
-        posted_ = true;
-    }
-    // GUI thread, before the call.
-    void Received() { const std::lock_guard lock(mutex_); }
-    // The call ran (`ran`) or was dropped with the event that carried it.
-    void Ended(bool ran) {
-        {
-            const std::lock_guard lock(mutex_);
-            if (ended_) {
-                return;
-            }
-            ended_ = true;
-            ran_ = ran;
-        }
-        done_.notify_all();
-    }
-    bool Wait() {
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return ended_; });
-        return ran_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool posted_ = false;
-    bool ended_ = false;
-    bool ran_ = false;
-};
-
-// Ends the hand-over when the event carrying the call goes: after the call, or unrun when its
-// receiver or the application is destroyed first.
-class EndOnDestruction {
-public:
-    explicit EndOnDestruction(std::shared_ptr<Handover> handover)
-        : handover_(std::move(handover)) {}
-    EndOnDestruction(const EndOnDestruction&) = delete;
-    EndOnDestruction& operator=(const EndOnDestruction&) = delete;
-    ~EndOnDestruction() { handover_->Ended(false); }
-
-private:
-    std::shared_ptr<Handover> handover_;
-};
 
 } // namespace
 
 bool OnGuiThread() {
-    GuiApplication& gui = Gui();
-    const std::shared_lock lock(gui.mutex);
-    return gui.app != nullptr && gui.thread == std::this_thread::get_id();
+    GuiThread& gui = Gui();
+    const std::lock_guard lock(gui.mutex);
+    return gui.runner != nullptr && gui.thread == std::this_thread::get_id();
+}
+
+int PendingGuiCalls() {
+    GuiThread& gui = Gui();
+    const std::lock_guard lock(gui.mutex);
+    return static_cast<int>(gui.pending.size());
 }
 
 bool RunOnGuiThread(const std::function<void()>& call, QObject* context) {
-    auto handover = std::make_shared<Handover>();
-    {
-        GuiApplication& gui = Gui();
-        const std::shared_lock lock(gui.mutex);
-        if (gui.app == nullptr) {
-            return false;
-        }
-        if (gui.thread == std::this_thread::get_id()) {
-            call();
-            return true;
-        }
-        Q_ASSERT_X(!CallingThreadAwaitedBy(gui.thread), "RunOnGuiThread",
-                   "the GUI thread waits for this worker to end, so the call would never run");
-        handover->Posted();
-        auto end = std::make_shared<EndOnDestruction>(handover);
-        QMetaObject::invokeMethod(
-            context != nullptr ? context : gui.app,
-            [handover, end, &call] {
-                handover->Received();
-                call();
-                handover->Ended(true);
-            },
-            Qt::QueuedConnection);
+    GuiThread& gui = Gui();
+    std::unique_lock lock(gui.mutex);
+    if (gui.runner == nullptr) {
+        return false;
     }
-    return handover->Wait();
+    if (gui.thread == std::this_thread::get_id()) {
+        lock.unlock();
+        call();
+        return true;
+    }
+    Q_ASSERT_X(!CallingThreadAwaitedBy(gui.thread), "RunOnGuiThread",
+               "the GUI thread waits for this worker to end, so the call would never run");
+    PendingCall pending;
+    pending.call = &call;
+    pending.context = context;
+    pending.hasContext = context != nullptr;
+    gui.pending.push_back(&pending);
+    // By name, so that Qt alone makes and deletes the event that carries the wake-up. Posted
+    // under the lock: the runner cannot go meanwhile.
+    QMetaObject::invokeMethod(gui.runner, "RunPendingCalls", Qt::QueuedConnection);
+    gui.ended.wait(lock, [&] { return pending.ended; });
+    return pending.ran;
 }
 
 } // namespace bidmoor
+
+#include "gui_thread.moc"

@@ -20,4 +20,7 @@ bool RunOnGuiThread(const std::function<void()>& call, QObject* context = nullpt
 // Whether the calling thread is the thread of the current application object.
 bool OnGuiThread();
 
+// How many workers' calls wait for the GUI thread to run them.
+int PendingGuiCalls();
+
 } // namespace bidmoor

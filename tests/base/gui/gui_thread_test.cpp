@@ -12,24 +12,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace bidmoor {
 
 namespace {
-
-// Swallows the calls queued to the object it watches, as happens to the queued calls of an
-// object destroyed before they arrive: the event goes without its call having run.
-class SwallowQueuedCalls final : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MetaCall) {
-            swallowed.store(true);
-            return true;
-        }
-        return false;
-    }
-    std::atomic<bool> swallowed{false};
-};
 
 // A worker that asks the GUI thread to run a call.
 class CallingWorker final : public WorkerThread {
@@ -76,6 +63,19 @@ int ChildMain(int argc, char** argv, const std::string& mode) {
         return 0;
     }
     if (mode == "--going-while-waiting") {
+        // A call that waits when the application object goes is ended unrun.
+        bool ranPending = false;
+        std::atomic<bool> pendingRan{true};
+        std::thread pendingWorker;
+        {
+            QApplication app(argc, argv);
+            pendingWorker =
+                std::thread([&] { pendingRan = RunOnGuiThread([&] { ranPending = true; }); });
+            while (PendingGuiCalls() == 0) {
+                std::this_thread::yield();
+            }
+        }
+        pendingWorker.join();
         // Workers keep calling while the application object goes and after: every call that ran
         // ran on the GUI thread, and each worker ends.
         std::atomic<int> ranElsewhere{0};
@@ -98,8 +98,8 @@ int ChildMain(int argc, char** argv, const std::string& mode) {
         for (std::thread& worker : workers) {
             worker.join();
         }
-        std::printf("elsewhere=%d dropped=%d ran=%d\n", ranElsewhere.load(), dropped.load(),
-                    ranOnGui.load() > 0);
+        std::printf("pending=%d elsewhere=%d dropped=%d ran=%d\n", pendingRan.load() || ranPending,
+                    ranElsewhere.load(), dropped.load(), ranOnGui.load() > 0);
         return 0;
     }
     if (mode == "--awaited-worker-calls") {
@@ -161,18 +161,42 @@ private slots:
         QVERIFY(!onGuiThread);
     }
 
-    void aCallWhoseEventGoesUnrunIsDropped() {
-        QObject context;
-        SwallowQueuedCalls swallow;
-        context.installEventFilter(&swallow);
+    void aCallWhoseContextGoesFirstIsDropped() {
+        auto context = std::make_unique<QObject>();
         bool ran = false;
-        CallingWorker worker([&] { ran = true; }, &context);
+        CallingWorker worker([&] { ran = true; }, context.get());
         worker.Start();
-        // The worker waits until the event is gone; then it goes on without the call.
+        // No events are processed here, so the call waits until its object has gone.
+        while (PendingGuiCalls() == 0) {
+            std::this_thread::yield();
+        }
+        context.reset();
         QTRY_VERIFY_WITH_TIMEOUT(worker.returned.load(), 20000);
-        QVERIFY(swallow.swallowed.load());
         QVERIFY(!worker.ran.load());
         QVERIFY(!ran);
+        QCOMPARE(PendingGuiCalls(), 0);
+    }
+
+    void callsFromManyWorkersAllRunOnce() {
+        constexpr int kWorkers = 8;
+        constexpr int kCalls = 50;
+        int runs = 0; // GUI thread only
+        std::atomic<int> ran{0};
+        std::vector<std::thread> workers;
+        for (int i = 0; i < kWorkers; ++i) {
+            workers.emplace_back([&] {
+                for (int c = 0; c < kCalls; ++c) {
+                    if (RunOnGuiThread([&] { ++runs; })) {
+                        ++ran;
+                    }
+                }
+            });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ran.load(), kWorkers * kCalls, 60000);
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        QCOMPARE(runs, kWorkers * kCalls);
     }
 
     void withoutAnApplicationObjectCallsAreDropped() {
@@ -185,7 +209,7 @@ private slots:
     void workersCallingWhileTheApplicationGoesAreReleased() {
         const test::ProcessResult result = Child("--going-while-waiting");
         QCOMPARE(result.exitCode, 0);
-        QCOMPARE(result.out, std::string("elsewhere=0 dropped=4 ran=1\n"));
+        QCOMPARE(result.out, std::string("pending=0 elsewhere=0 dropped=4 ran=1\n"));
     }
 
     void aWorkerTheGuiThreadWaitsForMustNotCallIt() {
