@@ -20,9 +20,9 @@ TEST(CleanText, AppliesTheElevenStepsInOrder) {
         {"&#34;x&#34; &#38; &#39;y&#39;", "\"x\" & 'y'"},
         {"lo<wbr>ng</wbr> <b>bold</b>", "long bold"},
         {"&nbsp;&lt;&gt;&AMP;", "&nbsp;&lt;&gt;&AMP;"},
-        {"&#38;amp;", "&"},     // step 2 makes "&amp;", step 8 decodes it
-        {"&amp;amp;", "&amp;"}, // step 8 does not rescan its own output
-        {"<<b>b>", "<b>"},      // step 6 does not rescan its own output
+        {"&#38;amp;", "&"},     // "&#38;" goes before "&amp;", so the "&amp;" it makes goes too
+        {"&amp;amp;", "&amp;"}, // a replacement's own output is not scanned again
+        {"<<b>b>", "<b>"},      // nor is what closes up around it
         {"  spaced  ", "  spaced  "},
         {"", ""},
     };

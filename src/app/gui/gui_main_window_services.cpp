@@ -35,9 +35,9 @@ QString ProgressStyleSheet(ProgressColour colour) {
 }
 
 GuiMainWindowView::GuiMainWindowView(const Widgets& widgets)
-    : progress_(widgets.progress), searchedPages_(widgets.searchedPages),
-      usaTotal_(widgets.usaTotal), ukTotal_(widgets.ukTotal), stopQuery_(widgets.stopQuery),
-      report_(widgets.report) {}
+    : progress_(widgets.progressBar), searchedPages_(widgets.searchedPagesEdit),
+      usaTotal_(widgets.usaTotalEdit), ukTotal_(widgets.ukTotalEdit),
+      stopQuery_(widgets.stopQueryButton), report_(widgets.reportButton) {}
 
 GuiMainWindowView::~GuiMainWindowView() {
     Detach();

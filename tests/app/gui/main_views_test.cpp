@@ -147,8 +147,7 @@ private slots:
                     QVERIFY(Count(auctions.Text(row, 1)) <= Count(auctions.Text(row - 1, 1)));
                 }
             }
-            const int edit = site == SiteId::USA ? 1049 : 1050;
-            QCOMPARE(Count(static_cast<QLineEdit*>(d.Control(edit))->text().toStdString()), sum);
+            QCOMPARE(Count(d.TotalEdit(site)->text().toStdString()), sum);
         }
         QVERIFY(d.WholesaleTree()->Data().TopLevelItems().size() >= 10);
         QVERIFY(d.CurrentSplash() == nullptr || d.CurrentSplash()->ClosingAllowed());
@@ -166,7 +165,7 @@ private slots:
         QVERIFY(w->WaitForLoad());
 
         const auto usaRows = AuctionNames(*d.AuctionsList(SiteId::USA));
-        const auto usaTotal = static_cast<QLineEdit*>(d.Control(1049))->text();
+        const auto usaTotal = d.TotalEdit(SiteId::USA)->text();
         const auto wholesale = d.WholesaleTree()->Data().TopLevelItems().size();
         const auto messages = w->messages.shown().size();
         d.Refresh();
@@ -175,7 +174,7 @@ private slots:
         QVERIFY(d.CurrentSplash() != nullptr);
         QVERIFY(w->WaitForLoad());
         QCOMPARE(AuctionNames(*d.AuctionsList(SiteId::USA)), usaRows);
-        QCOMPARE(static_cast<QLineEdit*>(d.Control(1049))->text(), usaTotal);
+        QCOMPARE(d.TotalEdit(SiteId::USA)->text(), usaTotal);
         // Every wholesale category once.
         const CWholesaleTreeData& tree = d.WholesaleTree()->Data();
         QCOMPARE(tree.TopLevelItems().size(), wholesale);
