@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
@@ -107,6 +108,19 @@ pid_t Spawn(const std::vector<std::string>& args) {
 
 } // namespace
 
+std::string BrowserFailedMessage(const std::string& command, int error) {
+    std::vector<std::string> words = BrowserArguments(command, {});
+    words.pop_back();
+    std::string shown;
+    for (const std::string& word : words) {
+        shown += (shown.empty() ? "" : " ") + word;
+    }
+    char buffer[256];
+    const char* reason = strerror_r(error, buffer, sizeof buffer);
+    return std::string(kBrowserFailedText) + "\nThe browser command \"" + shown +
+           "\" could not be started: " + reason + ".\nSet [browser] command in the settings file.";
+}
+
 bool IsBrowsableAddress(const std::string& address) {
     return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
 }
@@ -139,9 +153,10 @@ void CBrowserThread::Run() {
     }
     const pid_t pid = Spawn(BrowserArguments(command_, address_));
     if (pid == 0) {
+        const int error = errno;
         if (messages_ != nullptr) {
             Message message;
-            message.text = kBrowserFailedText;
+            message.text = BrowserFailedMessage(command_, error);
             message.buttons = MessageButtons::Ok;
             message.systemModal = false;
             messages_->Show(message);

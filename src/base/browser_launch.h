@@ -18,8 +18,12 @@ namespace bidmoor {
 // The command used when the setting is empty.
 inline constexpr const char* kDefaultBrowserCommand = "xdg-open";
 
-// The one message shown when the browser cannot be started.
+// The first line of the message shown when the browser cannot be started.
 inline constexpr const char* kBrowserFailedText = "Failed to get IWebBrowser2 interface. HRESULT";
+
+// The whole message: the first line, then the command that could not be started with the
+// system's reason (`error`, an errno value), and the remedy.
+std::string BrowserFailedMessage(const std::string& command, int error);
 
 // True for http:// and https:// addresses (scheme in any case). Addresses come from remote pages
 // and files, so nothing else (file:, javascript:, ftp:, a leading "-") is ever handed on.
