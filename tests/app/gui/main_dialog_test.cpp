@@ -156,12 +156,13 @@ private:
     std::string previousDir_;
     Settings settings_;
 
-    // A main window whose start-up load has completed: until then its input is blocked.
+    // A main window whose start-up load has completed (until then its input is blocked); null
+    // when it does not complete, which the caller's QVERIFY turns into a failure.
     std::unique_ptr<Window> Open(const Settings* settings = nullptr) {
         auto window = Starting(settings);
         if (!QTest::qWaitFor([&] { return !window->dialog->Services().Protocol().Busy(); },
                              30000)) {
-            qWarning("the start-up load did not complete");
+            return nullptr;
         }
         return window;
     }
@@ -255,6 +256,7 @@ private slots:
 
     void clicksOnEdgesChangeNothing() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         for (QPoint edge : {QPoint(270, 28), QPoint(200, 45), QPoint(213, 104)}) {
             QTest::mouseClick(&d, Qt::LeftButton, {}, edge);
@@ -354,6 +356,7 @@ private slots:
         QFETCH(MainView, view);
         QFETCH(QString, shown);
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         d.SelectSite(site);
         const HitRegion other =
@@ -376,6 +379,7 @@ private slots:
 
     void startsInKeywordsViewOfUsa() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         QCOMPARE(d.CurrentView(), MainView::Keywords);
         QVERIFY(d.UsaSelected());
@@ -404,6 +408,7 @@ private slots:
         QFETCH(QString, shownUk);
         QFETCH(QString, shownBack);
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         QTest::mouseClick(&d, Qt::LeftButton, {}, Inside(region));
         // Through the flag control itself, as the mouse reaches it.
@@ -420,6 +425,7 @@ private slots:
 
     void siteChosenInWholesaleShowsInKeywords() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         QTest::mouseClick(&d, Qt::LeftButton, {}, Inside(HitRegion::Wholesale));
         QTest::mouseClick(d.FlagPicture(SiteId::UK), Qt::LeftButton);
@@ -429,6 +435,7 @@ private slots:
 
     void clickOnSelectedFlagDoesNothing() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         const QImage usa = d.FlagPicture(SiteId::USA)->Buffer();
         const auto before = Shown(d);
@@ -441,6 +448,7 @@ private slots:
 
     void handCursorOverRegionsAndPictures() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         QTest::mouseMove(&d, Inside(HitRegion::MyEbay));
         QCOMPARE(d.cursor().shape(), Qt::PointingHandCursor);
@@ -469,6 +477,7 @@ private slots:
         QFETCH(QPoint, point);
         QFETCH(QColor, colour);
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         const QImage shot = d.grab().toImage();
         QCOMPARE(shot.pixelColor(point), colour);
@@ -476,6 +485,7 @@ private slots:
 
     void linesLeaveOutTheirEndPoints() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         const QImage shot = d.grab().toImage();
         const QImage background(BitmapResource(kBackgroundBitmap));
@@ -486,6 +496,7 @@ private slots:
 
     void statusLabelsPerView() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         const QRect labels(280, 555, 180, 20);
         const auto whitePixels = [&] {
@@ -512,6 +523,7 @@ private slots:
 
     void trayMenuEntries() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         QMenu* menu = d.TrayMenu();
         QVERIFY(menu != nullptr);
@@ -543,6 +555,7 @@ private slots:
         QFETCH(HitRegion, region);
         QFETCH(int, item);
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         QTest::mouseClick(&d, Qt::LeftButton, {}, Inside(region));
         d.MinimiseRequested();
@@ -558,6 +571,7 @@ private slots:
 
     void minimiseWithATray() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         d.MinimiseRequested();
         QVERIFY(!d.isVisible());
@@ -580,6 +594,7 @@ private slots:
 
     void minimiseWithoutATray() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         w->tray.accept = false;
         d.MinimiseRequested();
@@ -589,6 +604,7 @@ private slots:
 
     void exitFromTheTrayEndsTheRun() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         d.MinimiseRequested();
         QTimer::singleShot(0, &d, [&] { d.TrayMenu()->actions()[7]->trigger(); });
@@ -619,6 +635,7 @@ private slots:
             return seen;
         };
         auto w = Open(&settings);
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         QTest::mouseClick(&d, Qt::LeftButton, {}, Inside(HitRegion::Home));
         QTRY_COMPARE_WITH_TIMEOUT(launches().size(), std::size_t{1}, 20000);

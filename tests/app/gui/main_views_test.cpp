@@ -105,10 +105,12 @@ private:
     std::string settingsPath_;
     std::string previousDir_;
 
+    // A window whose start-up load has completed; null when it does not complete, which the
+    // caller's QVERIFY turns into a failure.
     std::unique_ptr<Window> Loaded() {
         auto w = std::make_unique<Window>(settings_, lockDir_.path(), std::chrono::milliseconds(0));
         if (!w->WaitForLoad()) {
-            qWarning("the start-up load did not complete");
+            return nullptr;
         }
         return w;
     }
@@ -127,6 +129,7 @@ private slots:
 
     void startUpLoadFillsEveryView() {
         auto w = Loaded();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         for (SiteId site : {SiteId::USA, SiteId::UK}) {
             const CCategoryTreeData& tree = d.Tree(site)->Data();
@@ -186,6 +189,7 @@ private slots:
 
     void exportWritesWhatTheCommandLineWrites() {
         auto w = Loaded();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         struct Case {
             MainView view;
@@ -238,6 +242,7 @@ private slots:
 
     void exportRefusalsAndFailures() {
         auto w = Loaded();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         d.SelectViewFromButton(MainView::Wholesale);
         d.Export();
@@ -267,6 +272,7 @@ private slots:
 
     void searchInEveryView() {
         auto w = Loaded();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         for (MainView view :
              {MainView::Keywords, MainView::Auctions, MainView::Wholesale, MainView::HotItems}) {
