@@ -62,6 +62,39 @@ QFont RequestedFont(const char* family, int height, bool bold) {
     return font;
 }
 
+// The labels of the view buttons and where each begins.
+struct ViewLabel {
+    MainView view;
+    int left;
+    const char* text;
+};
+constexpr ViewLabel kViewLabels[] = {
+    {MainView::Keywords, 156, "Todays Keywords"},
+    {MainView::Auctions, 157, "Todays Auctions"},
+    {MainView::Wholesale, 155, "Wholesale Items"},
+    {MainView::HotItems, 156, "Hot Item Query"},
+};
+
+// The label font, a pixel smaller at a time until every label leaves as much room after it in
+// its button as before it (the substituted faces run wider than the template's).
+QFont ViewLabelFont(QFont font) {
+    const auto fits = [](const QFont& candidate) {
+        const QFontMetrics metrics(candidate);
+        for (const ViewLabel& label : kViewLabels) {
+            const PixelRect r = HitRegionRect(ViewButton(label.view));
+            const int room = r.right - label.left - (label.left - r.left);
+            if (metrics.horizontalAdvance(QString::fromLatin1(label.text)) > room) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (font.pixelSize() > 1 && !fits(font)) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    return font;
+}
+
 // TextOut with the default alignment: the point is the top left corner of the text.
 void TextAt(QPainter& painter, int x, int y, const char* text) {
     painter.drawText(QRect(x, y, 1000, 100), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
@@ -119,7 +152,8 @@ void SetShown(QWidget* widget, bool shown) {
 
 CMainDialog::CMainDialog(CMainApp& app, QWidget* parent, std::unique_ptr<TrayIconHost> tray)
     : CTrayDialog(parent, std::move(tray)), app_(app), listFont_(RequestedFont("Arial", 17, true)),
-      labelFont_(RequestedFont("Times New Roman", 17, true)) {
+      labelFont_(RequestedFont("Times New Roman", 17, true)),
+      viewLabelFont_(ViewLabelFont(labelFont_)) {
     OnInitDialog();
 }
 
@@ -737,10 +771,14 @@ void CMainDialog::Paint(QPainter& painter) {
     }
     painter.fillRect(HitRegionRect(ViewButton(view_)).ToQRect(), kAmber);
     painter.setPen(Qt::black);
-    TextAt(painter, 156, 5, "Todays Keywords");
-    TextAt(painter, 157, 27, "Todays Auctions");
-    TextAt(painter, 155, 49, "Wholesale Items");
-    TextAt(painter, 156, 71, "Hot Item Query");
+    painter.setFont(viewLabelFont_);
+    for (const ViewLabel& label : kViewLabels) {
+        const PixelRect r = HitRegionRect(ViewButton(label.view));
+        painter.drawText(QRect(label.left, r.top, r.right - label.left, r.Height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QString::fromLatin1(label.text));
+    }
+    painter.setFont(labelFont_);
 
     painter.setPen(Qt::white);
     if (view_ == MainView::Auctions) {

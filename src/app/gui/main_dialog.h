@@ -185,7 +185,8 @@ private:
     bool closed_ = false;
     std::string bannerLink_;
     QFont listFont_;
-    QFont labelFont_; // Times New Roman 17 bold, for the painted texts
+    QFont labelFont_;     // Times New Roman 17 bold, for the painted texts
+    QFont viewLabelFont_; // the same, made to fit the view buttons
 
     QProgressBar* progressBar_ = nullptr;
     CPictureCtrl* banner_ = nullptr;

@@ -3,10 +3,14 @@
 #include "base/browser_launch.h"
 #include "base/gui/display_text.h"
 #include "base/text_case.h"
+#include "controls/gui/context_menu.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QResizeEvent>
+
+#include <numeric>
 
 namespace bidmoor {
 
@@ -112,9 +116,10 @@ CReportListCtrl::CReportListCtrl(const std::vector<ReportColumn>& columns, QWidg
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        setColumnWidth(static_cast<int>(i), columns[i].width);
+    for (const ReportColumn& column : columns) {
+        widths_.push_back(column.width);
     }
+    FitColumns();
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) {
@@ -206,12 +211,7 @@ void CReportListCtrl::Open(const std::string& address) {
 
 void CReportListCtrl::AddMenuCommand(QMenu& menu, const char* text, int id,
                                      std::function<void()> command) {
-    if (!menu.actions().isEmpty()) {
-        QAction* blank = menu.addAction(QString());
-        blank->setEnabled(false);
-    }
-    QAction* action = menu.addAction(QString::fromLatin1(text));
-    action->setData(id);
+    QAction* action = AddContextMenuCommand(menu, QString::fromLatin1(text), id);
     QObject::connect(action, &QAction::triggered, &menu,
                      [command = std::move(command)] { command(); });
 }
@@ -221,6 +221,28 @@ std::unique_ptr<QMenu> CReportListCtrl::BuildContextMenu(int) {
 }
 
 void CReportListCtrl::RowDoubleClicked(int) {}
+
+void CReportListCtrl::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    FitColumns();
+}
+
+void CReportListCtrl::FitColumns() {
+    const int available = viewport()->width();
+    const int total = std::accumulate(widths_.begin(), widths_.end(), 0);
+    int used = 0;
+    for (std::size_t i = 0; i < widths_.size(); ++i) {
+        int width = widths_[i];
+        if (total > available && available > 0) {
+            // The last column takes what rounding leaves, so that the columns fill the viewport.
+            width = i + 1 == widths_.size()
+                        ? available - used
+                        : static_cast<int>(static_cast<long long>(width) * available / total);
+        }
+        setColumnWidth(static_cast<int>(i), width);
+        used += width;
+    }
+}
 
 void CReportListCtrl::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();

@@ -94,8 +94,7 @@ protected:
     void SetRows(std::vector<CReportListModel::Row> rows);
     void Open(const std::string& address);
     Messages* messages() const { return messages_; }
-    // Adds a command to a menu (its id as the action's data) and, before every command but the
-    // first, the blank greyed entry the menus separate their commands with.
+    // Adds a command to a menu with AddContextMenuCommand, run on the action's trigger.
     static void AddMenuCommand(QMenu& menu, const char* text, int id,
                                std::function<void()> command);
 
@@ -103,8 +102,14 @@ protected:
     virtual void RowDoubleClicked(int row);
 
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The viewport's resizes: columns wider together than the viewport shrink in proportion so
+    // that no horizontal scroll bar is needed; otherwise they keep their own widths.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void FitColumns();
+
+    std::vector<int> widths_;
     CReportListModel* model_;
     OpenFunction open_;
     MenuExec menuExec_;

@@ -483,6 +483,25 @@ private slots:
         QCOMPARE(shot.pixelColor(point), colour);
     }
 
+    void viewLabelsKeepClearOfTheirButtonsRightEdge() {
+        auto w = Open();
+        QVERIFY(w);
+        CMainDialog& d = *w->dialog;
+        const QImage shot = d.grab().toImage();
+        for (HitRegion button : {HitRegion::Keywords, HitRegion::Auctions, HitRegion::Wholesale,
+                                 HitRegion::HotItems}) {
+            const PixelRect r = HitRegionRect(button);
+            // Inside the frame, the last five columns are as empty as the first ones.
+            const QColor fill = shot.pixelColor(r.left + 2, r.top + r.Height() / 2);
+            for (int x = r.right - 6; x <= r.right - 2; ++x) {
+                for (int y = r.top + 1; y <= r.bottom - 2; ++y) {
+                    QVERIFY2(shot.pixelColor(x, y) == fill,
+                             qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+                }
+            }
+        }
+    }
+
     void linesLeaveOutTheirEndPoints() {
         auto w = Open();
         QVERIFY(w);

@@ -222,6 +222,12 @@ private slots:
         QVERIFY(actions[0]->isEnabled());
         QVERIFY(!actions[1]->isEnabled());
         QCOMPARE(actions[2]->data().toInt(), 2);
+        // The blank entry is a narrow gap between the commands, not a row of its own.
+        const int row = menu->actionGeometry(actions[0]).height();
+        const int gap = menu->actionGeometry(actions[1]).height();
+        QVERIFY2(gap > 0 && gap * 2 <= row,
+                 qPrintable(QStringLiteral("%1 / %2").arg(gap).arg(row)));
+        QCOMPARE(menu->actionGeometry(actions[2]).height(), row);
     }
 
     void defaultOpenRunsTheBrowserCommand() {
