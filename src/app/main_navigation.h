@@ -76,7 +76,7 @@ struct ShownControls {
 // shows in the Hot Item Query view).
 ShownControls ControlsForView(MainView view, SiteId site, bool fromViewButton);
 
-// Position in tray menu 142 of the current view's entry: 2, 3, 4 or 5.
+// Position in the tray menu of the current view's entry: 2, 3, 4 or 5.
 int TrayDefaultItem(MainView view);
 
 // The template font's average character is 6 x 13 pixels per 4 x 8 dialog units.

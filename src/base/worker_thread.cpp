@@ -6,7 +6,7 @@ namespace bidmoor {
 
 WorkerThread::~WorkerThread() {
     if (thread_.joinable()) {
-        const AwaitingThread awaiting(thread_.get_id());
+        const BlockedOn joining(thread_.get_id());
         thread_.join();
     }
 }
@@ -33,7 +33,7 @@ void WorkerThread::RunHere() {
 
 void WorkerThread::Wait() {
     if (thread_.joinable()) {
-        const AwaitingThread awaiting(thread_.get_id());
+        const BlockedOn joining(thread_.get_id());
         thread_.join();
     }
 }

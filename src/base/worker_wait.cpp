@@ -1,5 +1,7 @@
 #include "base/worker_wait.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <mutex>
 #include <utility>
@@ -11,7 +13,7 @@ namespace {
 
 struct Waits {
     std::mutex mutex;
-    // (worker, waiter); a handful at most.
+    // (waiter, other); a handful at most.
     std::vector<std::pair<std::thread::id, std::thread::id>> pairs;
 };
 
@@ -22,27 +24,22 @@ Waits& AllWaits() {
 
 } // namespace
 
-AwaitingThread::AwaitingThread(std::thread::id worker)
-    : worker_(worker), waiter_(std::this_thread::get_id()) {
+BlockedOn::BlockedOn(std::thread::id other) : waiter_(std::this_thread::get_id()), other_(other) {
     Waits& waits = AllWaits();
     const std::lock_guard lock(waits.mutex);
-    waits.pairs.emplace_back(worker_, waiter_);
+    Q_ASSERT_X(std::find(waits.pairs.begin(), waits.pairs.end(), std::pair(other_, waiter_)) ==
+                   waits.pairs.end(),
+               "BlockedOn", "two threads would wait for each other for ever");
+    waits.pairs.emplace_back(waiter_, other_);
 }
 
-AwaitingThread::~AwaitingThread() {
+BlockedOn::~BlockedOn() {
     Waits& waits = AllWaits();
     const std::lock_guard lock(waits.mutex);
-    const auto it = std::find(waits.pairs.begin(), waits.pairs.end(), std::pair(worker_, waiter_));
+    const auto it = std::find(waits.pairs.begin(), waits.pairs.end(), std::pair(waiter_, other_));
     if (it != waits.pairs.end()) {
         waits.pairs.erase(it);
     }
-}
-
-bool CallingThreadAwaitedBy(std::thread::id waiter) {
-    Waits& waits = AllWaits();
-    const std::lock_guard lock(waits.mutex);
-    return std::find(waits.pairs.begin(), waits.pairs.end(),
-                     std::pair(std::this_thread::get_id(), waiter)) != waits.pairs.end();
 }
 
 } // namespace bidmoor

@@ -1,26 +1,25 @@
 #pragma once
-// Who is blocked until which worker thread ends. A worker that is about to wait for another
-// thread (the GUI thread, say) can ask whether that thread is itself waiting for it, which
-// would leave both waiting for ever.
+// Which thread is blocked until which other thread does something for it: ends (a join), or runs
+// a call handed to it. Two threads blocked on each other would wait for ever; debug builds stop
+// the second one to block instead.
 
 #include <thread>
 
 namespace bidmoor {
 
-// For its lifetime, marks the calling thread as blocked until thread `worker` ends.
-class AwaitingThread {
+// For its lifetime, marks the calling thread as blocked on thread `other`. In debug builds the
+// constructor asserts that `other` is not blocked on the calling thread. The mark and the check
+// are made together, so whichever of the two threads blocks second is stopped.
+class BlockedOn {
 public:
-    explicit AwaitingThread(std::thread::id worker);
-    ~AwaitingThread();
-    AwaitingThread(const AwaitingThread&) = delete;
-    AwaitingThread& operator=(const AwaitingThread&) = delete;
+    explicit BlockedOn(std::thread::id other);
+    ~BlockedOn();
+    BlockedOn(const BlockedOn&) = delete;
+    BlockedOn& operator=(const BlockedOn&) = delete;
 
 private:
-    std::thread::id worker_;
     std::thread::id waiter_;
+    std::thread::id other_;
 };
-
-// Whether thread `waiter` is blocked until the calling thread ends.
-bool CallingThreadAwaitedBy(std::thread::id waiter);
 
 } // namespace bidmoor

@@ -41,7 +41,7 @@ public:
     static constexpr int kClientWidth = 796;
     static constexpr int kClientHeight = 596;
 
-    // Tray menu 142: command identifiers and the positions of its entries.
+    // The tray menu: command identifiers and the positions of its entries.
     static constexpr int kHomeCommand = 32774;
     static constexpr int kViewKeywordsCommand = 32771;
     static constexpr int kViewAuctionsCommand = 32772;

@@ -131,8 +131,8 @@ bool RunOnGuiThread(const std::function<void()>& call, QObject* context) {
         call();
         return true;
     }
-    Q_ASSERT_X(!CallingThreadAwaitedBy(gui.thread), "RunOnGuiThread",
-               "the GUI thread waits for this worker to end, so the call would never run");
+    // Debug builds stop here when the GUI thread is joining this worker: the call would never run.
+    const BlockedOn waitingForGui(gui.thread);
     PendingCall pending;
     pending.call = &call;
     pending.context = context;

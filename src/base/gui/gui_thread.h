@@ -14,7 +14,7 @@ namespace bidmoor {
 // object of the GUI thread; null: the application) is destroyed before the call could run.
 //
 // The GUI thread must never block until a worker ends while that worker may be in here: each
-// would wait for the other. Debug builds assert it when the worker arrives (see AwaitingThread).
+// would wait for the other. Debug builds stop whichever of the two blocks second (BlockedOn).
 bool RunOnGuiThread(const std::function<void()>& call, QObject* context = nullptr);
 
 // Whether the calling thread is the thread of the current application object.

@@ -8,7 +8,7 @@
 
 namespace bidmoor {
 
-// Menu 149: the sorted searches of a keyword.
+// The commands of a keyword's menu: its sorted searches.
 inline constexpr int kEndingFirstCommand = 32786;
 inline constexpr int kNewlyListedCommand = 32787;
 inline constexpr int kLowestPricedCommand = 32788;

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -36,6 +37,18 @@ private:
     std::function<void()> call_;
     QObject* context_;
 };
+
+// Waits, without processing events, until a worker's call waits for the GUI thread.
+bool CallPending() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (PendingGuiCalls() == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 // The child modes: each makes its own application object and ends the process with what it saw.
 int ChildMain(int argc, char** argv, const std::string& mode) {
@@ -71,8 +84,8 @@ int ChildMain(int argc, char** argv, const std::string& mode) {
             QApplication app(argc, argv);
             pendingWorker =
                 std::thread([&] { pendingRan = RunOnGuiThread([&] { ranPending = true; }); });
-            while (PendingGuiCalls() == 0) {
-                std::this_thread::yield();
+            if (!CallPending()) {
+                return 1;
             }
         }
         pendingWorker.join();
@@ -103,8 +116,8 @@ int ChildMain(int argc, char** argv, const std::string& mode) {
         return 0;
     }
     if (mode == "--awaited-worker-calls") {
-        // The GUI thread waits for a worker that then asks it to run a call: both would wait for
-        // ever, which debug builds stop with an assertion.
+        // The GUI thread waits for a worker that asks it to run a call, in whichever order the
+        // two block: both would wait for ever, which debug builds stop with an assertion.
         QApplication app(argc, argv);
         CallingWorker worker([] {});
         worker.Start();
@@ -167,9 +180,7 @@ private slots:
         CallingWorker worker([&] { ran = true; }, context.get());
         worker.Start();
         // No events are processed here, so the call waits until its object has gone.
-        while (PendingGuiCalls() == 0) {
-            std::this_thread::yield();
-        }
+        QVERIFY(CallPending());
         context.reset();
         QTRY_VERIFY_WITH_TIMEOUT(worker.returned.load(), 20000);
         QVERIFY(!worker.ran.load());
@@ -219,7 +230,8 @@ private slots:
         const test::ProcessResult result = Child("--awaited-worker-calls");
         QVERIFY(result.exitCode != 0);
         QVERIFY(result.out.find("returned") == std::string::npos);
-        QVERIFY2(result.err.find("the GUI thread waits for this worker") != std::string::npos,
+        QVERIFY2(result.err.find("two threads would wait for each other for ever") !=
+                     std::string::npos,
                  result.err.c_str());
 #endif
     }
