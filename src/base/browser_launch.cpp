@@ -1,7 +1,6 @@
 #include "base/browser_launch.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -16,18 +15,6 @@ extern char** environ;
 namespace bidmoor {
 
 namespace {
-
-bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Every browser thread stays referenced here until it has ended. Never destroyed, so that the
 // end of the process never waits for a thread that may be showing a message.
@@ -119,10 +106,6 @@ std::string BrowserFailedMessage(const std::string& command, int error) {
     const char* reason = strerror_r(error, buffer, sizeof buffer);
     return std::string(kBrowserFailedText) + "\nThe browser command \"" + shown +
            "\" could not be started: " + reason + ".\nSet [browser] command in the settings file.";
-}
-
-bool IsBrowsableAddress(const std::string& address) {
-    return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
 }
 
 std::vector<std::string> BrowserArguments(const std::string& command, const std::string& address) {

@@ -5,6 +5,7 @@
 
 #include "base/messages.h"
 #include "base/worker_thread.h"
+#include "web/marketplace_site.h" // IsBrowsableAddress
 #include "web/settings.h"
 
 #include <atomic>
@@ -24,10 +25,6 @@ inline constexpr const char* kBrowserFailedText = "Failed to get IWebBrowser2 in
 // The whole message: the first line, then the command that could not be started with the
 // system's reason (`error`, an errno value), and the remedy.
 std::string BrowserFailedMessage(const std::string& command, int error);
-
-// True for http:// and https:// addresses (scheme in any case). Addresses come from remote pages
-// and files, so nothing else (file:, javascript:, ftp:, a leading "-") is ever handed on.
-bool IsBrowsableAddress(const std::string& address);
 
 // The browser command split on blanks, with the address appended as one more argument. An empty
 // command means the default.

@@ -2,6 +2,7 @@
 // One keyword of a category (or one supplier of the wholesale directory) and the ordered lists of
 // them that tree items carry.
 
+#include "controls/category_tree_data.h"
 #include "web/text.h"
 
 #include <cstddef>
@@ -37,8 +38,9 @@ private:
 // An ordered list of records. A record added with Add() is owned by the list and lives exactly as
 // long as it; one added with AddReference() belongs to another list (the "Top 200 Keywords" list
 // refers to records of the category lists). Record addresses are stable for the list's lifetime,
-// so views may keep `const CKeywordRecord*` as row data until the tree is emptied.
-class CKeywordArray {
+// so views may keep `const CKeywordRecord*` as row data until the tree is emptied. A tree item
+// carries one as its attachment.
+class CKeywordArray final : public TreeAttachment {
 public:
     CKeywordArray() = default;
     CKeywordArray(const CKeywordArray&) = delete;

@@ -2,6 +2,7 @@
 // Byte-text primitives every page parser uses. Positions are signed; -1 means "not found" and
 // flows through the cutting primitives without special cases at the call site.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,27 @@ Pos FindLastBefore(std::string_view text, std::string_view probe, Pos position);
 // Inserts "," before every third character counted from the right, never at the front.
 void GroupThousands(std::string& digits);
 std::string GroupedThousands(std::string digits);
+
+// Every letter of `text` upper-cased as Windows-1252 does it (ASCII, the accented letters and the
+// three Latin pairs of 0x8A to 0x9F); other bytes unchanged.
+std::string UpperCased(std::string_view text);
+
+// The first row from `start` to the last whose text, upper-cased, contains `word` upper-cased;
+// -1 when none does. No wrap-around.
+long FindRowContaining(long rowCount, long start, std::string_view word,
+                       const std::function<std::string_view(long row)>& rowText);
+
+// Without leading and trailing white space (blank, tab, line end, vertical tab, form feed).
+std::string_view TrimmedView(std::string_view text);
+std::string Trimmed(std::string_view text);
+
+// An optional sign and the digits after it, read from the start up to the first other character;
+// 0 when the text starts with neither. Clamped to the range of long long.
+long long LeadingInteger(std::string_view text);
+
+// Windows-1252 and UTF-16 code units. The five bytes 1252 leaves undefined stand for themselves;
+// a unit 1252 cannot write becomes "?".
+char16_t Windows1252ToUtf16(unsigned char byte);
+char Utf16ToWindows1252(char16_t unit);
 
 } // namespace bidmoor

@@ -2,7 +2,6 @@
 
 #include "base/browser_launch.h"
 #include "base/gui/display_text.h"
-#include "base/text_case.h"
 #include "controls/gui/context_menu.h"
 
 #include <QContextMenuEvent>

@@ -6,6 +6,7 @@
 
 #include "base/messages.h"
 #include "web/settings.h"
+#include "web/text.h"
 
 #include <QAbstractTableModel>
 #include <QMenu>
