@@ -24,6 +24,8 @@ class CallingWorker final : public WorkerThread {
 public:
     explicit CallingWorker(std::function<void()> call, QObject* context = nullptr)
         : call_(std::move(call)), context_(context) {}
+    // Its thread must end before this part of it goes: it still runs Finish after Run.
+    ~CallingWorker() override { Wait(); }
     std::atomic<bool> returned{false};
     std::atomic<bool> ran{false};
 
