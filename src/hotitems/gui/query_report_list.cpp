@@ -24,19 +24,16 @@ CReportListModel::Row RowOf(const QueryReportRow& row) {
 
 CQueryReportListCtrl::CQueryReportListCtrl(QWidget* parent)
     : CReportListCtrl(Columns(), parent), header_(new CSortHeaderCtrl(this)) {
-    // The widths, font and alignment of the plain list's heading, on a heading that sorts.
+    // The font and alignment of the plain list's heading, on a heading that sorts; the widths are
+    // fitted to the viewport again at its next resize.
     QHeaderView* plain = horizontalHeader();
     header_->setFont(plain->font());
     header_->setDefaultAlignment(plain->defaultAlignment());
     header_->setStretchLastSection(false);
     header_->setSectionResizeMode(QHeaderView::Interactive);
-    std::vector<int> widths;
-    for (int column = 0; column < plain->count(); ++column) {
-        widths.push_back(plain->sectionSize(column));
-    }
     setHorizontalHeader(header_);
-    for (std::size_t column = 0; column < widths.size(); ++column) {
-        setColumnWidth(static_cast<int>(column), widths[column]);
+    for (std::size_t column = 0; column < kQueryReportColumns.size(); ++column) {
+        setColumnWidth(static_cast<int>(column), kQueryReportColumns[column].width);
     }
     connect(header_, &QHeaderView::sectionClicked, this, [this](int column) {
         SortState state = header_->sortState();

@@ -103,6 +103,8 @@ class QueryReportTest : public QObject {
 private slots:
     void dialogAndListAtTheirPlaces() {
         Fixture f;
+        f.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.dialog));
         QCOMPARE(f.dialog.windowTitle(), QStringLiteral("Bidmoor - Query Report"));
         // 236 x 157 dialog units of Times New Roman 14.
         QCOMPARE(f.dialog.size(), QSize(590, 412));
