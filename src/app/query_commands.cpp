@@ -29,9 +29,9 @@ void QueryCommands::NewQuery() {
     if (protocol_.QueryRunning()) {
         Stop(true);
     }
-    // 3.
+    // 3. The searched pages were reset as the query started, before its workers could count
+    // one: a reset here would lose the pages counted while the dialog closed.
     if (window_.RunQueryDialog()) {
-        protocol_.ResetSearchedPages();
         Tell(kQueryBeganText, kQueryBeganTitle);
     }
 }

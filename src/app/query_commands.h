@@ -29,7 +29,8 @@ public:
     class Window {
     public:
         virtual ~Window() = default;
-        // Runs the query dialog modally; true when it has started a query.
+        // Runs the query dialog modally; true when it has started a query (which has reset the
+        // searched pages).
         virtual bool RunQueryDialog() = 0;
         virtual std::size_t ResultRows() const = 0;
         // Starts the report's computation on a new worker.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ class FakeWindow final : public QueryCommands::Window {
 public:
     bool RunQueryDialog() override {
         events.push_back("dialog");
+        if (onDialog) {
+            onDialog();
+        }
         return dialogStarts;
     }
     std::size_t ResultRows() const override { return rows; }
@@ -28,6 +32,7 @@ public:
     void ShowReportIdle() override { events.push_back("159"); }
 
     bool dialogStarts = true;
+    std::function<void()> onDialog;
     std::size_t rows = 0;
     bool shown = false;
     std::vector<std::string> events;
@@ -73,11 +78,21 @@ TEST(NewQuery, NoEndsAtThePrompt) {
 
 TEST(NewQuery, YesRunsTheDialogAndSaysTheQueryBegan) {
     Commands c;
-    c.protocol.AddSearchedPage();
     c.commands.NewQuery();
     EXPECT_EQ(c.Said(), (std::vector<std::string>{kPrompt, kBegan}));
     EXPECT_EQ(c.window.events, std::vector<std::string>{"dialog"});
-    EXPECT_EQ(c.protocol.SearchedPages(), 0);
+}
+
+// The query's start has reset the count; pages its workers counted while the dialog closed stay.
+TEST(NewQuery, PagesCountedAsTheQueryStartedAreKept) {
+    Commands c;
+    c.window.onDialog = [&c] {
+        c.protocol.ResetSearchedPages();
+        c.protocol.AddSearchedPage();
+        c.protocol.AddSearchedPage();
+    };
+    c.commands.NewQuery();
+    EXPECT_EQ(c.protocol.SearchedPages(), 2);
 }
 
 TEST(NewQuery, ACancelledDialogSaysNothingMore) {

@@ -24,11 +24,10 @@ CReportListModel::Row RowOf(const QueryReportRow& row) {
 
 CQueryReportListCtrl::CQueryReportListCtrl(QWidget* parent)
     : CReportListCtrl(Columns(), parent), header_(new CSortHeaderCtrl(this)) {
-    // The font and alignment of the plain list's heading, on a heading that sorts; the widths are
+    // The heading in the list's own font, its texts aligned as the plain heading's; the widths are
     // fitted to the viewport again at its next resize.
-    QHeaderView* plain = horizontalHeader();
-    header_->setFont(plain->font());
-    header_->setDefaultAlignment(plain->defaultAlignment());
+    header_->setFont(font());
+    header_->setDefaultAlignment(horizontalHeader()->defaultAlignment());
     header_->setStretchLastSection(false);
     header_->setSectionResizeMode(QHeaderView::Interactive);
     setHorizontalHeader(header_);

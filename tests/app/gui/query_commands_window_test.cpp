@@ -175,6 +175,8 @@ private slots:
         QCOMPARE(w.Stop(), Bitmap(kStopIdleBitmap));
         QCOMPARE(w.Report(), Bitmap(kReportIdleBitmap));
         QVERIFY(w.dialog.Services().HotItems().RowCount() > 0);
+        // Every page read counts, also those read before the dialog had closed.
+        QVERIFY(w.dialog.Services().Protocol().SearchedPages() >= 2);
 
         // The report of the finished query: computed once, then shown or hidden.
         QTest::mouseClick(w.dialog.ReportButton(), Qt::LeftButton);
