@@ -8,6 +8,7 @@
 #include "app/gui/tool_dialogs.h"
 #include "app/startup.h"
 #include "base/browser_launch.h"
+#include "base/export_message.h"
 #include "base/gui/display_text.h"
 #include "controls/gui/picture_ctrl.h"
 #include "hotitems/gui/hot_items_list.h"
@@ -462,22 +463,7 @@ void CMainDialog::Export() {
                                 : view_ == MainView::Auctions
                                     ? AuctionsList(site_)->ExportAuctions(path)
                                     : resultsList_->ExportHotItems(path);
-    switch (result.outcome) {
-    case ExportOutcome::Written:
-        ShowMessage("List Has Been Successfully Exported.");
-        break;
-    case ExportOutcome::UnknownExtension:
-        ShowMessage("The list was not exported: the name " + path +
-                        " ends in no known extension. Use .html or .txt.",
-                    "Bidmoor Error");
-        break;
-    case ExportOutcome::CannotCreate:
-    case ExportOutcome::WriteFailed:
-        ShowMessage("The list could not be written to " + path +
-                        (result.error.empty() ? std::string(".") : ": " + result.error),
-                    "Bidmoor Error");
-        break;
-    }
+    app_.messages().Show(ExportOutcomeMessage(result));
 }
 
 void CMainDialog::Search(bool fromEnter) {
