@@ -3,6 +3,7 @@
 #include "base/dialog_units.h"
 #include "base/export_message.h"
 #include "base/gui/file_dialogs.h"
+#include "base/gui/gui_thread.h"
 #include "base/messages.h"
 #include "hotitems/gui/query_report_list.h"
 
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QThread>
 
 namespace bidmoor {
 
@@ -50,20 +50,11 @@ public:
     explicit DialogSink(QueryReportDialog* dialog) : dialog_(dialog) {}
 
     void ShowWordStatistics(long report, const std::vector<WordStatistic>& entries) override {
-        const auto show = [this, report, &entries] {
+        RunOnGuiThread([this, report, &entries] {
             if (dialog_) {
                 dialog_->ShowWordStatistics(report, entries);
             }
-        };
-        QCoreApplication* application = QCoreApplication::instance();
-        if (application == nullptr) {
-            return;
-        }
-        if (QThread::currentThread() == application->thread()) {
-            show();
-            return;
-        }
-        QMetaObject::invokeMethod(application, show, Qt::BlockingQueuedConnection);
+        });
     }
 
 private:
