@@ -19,17 +19,15 @@ void QueryCommands::Stop(bool greyReport) {
 }
 
 void QueryCommands::NewQuery() {
-    // 1.
     const MessageAnswer answer = messages_.Show(
         {kNewQueryPrompt, kNewQueryPromptTitle, MessageButtons::YesNo, MessageIcon::Warning, true});
     if (answer != MessageAnswer::Yes) {
         return;
     }
-    // 2.
     if (protocol_.QueryRunning()) {
         Stop(true);
     }
-    // 3. The searched pages were reset as the query started, before its workers could count
+    // The searched pages were reset as the query started, before its workers could count
     // one: a reset here would lose the pages counted while the dialog closed.
     if (window_.RunQueryDialog()) {
         Tell(kQueryBeganText, kQueryBeganTitle);

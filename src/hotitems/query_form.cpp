@@ -268,13 +268,13 @@ CMySettings QueryForm::StartSettings(const SiteCategories& siteIndex) const {
 }
 
 void QueryForm::Load(const CMySettings& settings) {
-    // 1.
+    // Nothing selected, no criterion edit enabled, until the record says so.
     for (Group& group : groups_) {
         group.selected = {};
         group.enabled = {};
     }
     sortSelected_ = {};
-    // 2 and 3.
+    // Each value in its edit (-1 as "0"); each chosen mode selected with its edits.
     const auto show = [this](CriterionGroup which, const CMySettings::Group& saved) {
         Group& group = MutableGroup(which);
         group.texts = {EditText(saved.greaterValue), EditText(saved.lessValue),
@@ -293,19 +293,16 @@ void QueryForm::Load(const CMySettings& settings) {
     show(CriterionGroup::Bids, settings.bids());
     show(CriterionGroup::Days, settings.days());
     show(CriterionGroup::Price, settings.price());
-    // 4.
     keywords_ = settings.keywords();
     pageDepthText_ = std::to_string(settings.pageDepth());
-    // 5.
     ClickCountry(settings.site() == CMySettings::kSiteUSA ? SiteId::USA : SiteId::UK);
-    // 6.
     sortSelected_[static_cast<std::size_t>(SortRadio::DateEnded)] = settings.sortByDateEnded();
     sortSelected_[static_cast<std::size_t>(SortRadio::ItemTitle)] = settings.sortByItemTitle();
     sortSelected_[static_cast<std::size_t>(SortRadio::Price)] = settings.sortByPrice();
     sortSelected_[static_cast<std::size_t>(SortRadio::Bids)] = settings.sortByBids();
     ascending_ = settings.ascending();
     typoHunter_ = settings.typoHunter();
-    // 7.
+    // A group without its filter shows its Any box checked, "Greater than" remembered.
     const auto any = [this](CriterionGroup which, const CMySettings::Group& saved) {
         Group& group = MutableGroup(which);
         group.any = !saved.filterOn;
@@ -316,7 +313,7 @@ void QueryForm::Load(const CMySettings& settings) {
     any(CriterionGroup::Bids, settings.bids());
     any(CriterionGroup::Days, settings.days());
     any(CriterionGroup::Price, settings.price());
-    // 8.
+    // Each saved name selects the first entry that begins with it, in any case.
     for (const std::string& name : settings.categories()) {
         for (std::size_t row = 0; row < categories_.size(); ++row) {
             if (StartsWithIgnoringCase(categories_[row], name)) {

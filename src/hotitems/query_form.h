@@ -57,7 +57,8 @@ const NumericFieldInfo& NumericFieldOf(NumericField field);
 // The field of edit `edit` (0 to 3) of a group.
 NumericField CriterionField(CriterionGroup group, int edit);
 
-inline constexpr const char* kNumberMessageTitle = "Bidmoor";
+// The title of the dialog's own messages.
+inline constexpr const char* kQueryDialogMessageTitle = "Bidmoor";
 // For instance "Page Depth: enter a whole number from 1 to 10000."
 std::string NumberMessage(NumericField field);
 
@@ -79,7 +80,6 @@ struct SiteCategories {
 };
 
 inline constexpr const char* kNoCategoryText = "Please enter at least one category.";
-inline constexpr const char* kNoCategoryTitle = "Bidmoor";
 
 class QueryForm {
 public:

@@ -353,13 +353,27 @@ void QueryDialog::Tell(const std::string& text, const std::string& title) {
     messages_.Show({text, title, MessageButtons::Ok, MessageIcon::None, true});
 }
 
+void QueryDialog::TellFileProblem(const std::string& path, const QueryFileStatus& status) {
+    switch (status.kind) {
+    case QueryFileStatus::Kind::Done:
+        break;
+    case QueryFileStatus::Kind::ContentError:
+        Tell(status.message, kQueryFileErrorTitle);
+        break;
+    case QueryFileStatus::Kind::CannotOpen:
+        // What the file layer said, with the file it was about.
+        Tell(path + ": " + status.message, kQueryDialogMessageTitle);
+        break;
+    }
+}
+
 void QueryDialog::ReadFields() {
     Collect();
     const std::optional<NumericField> failed = form_.ReadFields();
     if (!failed) {
         return;
     }
-    messages_.Show({NumberMessage(*failed), kNumberMessageTitle, MessageButtons::Ok,
+    messages_.Show({NumberMessage(*failed), kQueryDialogMessageTitle, MessageButtons::Ok,
                     MessageIcon::Warning, false});
     if (QWidget* edit = Control(NumericFieldOf(*failed).controlId)) {
         edit->setFocus();
@@ -376,12 +390,7 @@ void QueryDialog::OnSaveQuery() {
     }
     ReadFields();
     const std::string path = WithQueryFileExtension(QFile::encodeName(*chosen).toStdString());
-    const QueryFileStatus status = SaveQueryFile(path, form_.SaveSettings());
-    if (status.kind == QueryFileStatus::Kind::ContentError) {
-        Tell(status.message, kQueryFileErrorTitle);
-    } else if (status.kind == QueryFileStatus::Kind::CannotOpen) {
-        Tell(path + ": " + status.message, kNumberMessageTitle);
-    }
+    TellFileProblem(path, SaveQueryFile(path, form_.SaveSettings()));
 }
 
 void QueryDialog::OnLoadQuery() {
@@ -394,11 +403,7 @@ void QueryDialog::OnLoadQuery() {
     const std::string path = QFile::encodeName(*chosen).toStdString();
     QueryFileStatus status;
     const std::optional<CMySettings> loaded = LoadQueryFile(path, status);
-    if (status.kind == QueryFileStatus::Kind::ContentError) {
-        Tell(status.message, kQueryFileErrorTitle);
-    } else if (status.kind == QueryFileStatus::Kind::CannotOpen) {
-        Tell(path + ": " + status.message, kNumberMessageTitle);
-    }
+    TellFileProblem(path, status);
     if (!loaded) {
         return;
     }
@@ -407,15 +412,13 @@ void QueryDialog::OnLoadQuery() {
 }
 
 void QueryDialog::OnStartQuery() {
-    // 1 and 2.
     ReadFields();
+    // Emptied also when the query is refused for want of a category.
     host_.EmptyResults();
-    // 3.
     if (!form_.AnyCategorySelected()) {
-        Tell(kNoCategoryText, kNoCategoryTitle);
+        Tell(kNoCategoryText, kQueryDialogMessageTitle);
         return;
     }
-    // 4 to 9.
     host_.StartQuery(form_.StartSettings(host_.Categories(form_.site())));
     accept();
 }

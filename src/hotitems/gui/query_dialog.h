@@ -3,6 +3,7 @@
 // file, and starts it. What its controls do is QueryForm's; the dialog shows the form and hands
 // it every click and typed text.
 
+#include "hotitems/query_file.h"
 #include "hotitems/query_form.h"
 
 #include <QDialog>
@@ -88,6 +89,8 @@ private:
     // Reads the numeric fields; a field that fails is named in a message and gets the focus.
     void ReadFields();
     void Tell(const std::string& text, const std::string& title);
+    // The message of a query file that could not be read or written; nothing when it could.
+    void TellFileProblem(const std::string& path, const QueryFileStatus& status);
     // Runs `change` on the collected form, then shows the result.
     template <typename Change> void Change(Change&& change);
 

@@ -123,7 +123,7 @@ private slots:
         w.dialog.SelectViewFromButton(MainView::HotItems);
         QCOMPARE(w.dialog.CurrentView(), MainView::HotItems);
         QCOMPARE(w.SaidCount(), before + 1);
-        const Message& prompt = w.messages.shown().back();
+        const Message prompt = w.messages.shown().back();
         QCOMPARE(prompt.text, std::string("Are you sure you wish to make a new query?"));
         QCOMPARE(prompt.title, std::string("Warning - This may take a while !"));
         QCOMPARE(prompt.buttons, MessageButtons::YesNo);
