@@ -1,0 +1,82 @@
+#include "watch/watch_page.h"
+
+#include "web/text.h"
+
+#include <array>
+
+namespace bidmoor {
+
+namespace {
+
+// Tried in this order; the first one the page holds wins, wherever it stands.
+constexpr std::array<std::string_view, 3> kBidMarkers{
+    "STARTING BID:", "CURRENT BID:", "WINNING BID:"};
+
+std::string UpperAscii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return upper;
+}
+
+std::string Stripped(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\r\n\f\v";
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
+}
+
+} // namespace
+
+WatchStatus InvalidWatchStatus() {
+    return {kInvalidText, kInvalidText, kInvalidText};
+}
+
+WatchStatus ReadItemPage(std::string_view pageText) {
+    const std::string page = UpperAscii(pageText);
+    if (Find(page, UpperAscii(kItemPageErrorMarker)) >= 0) {
+        return InvalidWatchStatus();
+    }
+    WatchStatus status;
+    status.ended = Find(page, "ENDED:") >= 0 ? "Yes" : "No";
+
+    Pos marker = -1;
+    for (const std::string_view bidMarker : kBidMarkers) {
+        marker = Find(page, bidMarker);
+        if (marker >= 0) {
+            break;
+        }
+    }
+    if (marker < 0) {
+        if (Find(page, "BUY IT NOW") >= 0) {
+            status.price = kBuyItNowText;
+            status.bids = "-";
+            return status;
+        }
+        return InvalidWatchStatus();
+    }
+
+    const Pos open = Find(page, "<B>", marker);
+    const Pos close = Find(page, "</B>", open);
+    status.price = open < 0 ? std::string() : Stripped(Substring(page, open + 3, close));
+
+    if (Find(page, ">BIDDERS LIST", close) >= 0) {
+        status.bids = "-";
+        return status;
+    }
+    const Pos history = Find(page, "HISTORY:", close);
+    const Pos linkEnd = Find(page, "</A>", history);
+    if (linkEnd >= 0) {
+        status.bids = Substring(page, FindLastBefore(page, ">", linkEnd) + 1, linkEnd);
+        ReplaceAll(status.bids, "BIDS", "");
+        ReplaceAll(status.bids, "BID", "");
+    }
+    return status;
+}
+
+} // namespace bidmoor
