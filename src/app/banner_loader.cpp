@@ -64,6 +64,11 @@ std::string BannerLink::Get() const {
 
 CLoadBannerThread::CLoadBannerThread(BannerTiming timing) : timing_(timing) {}
 
+CLoadBannerThread::~CLoadBannerThread() {
+    Stop();
+    Wait();
+}
+
 void CLoadBannerThread::Stop() {
     {
         const std::lock_guard lock(mutex_);
@@ -83,6 +88,9 @@ std::vector<std::string> CLoadBannerThread::List() const {
 }
 
 bool CLoadBannerThread::Sleep(std::chrono::milliseconds duration) {
+    if (waitObserver_) {
+        waitObserver_(duration);
+    }
     std::unique_lock lock(mutex_);
     return !wake_.wait_for(lock, duration, [this] { return stop_; });
 }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -57,12 +58,19 @@ private:
 class CLoadBannerThread final : public WorkerThread {
 public:
     explicit CLoadBannerThread(BannerTiming timing = {});
+    // Stops and waits: the thread must not outlive the members its work uses.
+    ~CLoadBannerThread() override;
 
     void SetServices(BannerServices* services) { services_ = services; }
     void SetFtpAccount(FtpAccount account) { account_ = std::move(account); }
     void SetNetwork(const NetworkSettings& network) { network_ = network; }
     // Where every picture is downloaded; default "BidmoorBanner.gif" in the working directory.
     void SetPicturePath(std::string path) { picturePath_ = std::move(path); }
+
+    // Told the length of every wait before it begins (tests follow the loader by it).
+    void SetWaitObserver(std::function<void(std::chrono::milliseconds)> observer) {
+        waitObserver_ = std::move(observer);
+    }
 
     // Any thread: wakes the loader from its waits and ends it at its next step (a transfer under
     // way is not waited for).
@@ -89,6 +97,7 @@ private:
     FtpAccount account_;
     NetworkSettings network_;
     std::string picturePath_;
+    std::function<void(std::chrono::milliseconds)> waitObserver_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;

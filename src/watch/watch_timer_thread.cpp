@@ -16,6 +16,11 @@ std::string CountdownText(int secondsLeft) {
 WatchTimerThread::WatchTimerThread(std::chrono::milliseconds tick, int steps)
     : tick_(tick), steps_(steps) {}
 
+WatchTimerThread::~WatchTimerThread() {
+    Stop();
+    Wait();
+}
+
 void WatchTimerThread::Stop() {
     {
         const std::lock_guard lock(mutex_);

@@ -22,6 +22,8 @@ public:
     // The countdown shows `steps` - 1 down to 0, one step per `tick`, then the update runs.
     explicit WatchTimerThread(std::chrono::milliseconds tick = std::chrono::seconds(1),
                               int steps = 60);
+    // Stops and waits: the thread must not outlive the members its work uses.
+    ~WatchTimerThread() override;
 
     void SetList(WatchList* list) { list_ = list; }
     void SetServices(WatchServices* services) { services_ = services; }

@@ -102,6 +102,11 @@ void SampleServer::ClearFaults() {
     faults_.clear();
 }
 
+void SampleServer::SetBannerList(std::string list) {
+    std::lock_guard lock(mutex_);
+    bannerList_ = std::move(list);
+}
+
 std::vector<std::string> SampleServer::RequestLog() const {
     std::lock_guard lock(mutex_);
     return log_;
@@ -165,7 +170,8 @@ HttpReply SampleServer::Route(const HttpRequest& request) const {
             return Text(content.WholesaleFile());
         }
         if (path == kBannerList) {
-            return Text(content.BannerList());
+            std::lock_guard lock(mutex_);
+            return Text(bannerList_ ? *bannerList_ : content.BannerList());
         }
         if (auto offer = content.VendorOffer(path)) {
             return Html(std::move(*offer));

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ public:
     void AddFault(Fault fault);
     void ClearFaults();
 
+    // Serves `list` as the banner list from now on, in place of the one made from the seed.
+    void SetBannerList(std::string list);
+
     // "HOST PATH" of every request so far, the host without its port.
     std::vector<std::string> RequestLog() const;
 
@@ -78,6 +82,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Fault> faults_;
     std::vector<std::string> log_;
+    std::optional<std::string> bannerList_;
 };
 
 // Parses "HOST/PATH=KIND[:STATUS]" (KIND one of status, reset, stall, noanswer; "*" as HOST or
