@@ -174,6 +174,16 @@ std::optional<WatchRow> WatchList::RowAt(long row) const {
     return rows_[static_cast<std::size_t>(row)];
 }
 
+std::optional<WatchRow> WatchList::RowOf(std::string_view itemNumber) const {
+    const std::lock_guard lock(mutex_);
+    for (const WatchRow& row : rows_) {
+        if (row.itemNumber == itemNumber) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
 bool WatchList::Updating() const {
     const std::lock_guard lock(mutex_);
     return updating_;

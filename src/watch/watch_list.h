@@ -49,6 +49,8 @@ public:
     std::size_t RowCount() const;
     std::vector<WatchRow> Rows() const;
     std::optional<WatchRow> RowAt(long row) const;
+    // The row whose item number is `itemNumber`, or nothing.
+    std::optional<WatchRow> RowOf(std::string_view itemNumber) const;
     bool Updating() const;
 
     // The update's side. Begin sets the updating flag and returns the item numbers to update,

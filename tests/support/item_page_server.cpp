@@ -1,5 +1,7 @@
 #include "support/item_page_server.h"
 
+#include <algorithm>
+
 namespace bidmoor::test {
 
 namespace {
@@ -35,8 +37,13 @@ std::string ItemPageServer::ItemHost() const {
 }
 
 void ItemPageServer::SetPage(const std::string& itemNumber, std::string page) {
+    SetPages(itemNumber, {std::move(page)});
+}
+
+void ItemPageServer::SetPages(const std::string& itemNumber, std::vector<std::string> pages) {
     const std::lock_guard lock(mutex_);
-    pages_[itemNumber] = std::move(page);
+    pages_[itemNumber] = std::move(pages);
+    asked_[itemNumber] = 0;
 }
 
 void ItemPageServer::Hold(const std::string& itemNumber) {
@@ -87,9 +94,12 @@ RawReply ItemPageServer::Answer(const std::string& request) {
         changed_.wait(lock, [&] { return closing_ || held_.count(item) == 0; });
         waiting_.erase(item);
     }
-    const auto page = pages_.find(item);
-    return {HttpResponse(page == pages_.end() ? std::string() : page->second,
-                         page == pages_.end() ? "404 Not Found" : "200 OK")};
+    const auto pages = pages_.find(item);
+    if (pages == pages_.end() || pages->second.empty()) {
+        return {HttpResponse("", "404 Not Found")};
+    }
+    const std::size_t n = asked_[item]++;
+    return {HttpResponse(pages->second[std::min(n, pages->second.size() - 1)])};
 }
 
 } // namespace bidmoor::test

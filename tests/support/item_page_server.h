@@ -23,6 +23,8 @@ public:
     // The item host of the settings: "http://127.0.0.1:<port>".
     std::string ItemHost() const;
     void SetPage(const std::string& itemNumber, std::string page);
+    // The n-th request of the item answers the n-th page, the last one from then on.
+    void SetPages(const std::string& itemNumber, std::vector<std::string> pages);
     // The item's page is held from its next request until Release.
     void Hold(const std::string& itemNumber);
     void Release(const std::string& itemNumber);
@@ -40,7 +42,8 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::map<std::string, std::string> pages_;
+    std::map<std::string, std::vector<std::string>> pages_;
+    std::map<std::string, std::size_t> asked_;
     std::set<std::string> held_;
     std::set<std::string> waiting_;
     std::vector<std::string> requested_;
