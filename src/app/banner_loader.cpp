@@ -2,7 +2,9 @@
 
 #include "base/main_window_services.h"
 #include "web/marketplace_site.h"
+#include "web/text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -21,25 +23,10 @@ std::string_view Field(std::string_view line, int index) {
     return line.substr(0, line.find('|'));
 }
 
-// As atoi reads: blanks, a sign, digits; anything else ends the number.
+// Blanks, a sign and digits, as atoi reads them; anything else ends the number.
 long DisplayMinutes(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
-        ++at;
-    }
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    long minutes = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        minutes = minutes * 10 + (text[at] - '0');
-        if (minutes > kLongestBannerMinutes) {
-            minutes = kLongestBannerMinutes;
-        }
-    }
-    return negative ? 0 : minutes;
+    const long long minutes = LeadingInteger(TrimmedView(text));
+    return minutes < 0 ? 0 : static_cast<long>(std::min<long long>(minutes, kLongestBannerMinutes));
 }
 
 } // namespace

@@ -43,7 +43,8 @@ public:
     AddResult Add(std::string_view itemNumber);
     // Removes the row at `row` (a selection mark; -1 for none), unless an update runs.
     DeleteResult Delete(long row);
-    // Orders the rows by one column's texts (stable); allowed during an update.
+    // Orders the rows by one column's texts, by the watch list's rules of the sortable lists
+    // (stable); allowed during an update.
     void Sort(WatchColumn column, bool ascending);
 
     std::size_t RowCount() const;
@@ -70,8 +71,5 @@ private:
 // Add or delete as the dialog's commands do, with their refusals shown as messages.
 WatchList::AddResult AddWatchItem(WatchList& list, std::string_view itemNumber, Messages& messages);
 WatchList::DeleteResult DeleteWatchItem(WatchList& list, long row, Messages& messages);
-
-// Below 0 when `a` comes first in ascending order, 0 when they compare equal, above 0 otherwise.
-int CompareWatchTexts(WatchColumn column, std::string_view a, std::string_view b);
 
 } // namespace bidmoor

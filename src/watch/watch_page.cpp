@@ -12,25 +12,6 @@ namespace {
 constexpr std::array<std::string_view, 3> kBidMarkers{
     "STARTING BID:", "CURRENT BID:", "WINNING BID:"};
 
-std::string UpperAscii(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return upper;
-}
-
-std::string Stripped(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
-}
-
 } // namespace
 
 WatchStatus InvalidWatchStatus() {
@@ -38,8 +19,8 @@ WatchStatus InvalidWatchStatus() {
 }
 
 WatchStatus ReadItemPage(std::string_view pageText) {
-    const std::string page = UpperAscii(pageText);
-    if (Find(page, UpperAscii(kItemPageErrorMarker)) >= 0) {
+    const std::string page = UpperCased(pageText);
+    if (Find(page, UpperCased(kItemPageErrorMarker)) >= 0) {
         return InvalidWatchStatus();
     }
     WatchStatus status;
@@ -63,7 +44,7 @@ WatchStatus ReadItemPage(std::string_view pageText) {
 
     const Pos open = Find(page, "<B>", marker);
     const Pos close = Find(page, "</B>", open);
-    status.price = open < 0 ? std::string() : Stripped(Substring(page, open + 3, close));
+    status.price = open < 0 ? std::string() : Trimmed(Substring(page, open + 3, close));
 
     if (Find(page, ">BIDDERS LIST", close) >= 0) {
         status.bids = "-";

@@ -273,11 +273,12 @@ TEST_F(WatchTimerTest, CountsDownThenUpdatesThenCountsDownAgain) {
     auto watch = MakeWatch(3);
     watch->List().Add("7");
     watch->Start();
-    ASSERT_TRUE(WaitFor([&] { return recorded_->CountOf("Time for next update: 0") >= 2; }));
+    ASSERT_TRUE(WaitFor([&] { return recorded_->CountOf("Updating Item #7") >= 2; }));
     watch->Timer().Stop();
     watch->Timer().Wait();
 
     const auto statuses = recorded_->statuses();
+    ASSERT_GE(statuses.size(), 8u);
     const std::vector<std::string> first(statuses.begin(), statuses.begin() + 8);
     EXPECT_EQ(first, (std::vector<std::string>{"Time for next update: 2", "Time for next update: 1",
                                                "Time for next update: 0", "Updating Item #7",
