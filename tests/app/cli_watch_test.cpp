@@ -1,9 +1,11 @@
+#include "sample_server.h"
 #include "support/item_page_server.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <regex>
 #include <spawn.h>
 #include <string>
@@ -86,26 +88,51 @@ TEST_F(CliWatchTest, SiteUkReadsTheUkItemPages) {
     EXPECT_TRUE(usa_.Requested().empty());
 }
 
-// Three updates a second apart: the first prints every row, the later ones only the rows that
-// changed, each after the local time.
-TEST_F(CliWatchTest, EveryPrintsChangedRowsAfterTheTime) {
-    usa_.SetPages("1", {Running("$1.00", 1), Running("$1.00", 1), Running("$2.50", 2)});
-    usa_.SetPages("2", {Running("$5.00", 0), Running("$6.00", 1)});
-    const auto r = Cli({"1", "2", "--every", "1", "--count", "3"});
+// Three updates a second apart on the sample marketplace, whose running auction moves with every
+// request: the first update prints every row, the later ones only the row that changed, each
+// after the local time.
+TEST(CliWatchSample, EveryPrintsChangedRowsAfterTheTime) {
+    sample::SampleOptions options;
+    options.changingItems = true;
+    sample::SampleServer server(options);
+    ASSERT_TRUE(server.Start());
+    test::TempDir dir;
+    ASSERT_TRUE(server.WriteSettings(dir.File("sample.ini")));
+    const auto r = RunProcess({BIDMOOR_CLI, "--settings", dir.File("sample.ini"), "watch", "1000",
+                               "1005", "1006", "--every", "1", "--count", "3"},
+                              {}, dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const auto lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), 4u) << r.out;
+    ASSERT_EQ(lines.size(), 5u) << r.out;
     const std::regex stamp(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
-    std::vector<std::string> rows;
+    std::vector<std::vector<std::string>> rows;
     for (const std::string& line : lines) {
-        const auto tab = line.find('\t');
-        ASSERT_NE(tab, std::string::npos) << line;
-        EXPECT_TRUE(std::regex_match(line.substr(0, tab), stamp)) << line;
-        rows.push_back(line.substr(tab + 1));
+        std::vector<std::string> fields;
+        for (std::size_t from = 0;;) {
+            const auto tab = line.find('\t', from);
+            fields.push_back(line.substr(from, tab - from));
+            if (tab == std::string::npos) {
+                break;
+            }
+            from = tab + 1;
+        }
+        ASSERT_EQ(fields.size(), 5u) << line;
+        EXPECT_TRUE(std::regex_match(fields[0], stamp)) << line;
+        rows.push_back(std::vector<std::string>(fields.begin() + 1, fields.end()));
     }
-    EXPECT_EQ(rows, (std::vector<std::string>{"1\t$1.00\t1 \tNo", "2\t$5.00\t0 \tNo",
-                                              "2\t$6.00\t1 \tNo", "1\t$2.50\t2 \tNo"}));
-    EXPECT_EQ(usa_.Requested().size(), 6u);
+    const std::vector<std::string> numbers{rows[0][0], rows[1][0], rows[2][0], rows[3][0],
+                                           rows[4][0]};
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1000", "1005", "1006", "1000", "1000"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"1005", "Buy It Now", "-", "No"}));
+    EXPECT_EQ(rows[2][3], "Yes");
+    // The running auction: a higher price and one more bid at every update.
+    for (std::size_t i : {3u, 4u}) {
+        const std::vector<std::string>& before = i == 3 ? rows[0] : rows[3];
+        EXPECT_DOUBLE_EQ(std::atof(rows[i][1].c_str() + 4) - std::atof(before[1].c_str() + 4), 1.25)
+            << rows[i][1];
+        EXPECT_EQ(std::atoi(rows[i][2].c_str()), std::atoi(before[2].c_str()) + 1);
+        EXPECT_EQ(rows[i][3], "No");
+    }
 }
 
 TEST_F(CliWatchTest, InterruptEndsTheRepeatCleanly) {

@@ -1,6 +1,7 @@
 #include "watch/watch_list.h"
 
 #include "support/recording_messages.h"
+#include "support/watch_print.h"
 
 #include <gtest/gtest.h>
 

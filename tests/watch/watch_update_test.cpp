@@ -5,6 +5,7 @@
 #include "support/raw_http_server.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
+#include "support/watch_print.h"
 
 #include <gtest/gtest.h>
 
