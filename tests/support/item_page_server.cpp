@@ -59,6 +59,11 @@ void ItemPageServer::Release(const std::string& itemNumber) {
     changed_.notify_all();
 }
 
+bool ItemPageServer::IsHeld(const std::string& itemNumber) const {
+    const std::lock_guard lock(mutex_);
+    return waiting_.count(itemNumber) > 0;
+}
+
 bool ItemPageServer::WaitHeld(const std::string& itemNumber) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, kLongest, [&] { return waiting_.count(itemNumber) > 0; });

@@ -28,6 +28,8 @@ public:
     // The item's page is held from its next request until Release.
     void Hold(const std::string& itemNumber);
     void Release(const std::string& itemNumber);
+    // The item's page has been asked for and is being held.
+    bool IsHeld(const std::string& itemNumber) const;
     // Blocks until the item's page has been asked for and is being held; false after 20 s.
     bool WaitHeld(const std::string& itemNumber);
     // Blocks until `count` pages have been asked for; false after 20 s.
