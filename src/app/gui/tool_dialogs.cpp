@@ -11,9 +11,6 @@ CToolDialog::CToolDialog(CMainDialog& mainWindow, const char* title)
     setModal(false);
 }
 
-CModeless::CModeless(CMainDialog& mainWindow)
-    : CToolDialog(mainWindow, "Bidmoor - Please add an item to monitor") {}
-
 CModeless2::CModeless2(CMainDialog& mainWindow)
     : CToolDialog(mainWindow, "Bidmoor - Query Report") {}
 

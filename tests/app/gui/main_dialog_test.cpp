@@ -5,6 +5,7 @@
 #include "app/main_navigation.h"
 #include "controls/gui/picture_ctrl.h"
 #include "sample_server.h"
+#include "watch/gui/watch_items_dialog.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
 
@@ -207,7 +208,7 @@ private slots:
         QCOMPARE(IconImage(d.Control(1002)), Bitmap(kWatchBitmap));
         QCOMPARE(IconImage(d.Control(1082)), Bitmap(kSearchTermsBitmap));
         QCOMPARE(IconImage(d.Control(1004)), Bitmap(kRelatedWordsBitmap));
-        QCOMPARE(d.WatchItemsDialog().windowTitle(),
+        QCOMPARE(d.WatchItems().windowTitle(),
                  QStringLiteral("Bidmoor - Please add an item to monitor"));
         QCOMPARE(d.QueryReportDialog().windowTitle(), QStringLiteral("Bidmoor - Query Report"));
         QCOMPARE(d.RelatedKeywordsDialog().windowTitle(),
@@ -215,7 +216,7 @@ private slots:
         QCOMPARE(d.SearchTermsDialog().windowTitle(),
                  QStringLiteral("Bidmoor - Find The Popular Search Terms"));
         for (QDialog* tool :
-             std::initializer_list<QDialog*>{&d.WatchItemsDialog(), &d.QueryReportDialog(),
+             std::initializer_list<QDialog*>{&d.WatchItems(), &d.QueryReportDialog(),
                                              &d.RelatedKeywordsDialog(), &d.SearchTermsDialog()}) {
             QVERIFY(!tool->isVisible());
             QVERIFY(tool->parentWidget() == nullptr);
@@ -497,12 +498,19 @@ private slots:
         QMenu* menu = d.TrayMenu();
         QVERIFY(menu != nullptr);
         const QList<QAction*> actions = menu->actions();
-        QCOMPARE(actions.size(), 8);
-        const char* texts[] = {
-            "Bidmoor Home",         "", "View Keywords", "View Auctions", "View Wholesale Items",
-            "View Hot Items Query", "", "Exit"};
-        const int commands[] = {32774, 0, 32771, 32772, 32773, 32802, 0, 32776};
-        for (int i = 0; i < 8; ++i) {
+        QCOMPARE(actions.size(), 10);
+        const char* texts[] = {"Bidmoor Home",
+                               "",
+                               "View Keywords",
+                               "View Auctions",
+                               "View Wholesale Items",
+                               "View Hot Items Query",
+                               "",
+                               "Exit",
+                               "",
+                               "About Bidmoor..."};
+        const int commands[] = {32774, 0, 32771, 32772, 32773, 32802, 0, 32776, 0, 16};
+        for (int i = 0; i < 10; ++i) {
             QCOMPARE(actions[i]->isSeparator(), texts[i][0] == '\0');
             QCOMPARE(actions[i]->text(), QString::fromLatin1(texts[i]));
             if (!actions[i]->isSeparator()) {
