@@ -47,11 +47,12 @@ CAboutDialog::CAboutDialog(const std::string& supportEmail, QWidget* parent) : Q
     ok_->setDefault(true);
     ok_->resize(DialogUnitsToPixelsX(50), DialogUnitsToPixelsY(14));
     const int textRight = std::max(version_->geometry().right(), email_->geometry().right());
-    const int right = std::max(textRight, textLeft + ok_->width()) + DialogUnitsToPixelsX(7);
+    const int right = std::max(textRight, textLeft + ok_->width());
     ok_->move(right - ok_->width(), picture_->y() + shown.height() - ok_->height());
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 
-    setFixedSize(right, picture_->y() + shown.height() + DialogUnitsToPixelsY(7));
+    setFixedSize(right + DialogUnitsToPixelsX(7),
+                 picture_->y() + shown.height() + DialogUnitsToPixelsY(7));
 }
 
 } // namespace bidmoor

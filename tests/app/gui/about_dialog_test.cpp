@@ -56,7 +56,7 @@ private slots:
         const std::string file = dir.File("BidmoorBanner.gif");
         test::WriteFile(file, sample::BannerPicture(0));
         ShowBannerPicture(*banner, QString::fromStdString(file));
-        QCOMPARE(banner->geometry(), QRect(796 - 468, 0, 468, 60));
+        QCOMPARE(banner->geometry(), QRect(796 - 234, 0, 234, 60));
         QVERIFY(banner->IsReady());
         test::WriteFile(file, sample::BannerPicture(2));
         ShowBannerPicture(*banner, QString::fromStdString(file));
@@ -88,7 +88,7 @@ private slots:
         QTRY_VERIFY(done.load());
         loader.join();
         QCOMPARE(link->Get(), std::string("http://www.vendor.localhost/offers/wholesale.html"));
-        QCOMPARE(banner->geometry(), QRect(796 - 468, 0, 468, 60));
+        QCOMPARE(banner->geometry(), QRect(796 - 234, 0, 234, 60));
     }
 };
 

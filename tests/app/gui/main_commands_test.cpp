@@ -202,8 +202,8 @@ private slots:
         CMainDialog& d = *w->dialog;
         CPictureCtrl& banner = *d.BannerPicture();
         QTRY_VERIFY_WITH_TIMEOUT(banner.IsReady(), 20000);
-        QCOMPARE(banner.geometry(), QRect(CMainDialog::kClientWidth - 468, 0, 468, 60));
-        QCOMPARE(banner.Buffer().size(), QSize(468, 60));
+        QCOMPARE(banner.geometry(), QRect(CMainDialog::kClientWidth - 234, 0, 234, 60));
+        QCOMPARE(banner.Buffer().size(), QSize(234, 60));
         const std::string offer = w->app.VendorBaseUrl() + "/offers/research.html";
         QCOMPARE(d.BannerLink(), offer);
         QVERIFY(test::FileExists(work_.File("BidmoorBanner.gif")));
