@@ -1,8 +1,7 @@
 #include "app/gui/gui_banner_services.h"
 
+#include "base/gui/gui_thread.h"
 #include "controls/gui/picture_ctrl.h"
-
-#include <QThread>
 
 namespace bidmoor {
 
@@ -15,16 +14,11 @@ void GuiBannerServices::SetBannerLink(const std::string& link) {
 }
 
 void GuiBannerServices::ShowBanner(const std::string& picturePath) {
-    const auto show = [this, &picturePath] {
+    RunOnGuiThread([this, &picturePath] {
         if (banner_) {
             ShowBannerPicture(*banner_, QString::fromStdString(picturePath));
         }
-    };
-    if (QThread::currentThread() == relay_.thread()) {
-        show();
-        return;
-    }
-    QMetaObject::invokeMethod(&relay_, show, Qt::BlockingQueuedConnection);
+    });
 }
 
 void ShowBannerPicture(CPictureCtrl& banner, const QString& picturePath) {

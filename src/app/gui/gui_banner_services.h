@@ -5,7 +5,6 @@
 #include "app/banner_loader.h"
 #include "base/main_window_services.h"
 
-#include <QObject>
 #include <QPointer>
 
 #include <memory>
@@ -29,8 +28,7 @@ public:
 private:
     std::string vendorBaseUrl_;
     std::shared_ptr<BannerLink> link_;
-    QObject relay_; // of the GUI thread
-    QPointer<CPictureCtrl> banner_;
+    QPointer<CPictureCtrl> banner_; // read on the GUI thread only
 };
 
 // Shows the picture file in the banner control, placed at its parent's top right corner:

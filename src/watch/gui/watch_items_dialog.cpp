@@ -1,16 +1,15 @@
 #include "watch/gui/watch_items_dialog.h"
 
 #include "base/gui/display_text.h"
+#include "base/gui/gui_thread.h"
 #include "watch/gui/watch_list_ctrl.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QThread>
 
 namespace bidmoor {
 
@@ -44,21 +43,22 @@ QFont TemplateFont() {
 }
 
 // What the timer thread shows, run on the GUI thread while it waits; nothing once the dialog's
-// controls have gone. Lives with the watch, which outlives the dialog while its timer still runs.
+// controls have gone (the pointers are only read there). Lives with the watch, which outlives the
+// dialog while its timer still runs.
 class GuiWatchServices final : public HeadlessWatchServices {
 public:
     GuiWatchServices(const Settings& settings, QLineEdit* status, WatchListCtrl* list)
         : HeadlessWatchServices(settings), status_(status), list_(list) {}
 
     void ShowWatchStatus(const std::string& text) override {
-        OnGuiThread([this, &text] {
+        RunOnGuiThread([this, &text] {
             if (status_) {
                 status_->setText(ToDisplay(text));
             }
         });
     }
     void WatchRowsChanged() override {
-        OnGuiThread([this] {
+        RunOnGuiThread([this] {
             if (list_) {
                 list_->ShowRows();
             }
@@ -66,15 +66,6 @@ public:
     }
 
 private:
-    template <typename Call> void OnGuiThread(Call call) {
-        if (QThread::currentThread() == relay_.thread()) {
-            call();
-            return;
-        }
-        QMetaObject::invokeMethod(&relay_, call, Qt::BlockingQueuedConnection);
-    }
-
-    QObject relay_; // of the GUI thread, where it was made
     QPointer<QLineEdit> status_;
     QPointer<WatchListCtrl> list_;
 };

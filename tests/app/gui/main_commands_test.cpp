@@ -145,7 +145,7 @@ private slots:
         WatchItemsDialog& watch = d.WatchItems();
         QVERIFY(!watch.isVisible());
         d.SelectViewFromButton(MainView::Auctions);
-        QWidget* watchButton = d.Control(1002);
+        QWidget* watchButton = d.WatchItemsButton();
         QVERIFY(watchButton->isVisible());
         QTest::mouseClick(watchButton, Qt::LeftButton);
         QVERIFY(watch.isVisible());

@@ -89,6 +89,8 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Bidmoor - Please add an item to monitor"));
         WatchListCtrl& list = *dialog.List();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(list.geometry(), QRect(20, 60, 550, 330));
         const QStringList headers{"Item No.", "Price", "Bids", "Ended?"};
         const QList<int> widths{100, 90, 80, 80};
