@@ -11,9 +11,6 @@ CToolDialog::CToolDialog(CMainDialog& mainWindow, const char* title)
     setModal(false);
 }
 
-WatchItemsDialog::WatchItemsDialog(CMainDialog& mainWindow)
-    : CToolDialog(mainWindow, "Bidmoor - Please add an item to monitor") {}
-
 RelatedKeywordsDialog::RelatedKeywordsDialog(CMainDialog& mainWindow)
     : CToolDialog(mainWindow, "Bidmoor - Related Winning Keywords") {}
 

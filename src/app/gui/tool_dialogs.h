@@ -1,7 +1,8 @@
 #pragma once
-// The modeless tool dialogs of the main window still to come (the query report is the hot item
-// query's own). Made hidden at start-up with the desktop as parent and kept for the whole run;
-// each knows the main window that made it.
+// The modeless tool dialogs of the main window still to come (the watch items dialog is the item
+// watch's own, in src/watch/gui, and the query report the hot item query's, in src/hotitems/gui).
+// Made hidden at start-up with the desktop as parent and kept for the whole run; each knows the
+// main window that made it.
 
 #include <QDialog>
 
@@ -17,13 +18,6 @@ public:
 
 private:
     CMainDialog& mainWindow_;
-};
-
-// The watch list of auction items.
-class WatchItemsDialog : public CToolDialog {
-    Q_OBJECT
-public:
-    explicit WatchItemsDialog(CMainDialog& mainWindow);
 };
 
 // The related winning keywords search.
