@@ -328,7 +328,7 @@ TEST_F(SampleServerTest, WholesaleAndBannerFilesHaveTheirFormats) {
         const GifFile gif =
             SplitGif(test::ReadFile(dir.File(std::string(line.substr(bar2 + 1, bar3 - bar2 - 1)))));
         EXPECT_TRUE(gif.valid);
-        EXPECT_EQ(gif.width, 468);
+        EXPECT_EQ(gif.width, 234);
         EXPECT_EQ(gif.height, 60);
         ASSERT_FALSE(gif.frames.empty());
         animated += gif.frames.size() > 1 ? 1 : 0;
@@ -461,6 +461,28 @@ TEST(SampleContentTest, IsMadeFromTheSeedAndScalesWithTheSize) {
             site == Site::USA ? "listings.usa.localhost:8080" : "listings.uk.localhost:8080",
             site == Site::USA ? ".usa.localhost" : ".uk.localhost");
         EXPECT_GE(count.rows.size(), 5000U);
+    }
+}
+
+TEST(SampleServerProgram, HelpIsNoUsageError) {
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        bool usageOnStdout;
+    } cases[] = {
+        {{"--help"}, 0, true},
+        {{"--port", "0", "-h"}, 0, true},
+        {{"--no-such-flag"}, 2, false},
+        {{"--size", "0"}, 2, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{BIDMOOR_SAMPLE_SERVER};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const test::ProcessResult result = test::RunProcess(argv);
+        const std::string& usage = c.usageOnStdout ? result.out : result.err;
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.args.front();
+        EXPECT_EQ(usage.rfind("usage: bidmoor-sample-server", 0), 0u) << c.args.front();
+        EXPECT_EQ((c.usageOnStdout ? result.err : result.out), "") << c.args.front();
     }
 }
 

@@ -1,5 +1,8 @@
 #include "app/gui/main_dialog.h"
 
+#include "app/banner_loader.h"
+#include "app/gui/about_dialog.h"
+#include "app/gui/gui_banner_services.h"
 #include "app/gui/main_app.h"
 #include "app/gui/main_window_load_views.h"
 #include "app/gui/pictures.h"
@@ -8,11 +11,13 @@
 #include "app/startup.h"
 #include "base/browser_launch.h"
 #include "base/gui/display_text.h"
+#include "base/kept_until_exit.h"
 #include "controls/gui/picture_ctrl.h"
 #include "hotitems/gui/hot_items_list.h"
 #include "keywords/gui/auctions_list.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"
+#include "watch/gui/watch_items_dialog.h"
 #include "web/list_export.h"
 #include "wholesale/gui/sites_list.h"
 #include "wholesale/gui/wholesale_tree.h"
@@ -57,6 +62,39 @@ QFont RequestedFont(const char* family, int height, bool bold) {
     const QFontMetricsF metrics(font);
     const qreal cell = (metrics.ascent() + metrics.descent()) / kLarge;
     font.setPixelSize(std::max(1, qRound(height / (cell > 0 ? cell : 1.0))));
+    return font;
+}
+
+// The labels of the view buttons and where each begins.
+struct ViewLabel {
+    MainView view;
+    int left;
+    const char* text;
+};
+constexpr ViewLabel kViewLabels[] = {
+    {MainView::Keywords, 156, "Todays Keywords"},
+    {MainView::Auctions, 157, "Todays Auctions"},
+    {MainView::Wholesale, 155, "Wholesale Items"},
+    {MainView::HotItems, 156, "Hot Item Query"},
+};
+
+// The label font, a pixel smaller at a time until every label leaves as much room after it in
+// its button as before it (the substituted faces run wider than the template's).
+QFont ViewLabelFont(QFont font) {
+    const auto fits = [](const QFont& candidate) {
+        const QFontMetrics metrics(candidate);
+        for (const ViewLabel& label : kViewLabels) {
+            const PixelRect r = HitRegionRect(ViewButton(label.view));
+            const int room = r.right - label.left - (label.left - r.left);
+            if (metrics.horizontalAdvance(QString::fromLatin1(label.text)) > room) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (font.pixelSize() > 1 && !fits(font)) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
     return font;
 }
 
@@ -107,29 +145,31 @@ void SetShown(QWidget* widget, bool shown) {
 
 CMainDialog::CMainDialog(CMainApp& app, QWidget* parent, std::unique_ptr<TrayIconHost> tray)
     : CTrayDialog(parent, std::move(tray)), app_(app), listFont_(RequestedFont("Arial", 17, true)),
-      labelFont_(RequestedFont("Times New Roman", 17, true)) {
+      labelFont_(RequestedFont("Times New Roman", 17, true)),
+      viewLabelFont_(ViewLabelFont(labelFont_)) {
     OnInitDialog();
 }
 
 CMainDialog::~CMainDialog() {
-    // 1. The tool dialogs.
+    if (resultsList_ != nullptr) {
+        resultsList_->SetItemWatch(nullptr);
+    }
     watchItems_.reset();
     queryReport_.reset();
     relatedKeywords_.reset();
     searchTerms_.reset();
-    // 2. The tray icon.
     HideTrayIcon();
-    // 3. Finished thread objects; running ones are neither waited for nor stopped.
+    // Finished thread objects go; running ones are neither waited for nor stopped.
+    StopBannerLoader();
     if (services_) {
         services_->ReleaseFinishedWorkers();
         if (!services_->WorkersFinished()) {
             KeepViewsForRunningWorkers();
         }
     }
-    // 4 and 5.
     RemoveShutdownFiles();
-    // 6 and 7: the listings indexes with their events and the shared connection go with the
-    // services, unless a worker still uses them. The auctions lists stop observing their rows,
+    // The listings indexes with their events and the shared connection go with the services,
+    // unless a worker still uses them. The auctions lists stop observing their rows,
     // which go with the services too.
     for (CAuctionsListCtrl* list : {usaAuctions_, ukAuctions_}) {
         if (list != nullptr) {
@@ -162,7 +202,6 @@ void CMainDialog::KeepViewsForRunningWorkers() {
 }
 
 void CMainDialog::OnInitDialog() {
-    // 1. The window itself.
     setWindowTitle(QString::fromLatin1(kTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -177,27 +216,24 @@ void CMainDialog::OnInitDialog() {
     fileDialogs_ = std::make_unique<QtFileDialogs>();
     inputBlock_ = new SplashInputBlock(this);
     inputBlock_->SetMainWindow(this);
-    // 2.
     StartSplash();
-    // 3.
     CreateToolDialogs();
-    // 4. Controls, pictures, icons, the USA site, no query, no report, the background.
+    // Controls, pictures, icons, the USA site, no query, no report, the background.
     CreateTemplateControls();
     setWindowIcon(ProgramIcon());
     LoadFlagPictures();
     SetBackgroundPicture(QImage(BitmapResource(kBackgroundBitmap)), PictureMode::Tile);
-    // 5. The busy flag: the load protocol starts busy (step 8 makes it).
-    // 6.
     SetUpTray();
-    // 7. The banner loader starts here once it exists; until then the banner stays empty.
-    // 8. The shared connection, the two listings indexes with their ready events.
+    StartBannerLoader();
+    // The services hold the shared connection and the two listings indexes with their ready
+    // events; their load protocol starts busy, which blocks a refresh until the load completes.
     GuiMainWindowView::Widgets widgets;
-    widgets.progress = progress_;
-    widgets.searchedPages = searchedPages_;
-    widgets.usaTotal = usaTotal_;
-    widgets.ukTotal = ukTotal_;
-    widgets.stopQuery = stopQuery_;
-    widgets.report = report_;
+    widgets.progressBar = progressBar_;
+    widgets.searchedPagesEdit = searchedPagesEdit_;
+    widgets.usaTotalEdit = usaTotalEdit_;
+    widgets.ukTotalEdit = ukTotalEdit_;
+    widgets.stopQueryButton = stopQueryButton_;
+    widgets.reportButton = reportButton_;
     services_ =
         std::make_unique<GuiMainWindowServices>(app_.settings(), app_.VendorBaseUrl(), widgets);
     services_->View().SetCloseSplash([this] {
@@ -206,16 +242,15 @@ void CMainDialog::OnInitDialog() {
         }
     });
     services_->Queries().SetMessages(&app_.messages());
-    // 9 and 10. The views, then the load.
+    // The views, then the load.
     views_ = CreateViewControls();
     loadViews_ = std::make_unique<MainWindowLoadViews>(
         MainWindowLoadViews::Views{usaTree_, ukTree_, usaKeywords_, ukKeywords_, usaAuctions_,
                                    ukAuctions_, wholesaleTree_, sitesList_});
     loads_ = std::make_unique<LoadController>(*services_, *loadViews_, app_.CategoryLinePause());
     loads_->StartInitialLoad();
-    // 11. Keywords view, USA site.
     SwitchView(MainView::Keywords, false);
-    // 12. Once the window stands behind it.
+    // The welcome message once the window stands behind it.
     QTimer::singleShot(0, this, &CMainDialog::ShowWelcome);
 }
 
@@ -229,19 +264,55 @@ void CMainDialog::StartSplash() {
 }
 
 void CMainDialog::CreateToolDialogs() {
-    watchItems_ = std::make_unique<CModeless>(*this);
-    queryReport_ = std::make_unique<CModeless2>(*this);
-    relatedKeywords_ = std::make_unique<CModeless3>(*this);
-    searchTerms_ = std::make_unique<CModeless4>(*this);
+    watchItems_ =
+        std::make_unique<WatchItemsDialog>(app_.settings(), app_.messages(), app_.GetWatchTiming());
+    watchItems_->setWindowIcon(ProgramIcon());
+    queryReport_ = std::make_unique<QueryReportDialog>(*this);
+    relatedKeywords_ = std::make_unique<RelatedKeywordsDialog>(*this);
+    searchTerms_ = std::make_unique<SearchTermsDialog>(*this);
+}
+
+void CMainDialog::StartBannerLoader() {
+    bannerServices_ =
+        std::make_unique<GuiBannerServices>(app_.VendorBaseUrl(), bannerLink_, banner_);
+    bannerLoader_ = std::make_unique<CLoadBannerThread>(app_.GetBannerTiming());
+    bannerLoader_->SetServices(bannerServices_.get());
+    const VendorSettings& vendor = app_.settings().vendor;
+    bannerLoader_->SetFtpAccount({vendor.ftpHost, vendor.ftpUser, vendor.ftpPassword});
+    bannerLoader_->SetNetwork(app_.settings().network);
+    bannerLoader_->Start();
+}
+
+void CMainDialog::StopBannerLoader() {
+    if (!bannerLoader_) {
+        return;
+    }
+    // It runs for the whole run: told to stop, it ends at once unless a transfer is under way,
+    // which is not waited for.
+    bannerLoader_->Stop();
+    if (bannerLoader_->Started() && !bannerLoader_->Finished()) {
+        KeepUntilExit(std::shared_ptr<CLoadBannerThread>(std::move(bannerLoader_)));
+        KeepUntilExit(std::shared_ptr<GuiBannerServices>(std::move(bannerServices_)));
+    }
+    bannerLoader_.reset();
+    bannerServices_.reset();
+}
+
+void CMainDialog::SetBannerLink(std::string url) {
+    bannerLink_->Set(std::move(url));
+}
+
+std::string CMainDialog::BannerLink() const {
+    return bannerLink_->Get();
 }
 
 void CMainDialog::CreateTemplateControls() {
-    progress_ = new QProgressBar(this);
-    progress_->setGeometry(DialogUnitsRect(154, 75, 159, 7));
-    progress_->setRange(LoadProtocol::kProgressMinimum, LoadProtocol::kProgressMaximum);
-    progress_->setValue(LoadProtocol::kProgressMinimum);
-    progress_->setTextVisible(false);
-    progress_->setStyleSheet(ProgressStyleSheet(ProgressColour::Loading));
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setGeometry(DialogUnitsRect(154, 75, 159, 7));
+    progressBar_->setRange(LoadProtocol::kProgressMinimum, LoadProtocol::kProgressMaximum);
+    progressBar_->setValue(LoadProtocol::kProgressMinimum);
+    progressBar_->setTextVisible(false);
+    progressBar_->setStyleSheet(ProgressStyleSheet(ProgressColour::Loading));
 
     banner_ = new CPictureCtrl(this);
     banner_->setGeometry(DialogUnitsRect(502, 7, 20, 20));
@@ -257,19 +328,20 @@ void CMainDialog::CreateTemplateControls() {
     ukFlag_->setGeometry(DialogUnitsRect(52, 339, 28, 12));
     ukFlag_->setCursor(Qt::PointingHandCursor);
 
-    stopQuery_ =
+    stopQueryButton_ =
         PictureButton(this, DialogUnitsRect(315, 336, 32, 23), kStopIdleBitmap, "Stop Query");
-    searchedPages_ = CountEdit(this, DialogUnitsRect(232, 338, 45, 17), listFont_);
-    usaTotal_ = CountEdit(this, DialogUnitsRect(242, 338, 65, 17), listFont_);
-    ukTotal_ = CountEdit(this, DialogUnitsRect(242, 338, 65, 17), listFont_);
+    searchedPagesEdit_ = CountEdit(this, DialogUnitsRect(232, 338, 45, 17), listFont_);
+    usaTotalEdit_ = CountEdit(this, DialogUnitsRect(242, 338, 65, 17), listFont_);
+    ukTotalEdit_ = CountEdit(this, DialogUnitsRect(242, 338, 65, 17), listFont_);
     watchItemsButton_ =
         PictureButton(this, DialogUnitsRect(315, 336, 32, 23), kWatchBitmap, "Watch Items");
+    connect(watchItemsButton_, &QPushButton::clicked, this, &CMainDialog::OnWatchItems);
     searchTermsButton_ =
         PictureButton(this, DialogUnitsRect(266, 336, 32, 23), kSearchTermsBitmap, "Search Terms");
-    report_ =
-        PictureButton(this, DialogUnitsRect(347, 336, 32, 23), kReportIdleBitmap, "Stop Query");
-    relatedButton_ = PictureButton(this, DialogUnitsRect(231, 336, 32, 23), kRelatedWordsBitmap,
-                                   "Related Keywords");
+    reportButton_ =
+        PictureButton(this, DialogUnitsRect(347, 336, 32, 23), kReportIdleBitmap, "Report");
+    relatedKeywordsButton_ = PictureButton(this, DialogUnitsRect(231, 336, 32, 23),
+                                           kRelatedWordsBitmap, "Related Keywords");
 }
 
 void CMainDialog::SetUpTray() {
@@ -294,6 +366,9 @@ void CMainDialog::SetUpTray() {
     view("View Hot Items Query", kViewHotItemsCommand, MainView::HotItems);
     trayMenu_->addSeparator();
     add("Exit", kExitCommand, &CMainDialog::OnExit);
+    // The window menu is the window manager's on Linux: the About command goes here (and F1).
+    trayMenu_->addSeparator();
+    add("About Bidmoor...", kAboutCommand, &CMainDialog::OnAbout);
     SetTrayMenu(trayMenu_);
     SetDefaultItem(TrayDefaultItem(view_));
 }
@@ -367,6 +442,7 @@ CMainDialog::ViewControls CMainDialog::CreateViewControls() {
         services_->ReleaseFinishedWorkers();
         services_->Adopt(std::move(worker));
     });
+    resultsList_->SetItemWatch(watchItems_.get());
     resultsList_->Attach(&services_->HotItems());
     place(resultsList_, kWholePane, "results");
     views.results = resultsList_;
@@ -479,41 +555,6 @@ int CMainDialog::DoModal() {
     return result();
 }
 
-QWidget* CMainDialog::Control(int id) const {
-    switch (id) {
-    case 1000:
-        return stopQuery_;
-    case 1001:
-        return progress_;
-    case 1002:
-        return watchItemsButton_;
-    case 1003:
-        return report_;
-    case 1004:
-        return relatedButton_;
-    case 1008:
-        return banner_;
-    case 1009:
-        return usaFlag_;
-    case 1010:
-        return ukFlag_;
-    case 1013:
-        return searchEdit_;
-    case 1045:
-        return searchedPages_;
-    case 1049:
-        return usaTotal_;
-    case 1050:
-        return ukTotal_;
-    case 1058:
-        return views_.results;
-    case 1082:
-        return searchTermsButton_;
-    default:
-        return nullptr;
-    }
-}
-
 CPictureCtrl* CMainDialog::FlagPicture(SiteId site) const {
     return site == SiteId::USA ? usaFlag_ : ukFlag_;
 }
@@ -552,17 +593,17 @@ void CMainDialog::ApplyControls(const ShownControls& shown) {
     SetShown(views_.ukKeywords, shown.ukKeywords);
     SetShown(views_.usaAuctions, shown.usaAuctions);
     SetShown(views_.ukAuctions, shown.ukAuctions);
-    SetShown(usaTotal_, shown.usaTotal);
-    SetShown(ukTotal_, shown.ukTotal);
+    SetShown(usaTotalEdit_, shown.usaTotal);
+    SetShown(ukTotalEdit_, shown.ukTotal);
     SetShown(views_.wholesaleTree, shown.wholesaleTree);
     SetShown(views_.wholesaleSites, shown.wholesaleSites);
     SetShown(views_.results, shown.results);
-    SetShown(searchedPages_, shown.searchedPages);
-    SetShown(stopQuery_, shown.stopQuery);
-    SetShown(report_, shown.report);
+    SetShown(searchedPagesEdit_, shown.searchedPages);
+    SetShown(stopQueryButton_, shown.stopQuery);
+    SetShown(reportButton_, shown.report);
     SetShown(watchItemsButton_, shown.watchItems);
     SetShown(searchTermsButton_, shown.searchTerms);
-    SetShown(relatedButton_, shown.relatedWords);
+    SetShown(relatedKeywordsButton_, shown.relatedWords);
 }
 
 void CMainDialog::SelectSite(SiteId site) {
@@ -570,6 +611,7 @@ void CMainDialog::SelectSite(SiteId site) {
         return;
     }
     site_ = site;
+    watchItems_->SelectSite(site);
     LoadFlagPictures();
     // Only these two views depend on the site.
     if (view_ == MainView::Keywords || view_ == MainView::Auctions) {
@@ -593,6 +635,15 @@ void CMainDialog::OnHome() {
 
 void CMainDialog::OnMyEbay() {
     OpenInBrowser(services_->Site(site_).loginUrl(), app_.settings(), app_.messages());
+}
+
+void CMainDialog::OnAbout() {
+    CAboutDialog about(app_.settings().vendor.supportEmail, this);
+    about.exec();
+}
+
+void CMainDialog::OnWatchItems() {
+    watchItems_->Toggle();
 }
 
 void CMainDialog::OnExit() {
@@ -631,8 +682,9 @@ void CMainDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
         const QPoint point = event->position().toPoint();
         if (banner_->geometry().contains(point)) {
-            if (!bannerLink_.empty()) {
-                OpenInBrowser(bannerLink_, app_.settings(), app_.messages());
+            const std::string link = bannerLink_->Get();
+            if (!link.empty()) {
+                OpenInBrowser(link, app_.settings(), app_.messages());
             }
         } else if (usaFlag_->geometry().contains(point) && site_ == SiteId::UK) {
             SelectSite(SiteId::USA);
@@ -679,6 +731,11 @@ void CMainDialog::hideEvent(QHideEvent* event) {
 }
 
 void CMainDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        event->accept();
+        OnAbout();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter never acts as a default button here.
         enterFlag_ = true;
@@ -733,10 +790,14 @@ void CMainDialog::Paint(QPainter& painter) {
     }
     painter.fillRect(HitRegionRect(ViewButton(view_)).ToQRect(), kAmber);
     painter.setPen(Qt::black);
-    TextAt(painter, 156, 5, "Todays Keywords");
-    TextAt(painter, 157, 27, "Todays Auctions");
-    TextAt(painter, 155, 49, "Wholesale Items");
-    TextAt(painter, 156, 71, "Hot Item Query");
+    painter.setFont(viewLabelFont_);
+    for (const ViewLabel& label : kViewLabels) {
+        const PixelRect r = HitRegionRect(ViewButton(label.view));
+        painter.drawText(QRect(label.left, r.top, r.right - label.left, r.Height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QString::fromLatin1(label.text));
+    }
+    painter.setFont(labelFont_);
 
     painter.setPen(Qt::white);
     if (view_ == MainView::Auctions) {

@@ -2,6 +2,7 @@
 // The main window: painted navigation over a background picture, four views of child controls,
 // two flag pictures for the site, a tray icon, and the services that workers report into.
 
+#include "app/banner_loader.h"
 #include "app/gui/file_dialogs.h"
 #include "app/gui/gui_main_window_services.h"
 #include "app/gui/splash_window.h"
@@ -23,10 +24,10 @@ class QPushButton;
 namespace bidmoor {
 
 class CMainApp;
-class CModeless;
-class CModeless2;
-class CModeless3;
-class CModeless4;
+class WatchItemsDialog;
+class QueryReportDialog;
+class RelatedKeywordsDialog;
+class SearchTermsDialog;
 class CAuctionsListCtrl;
 class CCategoryTree;
 class CHotItemsListCtrl;
@@ -34,7 +35,9 @@ class CKeywordListCtrl;
 class CPictureCtrl;
 class CSitesListCtrl;
 class CWholesaleItemsTree;
+class CLoadBannerThread;
 class Connection;
+class GuiBannerServices;
 class LoadController;
 class MainWindowLoadViews;
 
@@ -44,13 +47,15 @@ public:
     static constexpr int kClientWidth = 796;
     static constexpr int kClientHeight = 596;
 
-    // Tray menu 142: command identifiers and the positions of its entries.
+    // The tray menu: command identifiers and the positions of its entries.
     static constexpr int kHomeCommand = 32774;
     static constexpr int kViewKeywordsCommand = 32771;
     static constexpr int kViewAuctionsCommand = 32772;
     static constexpr int kViewWholesaleCommand = 32773;
     static constexpr int kViewHotItemsCommand = 32802;
     static constexpr int kExitCommand = 32776;
+    // Below a separator at the end of the tray menu, and F1.
+    static constexpr int kAboutCommand = 16;
 
     // The controls of the four views. Made by CreateViewControls; null until the initial load.
     struct ViewControls {
@@ -62,7 +67,7 @@ public:
         QWidget* ukAuctions = nullptr;
         QWidget* wholesaleTree = nullptr;
         QWidget* wholesaleSites = nullptr;
-        QWidget* results = nullptr; // control 1058
+        QWidget* results = nullptr; // the hot items results list
     };
 
     // `tray` null: the system notification area.
@@ -90,24 +95,36 @@ public:
     // A click on a flag; the site already selected changes nothing.
     void SelectSite(SiteId site);
 
-    // The link a click on the banner picture opens; empty opens nothing.
-    void SetBannerLink(std::string url) { bannerLink_ = std::move(url); }
-    const std::string& BannerLink() const { return bannerLink_; }
+    // The link a click on the banner picture opens; empty opens nothing. The banner loader sets
+    // it from its thread.
+    void SetBannerLink(std::string url);
+    std::string BannerLink() const;
+    CLoadBannerThread* BannerLoader() const { return bannerLoader_.get(); }
 
     const ViewControls& Views() const { return views_; }
-    // A control of template 102 by its identifier (1000 to 1082); null for any other.
-    QWidget* Control(int id) const;
+    // The controls of the window's template.
+    QProgressBar* ProgressBar() const { return progressBar_; }
+    QPushButton* StopQueryButton() const { return stopQueryButton_; }
+    QPushButton* ReportButton() const { return reportButton_; }
+    QPushButton* WatchItemsButton() const { return watchItemsButton_; }
+    QPushButton* SearchTermsButton() const { return searchTermsButton_; }
+    QPushButton* RelatedKeywordsButton() const { return relatedKeywordsButton_; }
+    QLineEdit* SearchedPagesEdit() const { return searchedPagesEdit_; }
+    QLineEdit* TotalEdit(SiteId site) const {
+        return site == SiteId::USA ? usaTotalEdit_ : ukTotalEdit_;
+    }
     CPictureCtrl* BannerPicture() const { return banner_; }
     CPictureCtrl* FlagPicture(SiteId site) const;
-    // Arial 17 bold: the font of the trees, lists and edits 1045, 1049 and 1050.
+    // Arial 17 bold: the font of the trees, lists, the searched pages edit and the total edits.
     const QFont& ListFont() const { return listFont_; }
 
-    CModeless& WatchItemsDialog() const { return *watchItems_; }
-    CModeless2& QueryReportDialog() const { return *queryReport_; }
-    CModeless3& RelatedKeywordsDialog() const { return *relatedKeywords_; }
-    CModeless4& SearchTermsDialog() const { return *searchTerms_; }
+    // Also the item watch's sink, for the hot items list's "Add Item Watch".
+    WatchItemsDialog& WatchItems() const { return *watchItems_; }
+    QueryReportDialog& QueryReport() const { return *queryReport_; }
+    RelatedKeywordsDialog& RelatedKeywords() const { return *relatedKeywords_; }
+    SearchTermsDialog& SearchTerms() const { return *searchTerms_; }
 
-    // The search text of edit 1013.
+    // The search text.
     QLineEdit* SearchEdit() const { return searchEdit_; }
 
     // The views (null before the initial load).
@@ -146,6 +163,9 @@ private slots:
     void OnHome();
     void OnMyEbay();
     void OnExit();
+    void OnAbout();
+    // Button 1002.
+    void OnWatchItems();
     // Asks for a new hot item query after the painted "Hot Item Query" button.
     void OnNewQuery() {}
 
@@ -155,6 +175,8 @@ private:
     void CreateToolDialogs();
     void CreateTemplateControls();
     void SetUpTray();
+    void StartBannerLoader();
+    void StopBannerLoader();
     void KeepViewsForRunningWorkers();
     void ShowMessage(const std::string& text, const std::string& title = "Bidmoor");
     // The only place that makes the view controls; the real views replace the placeholders here.
@@ -174,23 +196,25 @@ private:
     bool reportShown_ = false; // the Hot Item Query view came from its painted button
     bool enterFlag_ = false;
     bool closed_ = false;
-    std::string bannerLink_;
+    // Shared with the banner loader's services, which may outlive the window.
+    std::shared_ptr<bidmoor::BannerLink> bannerLink_ = std::make_shared<bidmoor::BannerLink>();
     QFont listFont_;
-    QFont labelFont_; // Times New Roman 17 bold, for the painted texts
+    QFont labelFont_;     // Times New Roman 17 bold, for the painted texts
+    QFont viewLabelFont_; // the same, made to fit the view buttons
 
-    QProgressBar* progress_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
     CPictureCtrl* banner_ = nullptr;
     QLineEdit* searchEdit_ = nullptr;
     CPictureCtrl* usaFlag_ = nullptr;
     CPictureCtrl* ukFlag_ = nullptr;
-    QPushButton* stopQuery_ = nullptr;
-    QLineEdit* searchedPages_ = nullptr;
-    QLineEdit* usaTotal_ = nullptr;
-    QLineEdit* ukTotal_ = nullptr;
+    QPushButton* stopQueryButton_ = nullptr;
+    QLineEdit* searchedPagesEdit_ = nullptr;
+    QLineEdit* usaTotalEdit_ = nullptr;
+    QLineEdit* ukTotalEdit_ = nullptr;
     QPushButton* watchItemsButton_ = nullptr;
     QPushButton* searchTermsButton_ = nullptr;
-    QPushButton* report_ = nullptr;
-    QPushButton* relatedButton_ = nullptr;
+    QPushButton* reportButton_ = nullptr;
+    QPushButton* relatedKeywordsButton_ = nullptr;
     ViewControls views_;
     CCategoryTree* usaTree_ = nullptr;
     CCategoryTree* ukTree_ = nullptr;
@@ -206,13 +230,15 @@ private:
     std::unique_ptr<FileDialogs> fileDialogs_;
     QMenu* trayMenu_ = nullptr;
 
-    std::unique_ptr<CModeless> watchItems_;
-    std::unique_ptr<CModeless2> queryReport_;
-    std::unique_ptr<CModeless3> relatedKeywords_;
-    std::unique_ptr<CModeless4> searchTerms_;
+    std::unique_ptr<WatchItemsDialog> watchItems_;
+    std::unique_ptr<QueryReportDialog> queryReport_;
+    std::unique_ptr<RelatedKeywordsDialog> relatedKeywords_;
+    std::unique_ptr<SearchTermsDialog> searchTerms_;
     std::unique_ptr<GuiMainWindowServices> services_;
     std::unique_ptr<MainWindowLoadViews> loadViews_;
     std::unique_ptr<LoadController> loads_;
+    std::unique_ptr<GuiBannerServices> bannerServices_;
+    std::unique_ptr<CLoadBannerThread> bannerLoader_;
 };
 
 } // namespace bidmoor

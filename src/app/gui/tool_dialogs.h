@@ -1,6 +1,7 @@
 #pragma once
-// The four modeless tool dialogs of the main window. Made hidden at start-up with the desktop as
-// parent and kept for the whole run; each knows the main window that made it.
+// The modeless tool dialogs of the main window (the watch items dialog is the item watch's own,
+// in src/watch/gui). Made hidden at start-up with the desktop as parent and kept for the whole
+// run; each knows the main window that made it.
 
 #include <QDialog>
 
@@ -18,32 +19,25 @@ private:
     CMainDialog& mainWindow_;
 };
 
-// Watch items (dialog 156).
-class CModeless : public CToolDialog {
+// The word report of a hot item query.
+class QueryReportDialog : public CToolDialog {
     Q_OBJECT
 public:
-    explicit CModeless(CMainDialog& mainWindow);
+    explicit QueryReportDialog(CMainDialog& mainWindow);
 };
 
-// Query report (dialog 157).
-class CModeless2 : public CToolDialog {
+// The related winning keywords search.
+class RelatedKeywordsDialog : public CToolDialog {
     Q_OBJECT
 public:
-    explicit CModeless2(CMainDialog& mainWindow);
+    explicit RelatedKeywordsDialog(CMainDialog& mainWindow);
 };
 
-// Related keywords (dialog 158).
-class CModeless3 : public CToolDialog {
+// The popular search terms search.
+class SearchTermsDialog : public CToolDialog {
     Q_OBJECT
 public:
-    explicit CModeless3(CMainDialog& mainWindow);
-};
-
-// Popular search terms (dialog 159).
-class CModeless4 : public CToolDialog {
-    Q_OBJECT
-public:
-    explicit CModeless4(CMainDialog& mainWindow);
+    explicit SearchTermsDialog(CMainDialog& mainWindow);
 };
 
 } // namespace bidmoor

@@ -107,7 +107,7 @@ private slots:
         QVERIFY(rows > 20);
         QTRY_COMPARE(list->RowCount(), rows);
         QTRY_COMPARE(list->SortHeader().sortColumn(), 0);
-        QCOMPARE(static_cast<QLineEdit*>(dialog.Control(1045))->text(),
+        QCOMPARE(dialog.SearchedPagesEdit()->text(),
                  QString::fromStdString(dialog.Services().Protocol().SearchedPagesText()));
         QVERIFY(!dialog.Services().QueryRunning());
 
