@@ -44,7 +44,7 @@ public:
     // The main window: listings index, site record, searched pages, query running.
     void SetServices(QueryServices* services) { services_ = services; }
     // The results list and the lock that the workers of a query share for adding to it.
-    void SetResults(CHotItemsListData* results, std::mutex* insertLock) {
+    void SetResults(HotItemsResults* results, std::mutex* insertLock) {
         results_ = results;
         insertLock_ = insertLock;
     }
@@ -83,7 +83,7 @@ private:
     Modes price_;
     Modes days_;
     QueryServices* services_ = nullptr;
-    CHotItemsListData* results_ = nullptr;
+    HotItemsResults* results_ = nullptr;
     std::mutex* insertLock_ = nullptr;
     NetworkSettings network_;
     std::function<bool()> queryRunning_;

@@ -28,27 +28,39 @@ public:
     virtual void HotItemRowsChanged() = 0;
 };
 
-class CHotItemsListData {
+// What a query's workers and driver need of the results list; any thread.
+class HotItemsResults {
+public:
+    virtual ~HotItemsResults() = default;
+    // Inserts the row at `position` (clamped to the rows there are) and returns where it went.
+    virtual long InsertRow(long position, HotItemRow row) = 0;
+    // Sorts by a column, only while the rows are still those of `fill`.
+    virtual bool SortFill(std::uint64_t fill, int column, bool ascending) = 0;
+    // The number of the current fill.
+    virtual std::uint64_t Fill() const = 0;
+};
+
+class CHotItemsListData final : public HotItemsResults {
 public:
     CHotItemsListData();
-    ~CHotItemsListData();
+    ~CHotItemsListData() override;
     CHotItemsListData(const CHotItemsListData&) = delete;
     CHotItemsListData& operator=(const CHotItemsListData&) = delete;
 
     // Inserts the row at `position` (at the end when past it, at the top when negative), stores
     // that position in its listing and returns it. Any thread.
-    long InsertRow(long position, HotItemRow row);
+    long InsertRow(long position, HotItemRow row) override;
     // Orders the rows by a column of the results list with its comparison, and keeps the column
     // and the direction for the header; a column outside the list changes nothing.
     void Sort(int column, bool ascending);
     // The same, only while the rows are still those of `fill` (no empty since); returns whether
     // it sorted. A query's driver sorts its own rows so, never those of a newer query.
-    bool SortFill(std::uint64_t fill, int column, bool ascending);
+    bool SortFill(std::uint64_t fill, int column, bool ascending) override;
     // Releases every row and begins a new fill, whose number it returns. Readers keep the rows
     // they have taken.
     std::uint64_t Empty();
     // The number of the current fill: the count of empties so far.
-    std::uint64_t Fill() const;
+    std::uint64_t Fill() const override;
 
     std::size_t RowCount() const;
     // The rows in their order.

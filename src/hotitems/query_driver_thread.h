@@ -78,7 +78,7 @@ public:
     void SetServices(QueryServices* services) { services_ = services; }
     // The results list, and the fill of it that holds this query's rows (unset: the fill current
     // when the driver starts).
-    void SetResults(CHotItemsListData* results, std::optional<std::uint64_t> fill = {}) {
+    void SetResults(HotItemsResults* results, std::optional<std::uint64_t> fill = {}) {
         results_ = results;
         fill_ = fill;
     }
@@ -139,7 +139,7 @@ private:
     Modes price_;
     Modes days_;
     QueryServices* services_ = nullptr;
-    CHotItemsListData* results_ = nullptr;
+    HotItemsResults* results_ = nullptr;
     std::optional<std::uint64_t> fill_;
     NetworkSettings network_;
     Messages* messages_ = nullptr;

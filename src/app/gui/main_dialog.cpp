@@ -156,6 +156,9 @@ CMainDialog::CMainDialog(CMainApp& app, QWidget* parent, std::unique_ptr<TrayIco
 }
 
 CMainDialog::~CMainDialog() {
+    if (resultsList_ != nullptr) {
+        resultsList_->SetItemWatch(nullptr);
+    }
     if (services_) {
         services_->View().SetHideAndEmptyQueryReport(nullptr);
     }
@@ -465,6 +468,7 @@ CMainDialog::ViewControls CMainDialog::CreateViewControls() {
         services_->ReleaseFinishedWorkers();
         services_->Adopt(std::move(worker));
     });
+    resultsList_->SetItemWatch(watchItems_.get());
     resultsList_->Attach(&services_->HotItems());
     place(resultsList_, kWholePane, "results");
     views.results = resultsList_;

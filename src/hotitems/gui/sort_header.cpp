@@ -7,7 +7,7 @@ namespace bidmoor {
 
 namespace {
 
-constexpr int kArrowSize = 7;
+constexpr int kArrowSize = 9;
 constexpr int kArrowMargin = 6;
 
 } // namespace
@@ -33,28 +33,30 @@ void CSortHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int log
     if (logicalIndex != state_.column || rect.width() < 3 * kArrowSize) {
         return;
     }
-    // An outlined triangle: its lit edges in the highlight colour, the others in the shadow.
+    // A triangle in the shadow colour, its lit edge in the highlight colour, as the classic
+    // headers draw it; filled, so that it shows on a light heading too.
     const int right = rect.right() - kArrowMargin;
     const int left = right - kArrowSize;
     const int middle = (left + right) / 2;
     const int top = rect.center().y() - kArrowSize / 2;
     const int bottom = top + kArrowSize - 1;
+    const QPoint tip = state_.ascending ? QPoint(middle, top) : QPoint(middle, bottom);
+    const int base = state_.ascending ? bottom : top;
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    const QPen light(palette().color(QPalette::Light), 1);
-    const QPen shadow(palette().color(QPalette::Dark), 1);
+    // The style leaves the painter clipped to what it had before it drew the section, an empty
+    // region when nothing was clipped.
+    painter->setClipRect(rect);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const QColor shadow = palette().color(QPalette::Dark);
+    painter->setPen(QPen(shadow, 1));
+    painter->setBrush(shadow);
+    painter->drawPolygon(QPolygon({QPoint(left, base), QPoint(right, base), tip}));
+    painter->setPen(QPen(palette().color(QPalette::Light), 1));
     if (state_.ascending) {
-        painter->setPen(light);
-        painter->drawLine(left, bottom, right, bottom);
-        painter->drawLine(middle, top, right, bottom);
-        painter->setPen(shadow);
-        painter->drawLine(left, bottom, middle, top);
+        painter->drawLine(tip, QPoint(right, base));
+        painter->drawLine(QPoint(left, base), QPoint(right, base));
     } else {
-        painter->setPen(light);
-        painter->drawLine(middle, bottom, right, top);
-        painter->setPen(shadow);
-        painter->drawLine(left, top, right, top);
-        painter->drawLine(left, top, middle, bottom);
+        painter->drawLine(tip, QPoint(right, base));
     }
     painter->restore();
 }

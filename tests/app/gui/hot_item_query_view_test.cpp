@@ -116,9 +116,9 @@ private slots:
 
         // A click on the price heading, once the splash of the start-up load lets clicks through:
         // ascending by the price's number.
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.Services().Protocol().LoadComplete(
-                                     dialog.Services().Protocol().CurrentLoad()),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            dialog.Services().Protocol().LoadComplete(dialog.Services().Protocol().CurrentLoad()),
+            30000);
         QHeaderView* header = list->horizontalHeader();
         const QPoint price(header->sectionViewportPosition(2) + header->sectionSize(2) / 2,
                            header->height() / 2);

@@ -199,6 +199,40 @@ private slots:
         QCOMPARE(f.data.Sorting().column, 3);
     }
 
+    void theSortColumnsHeadingDrawsItsArrowPointingTheSortsWay() {
+        Fixture f;
+        f.Fill(FourRows());
+        f.list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.list));
+        QHeaderView* header = f.list.horizontalHeader();
+        // Pixels about as dark as the shadow colour at the right end of a heading (the
+        // heading's own background is light), in its upper and lower halves, inside its border.
+        const int shadow = qGray(header->palette().color(QPalette::Dark).rgb());
+        const auto arrow = [&](int column) {
+            const QImage image = header->viewport()->grab().toImage();
+            const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
+            std::pair<int, int> halves{0, 0};
+            for (int x = right - 20; x < right - 2; ++x) {
+                for (int y = 2; y < image.height() - 2; ++y) {
+                    if (qGray(image.pixel(x, y)) <= shadow + 20) {
+                        (y < image.height() / 2 ? halves.first : halves.second) += 1;
+                    }
+                }
+            }
+            return halves;
+        };
+        QCOMPARE(arrow(2), (std::pair<int, int>{0, 0}));
+        f.list.Sort(2, true);
+        const auto up = arrow(2);
+        // Pointing up: the wide base below.
+        QVERIFY2(up.second > up.first, qPrintable(QString("%1 %2").arg(up.first).arg(up.second)));
+        QCOMPARE(arrow(1), (std::pair<int, int>{0, 0}));
+        f.list.Sort(2, false);
+        const auto down = arrow(2);
+        QVERIFY2(down.first > down.second,
+                 qPrintable(QString("%1 %2").arg(down.first).arg(down.second)));
+    }
+
     void aSortByTheDriverShowsItsArrow() {
         Fixture f;
         f.Fill(FourRows());
