@@ -2,9 +2,9 @@
 // the main window's entry point fills the results list, a click on a heading sorts it, and the
 // view's export and search act on it.
 
-#include "base/gui/file_dialogs.h"
 #include "app/gui/main_app.h"
 #include "app/gui/main_dialog.h"
+#include "base/gui/file_dialogs.h"
 #include "hotitems/gui/hot_items_list.h"
 #include "hotitems/gui/sort_header.h"
 #include "sample_content.h"
