@@ -122,6 +122,27 @@ void BM_CountRepeatedCategory(benchmark::State& state) {
     state.counters["page_bytes"] = static_cast<double>(page.size());
 }
 
+// Distinct bold categories, each closed by a link that ends its section: every key is located
+// in one pass, not one search of the page per key.
+void BM_CountDistinctCategories(benchmark::State& state) {
+    std::string page;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        const std::string n = std::to_string(i);
+        page += "<a href=\"http://" + std::string(kHost) + "/c" + n + "/ListingItemList\"><b>C" +
+                n + "</b></a> (" + n + ")<a href=\"http://" + std::string(kHost) +
+                "/more/\">more</a>";
+    }
+    const bidmoor::ListingsOverview overview = bidmoor::BuildListingsOverview(page);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        bidmoor::AuctionCount count = bidmoor::CountAuctions(page, overview.keys, kHost, kSuffix);
+        rows = count.rows.size();
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["page_bytes"] = static_cast<double>(page.size());
+}
+
 } // namespace
 
 BENCHMARK(BM_BuildListingsOverview)->Unit(benchmark::kMillisecond);
@@ -140,6 +161,12 @@ BENCHMARK(BM_CountRepeatedCategory)
     ->Arg(2000)
     ->Arg(4000)
     ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+
+// Categories on the page.
+BENCHMARK(BM_CountDistinctCategories)
+    ->RangeMultiplier(4)
+    ->Range(1000, 64000)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,9 @@
 #include "web/text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 namespace bidmoor {
@@ -11,6 +14,162 @@ Pos Find(std::string_view text, std::string_view what, Pos from) {
     }
     const auto at = text.find(what, static_cast<std::size_t>(from));
     return at == std::string_view::npos ? -1 : static_cast<Pos>(at);
+}
+
+namespace {
+
+// The trie of the searched texts with failure links (Aho and Corasick). Edges live in one hash
+// table, except the root's, which every byte of the text that starts no searched text passes.
+class SearchAutomaton {
+public:
+    explicit SearchAutomaton(const std::vector<std::string_view>& whats)
+        : found_(whats.size(), -1) {
+        root_.fill(kNone);
+        std::size_t bytes = 0;
+        for (const std::string_view what : whats) {
+            bytes += what.size();
+        }
+        nodes_.reserve(bytes + 1);
+        edges_.reserve(bytes);
+        nodes_.push_back({});
+        for (std::size_t i = 0; i < whats.size(); ++i) {
+            Insert(whats[i], i);
+        }
+        LinkFailures();
+    }
+
+    std::vector<Pos> FirstPositions(std::string_view text,
+                                    const std::vector<std::string_view>& whats) {
+        std::size_t missing = unique_;
+        Pos state = 0;
+        for (std::size_t at = 0; at < text.size() && missing > 0; ++at) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            Pos next = Child(state, byte);
+            while (next == kNone && state != 0) {
+                state = nodes_[static_cast<std::size_t>(state)].fail;
+                next = Child(state, byte);
+            }
+            state = next == kNone ? 0 : next;
+            // Every node on a reported node's output chain was reported with it.
+            for (Pos node = Node(state).what >= 0 ? state : Node(state).output;
+                 node > 0 && found_[static_cast<std::size_t>(Node(node).what)] < 0;
+                 node = Node(node).output) {
+                const auto what = static_cast<std::size_t>(Node(node).what);
+                found_[what] = static_cast<Pos>(at + 1 - whats[what].size());
+                --missing;
+            }
+        }
+        std::vector<Pos> first(whats.size(), -1);
+        for (std::size_t i = 0; i < whats.size(); ++i) {
+            if (whats[i].empty()) {
+                first[i] = 0;
+            } else {
+                first[i] = found_[static_cast<std::size_t>(Node(end_[i]).what)];
+            }
+        }
+        return first;
+    }
+
+private:
+    static constexpr Pos kNone = -1;
+
+    struct Vertex {
+        Pos parent = 0;
+        Pos fail = 0;
+        Pos output = 0; // the nearest node on the failure chain that ends a text; 0: none
+        Pos what = -1;  // the first text that ends here
+        std::size_t depth = 0;
+        unsigned char byte = 0;
+    };
+
+    const Vertex& Node(Pos node) const { return nodes_[static_cast<std::size_t>(node)]; }
+
+    static std::uint64_t EdgeKey(Pos node, unsigned char byte) {
+        return (static_cast<std::uint64_t>(node) << 8) | byte;
+    }
+
+    Pos Child(Pos node, unsigned char byte) const {
+        if (node == 0) {
+            return root_[byte];
+        }
+        const auto edge = edges_.find(EdgeKey(node, byte));
+        return edge == edges_.end() ? kNone : edge->second;
+    }
+
+    void Insert(std::string_view what, std::size_t index) {
+        Pos node = 0;
+        for (const char c : what) {
+            const auto byte = static_cast<unsigned char>(c);
+            Pos next = Child(node, byte);
+            if (next == kNone) {
+                next = static_cast<Pos>(nodes_.size());
+                Vertex added;
+                added.parent = node;
+                added.depth = Node(node).depth + 1;
+                added.byte = byte;
+                nodes_.push_back(added);
+                if (node == 0) {
+                    root_[byte] = next;
+                } else {
+                    edges_.emplace(EdgeKey(node, byte), next);
+                }
+            }
+            node = next;
+        }
+        end_.push_back(node);
+        if (!what.empty() && Node(node).what < 0) {
+            nodes_[static_cast<std::size_t>(node)].what = static_cast<Pos>(index);
+            ++unique_;
+        }
+    }
+
+    // Shallower nodes first, so that every failure link is known before it is followed.
+    void LinkFailures() {
+        std::size_t deepest = 0;
+        for (const Vertex& v : nodes_) {
+            deepest = std::max(deepest, v.depth);
+        }
+        std::vector<std::size_t> start(deepest + 2, 0);
+        for (const Vertex& v : nodes_) {
+            ++start[v.depth + 1];
+        }
+        for (std::size_t d = 1; d < start.size(); ++d) {
+            start[d] += start[d - 1];
+        }
+        std::vector<Pos> order(nodes_.size());
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            order[start[nodes_[i].depth]++] = static_cast<Pos>(i);
+        }
+        for (const Pos node : order) {
+            Vertex& v = nodes_[static_cast<std::size_t>(node)];
+            if (v.depth <= 1) {
+                continue; // the root and its children fail to the root
+            }
+            Pos fail = Node(v.parent).fail;
+            Pos next = Child(fail, v.byte);
+            while (next == kNone && fail != 0) {
+                fail = Node(fail).fail;
+                next = Child(fail, v.byte);
+            }
+            v.fail = next == kNone ? 0 : next;
+            const Vertex& f = Node(v.fail);
+            v.output = f.what >= 0 ? v.fail : f.output;
+        }
+    }
+
+    std::array<Pos, 256> root_{};
+    std::vector<Vertex> nodes_;
+    std::unordered_map<std::uint64_t, Pos> edges_;
+    std::vector<Pos> end_;   // the node of each text
+    std::vector<Pos> found_; // by the index of the first text of a node
+    std::size_t unique_ = 0;
+};
+
+} // namespace
+
+std::vector<Pos> FindFirstOfEach(std::string_view text,
+                                 const std::vector<std::string_view>& whats) {
+    return SearchAutomaton(whats).FirstPositions(text, whats);
 }
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
@@ -59,6 +218,10 @@ std::string CleanedText(std::string text) {
 }
 
 std::string Substring(std::string_view text, Pos start, Pos end) {
+    return std::string(SubstringView(text, start, end));
+}
+
+std::string_view SubstringView(std::string_view text, Pos start, Pos end) {
     const auto length = static_cast<Pos>(text.size());
     if (end <= 0) {
         return {};
@@ -71,9 +234,9 @@ std::string Substring(std::string_view text, Pos start, Pos end) {
     }
     const auto headLength = static_cast<Pos>(head.size());
     if (count >= headLength) {
-        return std::string(head);
+        return head;
     }
-    return std::string(head.substr(static_cast<std::size_t>(headLength - count)));
+    return head.substr(static_cast<std::size_t>(headLength - count));
 }
 
 Pos FindLastBefore(std::string_view text, std::string_view probe, Pos position) {
