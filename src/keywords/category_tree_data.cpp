@@ -132,7 +132,7 @@ std::vector<TopKeywordExportRow> CCategoryTreeData::TopKeywordRows() const {
     if (const CKeywordArray* list = At(topLevel_.front()).keywords.get()) {
         rows.reserve(list->size());
         for (const CKeywordRecord* record : *list) {
-            rows.push_back({record->keyword(), record->searchAddress()});
+            rows.push_back({std::string(record->keyword()), std::string(record->searchAddress())});
         }
     }
     return rows;

@@ -23,8 +23,13 @@ void DumpItem(const CWholesaleTreeData& tree, TreeItem item, int depth, std::str
     out += indent + tree.Text(item) + '\n';
     if (const CKeywordArray* list = tree.Keywords(item)) {
         for (const CKeywordRecord* record : *list) {
-            out += indent + "- " + record->keyword() + '|' + record->searchAddress() + '|' +
-                   record->categoryAddress() + '\n';
+            out += indent + "- ";
+            out += record->keyword();
+            out += '|';
+            out += record->searchAddress();
+            out += '|';
+            out += record->categoryAddress();
+            out += '\n';
         }
     }
     for (const TreeItem child : tree.Children(item)) {

@@ -31,7 +31,7 @@ void CKeywordListCtrl::Fill(const CKeywordArray* list) {
         rows.reserve(list->size());
         for (const CKeywordRecord* record : *list) {
             records.push_back(record);
-            rows.push_back({record->keyword()});
+            rows.push_back({std::string(record->keyword())});
         }
     }
     records_ = std::move(records);
@@ -44,7 +44,7 @@ std::unique_ptr<QMenu> CKeywordListCtrl::BuildContextMenu(int row) {
         return nullptr;
     }
     auto menu = std::make_unique<QMenu>();
-    const std::string address = record->searchAddress();
+    const std::string address(record->searchAddress());
     const struct {
         const char* text;
         int id;
@@ -64,7 +64,7 @@ std::unique_ptr<QMenu> CKeywordListCtrl::BuildContextMenu(int row) {
 
 void CKeywordListCtrl::RowDoubleClicked(int row) {
     if (const CKeywordRecord* record = RecordAt(row)) {
-        Open(record->searchAddress());
+        Open(std::string(record->searchAddress()));
     }
 }
 

@@ -12,7 +12,7 @@ void CSitesListCtrl::Fill(const CKeywordArray* suppliers) {
         rows.reserve(suppliers->size());
         for (const CKeywordRecord* record : *suppliers) {
             records.push_back(record);
-            rows.push_back({record->keyword()});
+            rows.push_back({std::string(record->keyword())});
         }
     }
     records_ = std::move(records);
@@ -37,7 +37,7 @@ const CKeywordRecord* CSitesListCtrl::RecordAt(int row) const {
 
 void CSitesListCtrl::RowDoubleClicked(int row) {
     if (const CKeywordRecord* record = RecordAt(row)) {
-        Open(record->searchAddress());
+        Open(std::string(record->searchAddress()));
     }
 }
 

@@ -1,5 +1,5 @@
-#include "base/gui/display_text.h"
 #include "app/headless_services.h"
+#include "base/gui/display_text.h"
 #include "controls/gui/category_item_delegate.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/keywords_thread.h"
@@ -30,7 +30,7 @@ std::unique_ptr<CKeywordArray> Keywords(const std::string& categoryAddress,
                                         const std::vector<std::string>& words) {
     auto list = std::make_unique<CKeywordArray>();
     for (const std::string& word : words) {
-        list->Add(CKeywordRecord(categoryAddress, "http://search.usa.localhost/" + word, word));
+        list->Add(categoryAddress, "http://search.usa.localhost/" + word, word);
     }
     return list;
 }
