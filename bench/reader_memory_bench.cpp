@@ -1,6 +1,7 @@
 // Heap memory of the keyword file and wholesale readers per input byte: 50 MB of category and
-// keyword lines, as plausible pairs and as the shortest pairs a file can hold. The lines are fed
-// as views of one text, so only what the readers and their trees keep is counted.
+// keyword lines, as plausible pairs (shape 0), as the shortest pairs a file can hold (1), and as
+// bare category lines (2), where the tree's items are all there is. The lines are fed as views of
+// one text, so only what the readers and their trees keep is counted.
 
 #include "keywords/category_tree_data.h"
 #include "keywords/keywords_thread.h"
@@ -19,12 +20,18 @@ namespace {
 constexpr std::size_t kFileBytes = 50u << 20;
 constexpr double kMb = 1024.0 * 1024.0;
 
-enum Shape { kPlausible, kShortest };
+enum Shape { kPlausible, kShortest, kCategoryLines };
 
 // Category, subcategory and keyword lines until the file has its size.
 std::string KeywordFile(Shape shape) {
     std::string file;
     file.reserve(kFileBytes + 4096);
+    if (shape == kCategoryLines) {
+        while (file.size() < kFileBytes) {
+            file += "~CAT~\n";
+        }
+        return file;
+    }
     const int pairsPerLine = shape == kPlausible ? 20 : 2000;
     for (int item = 0; file.size() < kFileBytes; ++item) {
         const std::string n = std::to_string(item);
@@ -50,9 +57,9 @@ std::string KeywordFile(Shape shape) {
 }
 
 const std::string& File(Shape shape) {
-    static const std::string plausible = KeywordFile(kPlausible);
-    static const std::string shortest = KeywordFile(kShortest);
-    return shape == kPlausible ? plausible : shortest;
+    static const std::string files[] = {KeywordFile(kPlausible), KeywordFile(kShortest),
+                                        KeywordFile(kCategoryLines)};
+    return files[shape];
 }
 
 std::size_t HeapInUse() {
@@ -116,15 +123,13 @@ void BM_WholesaleFileMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_KeywordFileMemory)
-    ->ArgName("shortest")
-    ->Arg(kPlausible)
-    ->Arg(kShortest)
+    ->ArgName("shape")
+    ->DenseRange(kPlausible, kCategoryLines)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholesaleFileMemory)
-    ->ArgName("shortest")
-    ->Arg(kPlausible)
-    ->Arg(kShortest)
+    ->ArgName("shape")
+    ->DenseRange(kPlausible, kCategoryLines)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

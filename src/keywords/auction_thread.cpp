@@ -22,7 +22,7 @@ constexpr std::string_view kListingPage = "ListingItemList";
 constexpr Pos kLinkTagLength = 9; // `<a href="`
 
 // What the sections of one count have read so far. Sections are scanned in page order, so every
-// position below `reached` has been read, every link tag a row stood on lies at or before
+// position below `reached` has been read, every link tag looked at lies at or before
 // `lastLink`, and the link tags before the rows are found by one forward pass over the page.
 class CountProgress {
 public:
@@ -86,7 +86,7 @@ void ScanSection(std::string_view page, Pos begin, Pos end,
             break;
         }
         const Pos s = progress.TagOpenBefore(d);
-        // A link an earlier row stood on, or one before the page's first "<", ends the section.
+        // A link looked at before, or no "<" before the suffix, ends the section.
         if (s < 0 || s >= d || s <= progress.lastLink) {
             break;
         }
