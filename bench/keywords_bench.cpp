@@ -1,7 +1,7 @@
 // Parse of a category keyword file of 20,000 lines, without the per-line pauses, including the
 // top list computation.
 
-#include "keywords/category_tree_data.h"
+#include "controls/category_tree_data.h"
 #include "keywords/keywords_thread.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,8 @@
 
 #include "fuzz_input.h"
 
-#include "keywords/category_tree_data.h"
+#include "controls/category_tree_data.h"
+#include "keywords/keyword_tree.h"
 #include "keywords/keywords_thread.h"
 
 #include <chrono>
@@ -16,7 +17,7 @@ std::size_t ReadEveryRecord(const bidmoor::CCategoryTreeData& tree, bidmoor::Tre
     std::size_t bytes = 0;
     for (const bidmoor::TreeItem item : tree.Children(parent)) {
         Check(tree.Parent(item) == parent, "an item's parent holds it");
-        if (const bidmoor::CKeywordArray* list = tree.Keywords(item)) {
+        if (const bidmoor::CKeywordArray* list = bidmoor::KeywordsOf(tree, item)) {
             for (const bidmoor::CKeywordRecord* record : *list) {
                 bytes += record->keyword().size() + record->searchAddress().size() +
                          record->categoryAddress().size();
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "one progress step per category");
     ReadEveryRecord(tree, bidmoor::kNoItem);
     for (const auto form : {bidmoor::ExportForm::Text, bidmoor::ExportForm::Html}) {
-        Check(!tree.RenderTopKeywords(form).empty(), "an export has its headings");
+        Check(!bidmoor::RenderTopKeywords(tree, form).empty(), "an export has its headings");
     }
     tree.DeleteAllKeywordItems();
     return 0;

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                [&reader](std::string_view line) { reader.Line(line); });
     std::size_t bytes = 0;
     auto suppliers = [&](bidmoor::TreeItem item) {
-        if (const bidmoor::CKeywordArray* list = tree.Keywords(item)) {
+        if (const bidmoor::CKeywordArray* list = bidmoor::KeywordsOf(tree, item)) {
             Check(list->OwnedCount() == list->size(), "a supplier list owns its records");
             for (const bidmoor::CKeywordRecord* record : *list) {
                 bytes += record->keyword().size() + record->searchAddress().size();

@@ -1,11 +1,11 @@
 #include "app/cli.h"
 
 #include "app/headless_services.h"
-#include "base/messages.h"
+#include "app/load_controller.h"
 #include "app/startup.h"
+#include "base/messages.h"
 #include "keywords/auction_thread.h"
-#include "keywords/category_tree_data.h"
-#include "keywords/keywords_thread.h"
+#include "keywords/keyword_tree.h"
 #include "web/list_export.h"
 #include "web/page_fetch.h"
 #include "web/settings.h"
@@ -44,8 +44,12 @@ constexpr const char* kUsage =
     "  --help                show this help\n"
     "  --version             show the version\n"
     "\n"
-    "Exit status: 0 done, 1 the vendor server cannot be reached, 2 usage error,\n"
-    "3 no such category or the export failed.\n";
+    "Exit status: 0 done, 1 the vendor server cannot be reached or the page of fetch\n"
+    "cannot be read, 2 usage error, 3 no such category or the export failed,\n"
+    "4 the load stopped on an error.\n";
+
+// A loader or counter whose work failed; it has written the cause on standard error.
+constexpr int kLoadFailed = 4;
 
 // Message boxes become lines on standard error.
 class StreamMessages final : public Messages {
@@ -77,7 +81,7 @@ int Probe(Context& c) {
         return UsageError(c.err, "probe takes no arguments");
     }
     StreamMessages messages(c.err);
-    const auto base = SettleVendorBaseUrl(c.settings.vendor, c.settings.network, messages);
+    const auto base = SettleVendorBaseUrl(c.settings, messages);
     if (!base) {
         return 1;
     }
@@ -111,6 +115,11 @@ int Fetch(Context& c) {
     const FetchResult result = PageFetch(connection, url, options);
     c.out << result.text;
     c.out.flush();
+    // An error status is still a page; a page that could not be read is not.
+    if (result.failed) {
+        c.err << "bidmoor-cli: fetch " << url << ": " << result.error << '\n';
+        return 1;
+    }
     return 0;
 }
 
@@ -189,7 +198,7 @@ int ReportExport(Context& c, const ExportResult& result) {
 // The probe, as at start-up; commands that read vendor files need its answer.
 std::optional<std::string> VendorBase(Context& c) {
     StreamMessages messages(c.err);
-    return SettleVendorBaseUrl(c.settings.vendor, c.settings.network, messages);
+    return SettleVendorBaseUrl(c.settings, messages);
 }
 
 // An item by its names joined with "/"; names may hold "/" themselves, so every split is tried.
@@ -216,7 +225,7 @@ void PrintTree(std::ostream& out, const CCategoryTreeData& tree, TreeItem parent
     const auto& items = parent == kNoItem ? tree.TopLevelItems() : tree.Children(parent);
     for (const TreeItem item : items) {
         const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-        const CKeywordArray* list = tree.Keywords(item);
+        const CKeywordArray* list = KeywordsOf(tree, item);
         out << indent << tree.Text(item);
         if (counts) {
             out << '\t' << (list == nullptr ? std::string("-") : std::to_string(list->size()));
@@ -244,19 +253,12 @@ int Keywords(Context& c) {
         return 1;
     }
     HeadlessServices services(c.settings, *base);
-    CCategoryTreeData tree;
-    std::unique_ptr<CKeyWordsThread> loader;
-    if (args->site == SiteId::USA) {
-        loader = std::make_unique<CKeyWordsThreadUSA>();
-    } else {
-        loader = std::make_unique<CKeyWordsThreadUK>();
+    HeadlessLoadViews views;
+    LoadController loads(services, views, std::chrono::milliseconds(0));
+    if (!loads.RunKeywordLoader(args->site)) {
+        return kLoadFailed;
     }
-    loader->SetServices(&services);
-    loader->SetLoadTicket(services.Protocol().BeginLoad(0));
-    loader->SetTree(&tree);
-    loader->SetNetwork(c.settings.network);
-    loader->SetPause(std::chrono::milliseconds(0));
-    loader->RunHere();
+    const CCategoryTreeData& tree = views.KeywordTree(args->site);
 
     if (args->flag == "--tree") {
         PrintTree(c.out, tree, kNoItem, 0, true, false);
@@ -268,7 +270,7 @@ int Keywords(Context& c) {
             c.err << "bidmoor-cli: no category " << args->value << '\n';
             return 3;
         }
-        if (const CKeywordArray* list = tree.Keywords(item)) {
+        if (const CKeywordArray* list = KeywordsOf(tree, item)) {
             for (const CKeywordRecord* record : *list) {
                 c.out << record->keyword() << '\t' << record->searchAddress() << '\t'
                       << record->categoryAddress() << '\n';
@@ -277,9 +279,9 @@ int Keywords(Context& c) {
         return 0;
     }
     if (args->flag == "--export") {
-        return ReportExport(c, tree.ExportTopKeywords(args->value));
+        return ReportExport(c, ExportTopKeywords(tree, args->value));
     }
-    c.out << tree.RenderTopKeywords(ExportForm::Text);
+    c.out << RenderTopKeywords(tree, ExportForm::Text);
     return 0;
 }
 
@@ -298,18 +300,12 @@ int Auctions(Context& c) {
         return exit;
     }
     HeadlessServices services(c.settings, c.settings.vendor.webSite);
-    const LoadTicket load = services.Protocol().BeginLoad(0);
-    services.StartListingsPages(load);
-    std::unique_ptr<CAuctionThread> counter;
-    if (args->site == SiteId::USA) {
-        counter = std::make_unique<CAuctionThreadUSA>(services);
-    } else {
-        counter = std::make_unique<CAuctionThreadUK>(services);
+    HeadlessLoadViews views;
+    LoadController loads(services, views);
+    if (!loads.RunAuctionsCounter(args->site)) {
+        return kLoadFailed;
     }
-    CAuctionsListData& list = services.AuctionsList(args->site);
-    counter->SetLoadTicket(load);
-    counter->SetAuctionsList(list);
-    counter->RunHere();
+    const CAuctionsListData& list = services.AuctionsList(args->site);
 
     const auto rows = AuctionRowsForExport(list);
     int result = 0;
@@ -332,13 +328,12 @@ int Wholesale(Context& c) {
         return 1;
     }
     HeadlessServices services(c.settings, *base);
-    CWholesaleTreeData tree;
-    CWholesaleItemsThread loader;
-    loader.SetServices(&services);
-    loader.SetLoadTicket(services.Protocol().BeginLoad(0));
-    loader.SetTree(&tree);
-    loader.SetNetwork(c.settings.network);
-    loader.RunHere();
+    HeadlessLoadViews views;
+    LoadController loads(services, views);
+    if (!loads.RunWholesaleLoader()) {
+        return kLoadFailed;
+    }
+    const CWholesaleTreeData& tree = views.WholesaleTree();
     PrintTree(c.out, tree, kNoItem, 0, false, true);
     return 0;
 }

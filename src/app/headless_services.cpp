@@ -38,10 +38,6 @@ void HeadlessServices::CountFinishedTask(LoadTicket load) {
     protocol_.CountFinishedTask(load);
 }
 
-void HeadlessServices::ClearBusyFlag() {
-    protocol_.ClearBusyFlag();
-}
-
 void HeadlessServices::SetTotal(SiteId site, long long total) {
     protocol_.SetTotal(site, total);
 }

@@ -20,7 +20,12 @@
 
 namespace bidmoor {
 
-class HeadlessServices : public MainWindowServices {
+// Every services interface of the workers and tool dialogs, over one shared state.
+class HeadlessServices : public LoaderServices,
+                         public ListingsPageServices,
+                         public AuctionCounterServices,
+                         public QueryServices,
+                         public ToolServices {
 public:
     // `view` may be null; it must outlive the services.
     HeadlessServices(const Settings& settings, std::string vendorBaseUrl,
@@ -33,7 +38,6 @@ public:
     void StepProgress() override;
     void LoaderFinished(LoadTicket load) override;
     void CountFinishedTask(LoadTicket load) override;
-    void ClearBusyFlag() override;
     void SetTotal(SiteId site, long long total) override;
     void ResetSearchedPages() override;
     void AddSearchedPage() override;

@@ -6,15 +6,23 @@
 
 namespace bidmoor {
 
-std::optional<std::string> SettleVendorBaseUrl(const VendorSettings& vendor,
-                                               const NetworkSettings& network, Messages& messages) {
-    if (ProbeUrl(vendor.webSite, network)) {
+std::string ServerDownText(const Settings& settings) {
+    std::string text = kServerDownMessage;
+    text += "\n\nAddresses tried: " + settings.vendor.webSite + ", then " +
+            settings.vendor.fallback + "\nSettings file: ";
+    text += settings.sourceFile.empty() ? "none (built-in defaults)" : settings.sourceFile;
+    return text;
+}
+
+std::optional<std::string> SettleVendorBaseUrl(const Settings& settings, Messages& messages) {
+    const VendorSettings& vendor = settings.vendor;
+    if (ProbeUrl(vendor.webSite, settings.network)) {
         return vendor.webSite;
     }
-    if (ProbeUrl(vendor.fallback, network)) {
+    if (ProbeUrl(vendor.fallback, settings.network)) {
         return vendor.fallback;
     }
-    messages.Show({kServerDownMessage, "", MessageButtons::Ok, MessageIcon::Error, true});
+    messages.Show({ServerDownText(settings), "", MessageButtons::Ok, MessageIcon::Error, true});
     return std::nullopt;
 }
 

@@ -15,9 +15,12 @@ inline constexpr const char* kServerDownMessage =
     "(Please wait and try again later).";
 
 // The connectivity probe: the vendor web site, else the fallback. Returns the vendor server base
-// URL that answered; when neither does, shows the error message and returns nothing.
-std::optional<std::string> SettleVendorBaseUrl(const VendorSettings& vendor,
-                                               const NetworkSettings& network, Messages& messages);
+// URL that answered; when neither does, shows the error message, with the two addresses tried and
+// the settings file they came from, and returns nothing.
+std::optional<std::string> SettleVendorBaseUrl(const Settings& settings, Messages& messages);
+
+// The message shown when neither address answers.
+std::string ServerDownText(const Settings& settings);
 
 // Files removed from the working directory at shutdown; a missing file is ignored.
 void RemoveShutdownFiles(const std::string& directory = ".");

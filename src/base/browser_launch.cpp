@@ -1,7 +1,6 @@
 #include "base/browser_launch.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -15,18 +14,6 @@ extern char** environ;
 namespace bidmoor {
 
 namespace {
-
-bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Every browser thread stays referenced here until it has ended. Never destroyed, so that the
 // end of the process never waits for a thread that may be showing a message.
@@ -106,10 +93,6 @@ pid_t Spawn(const std::vector<std::string>& args) {
 }
 
 } // namespace
-
-bool IsBrowsableAddress(const std::string& address) {
-    return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
-}
 
 std::vector<std::string> BrowserArguments(const std::string& command, const std::string& address) {
     std::vector<std::string> args;

@@ -5,6 +5,7 @@
 
 #include "base/messages.h"
 #include "base/worker_thread.h"
+#include "web/marketplace_site.h" // IsBrowsableAddress
 #include "web/settings.h"
 
 #include <atomic>
@@ -20,10 +21,6 @@ inline constexpr const char* kDefaultBrowserCommand = "xdg-open";
 
 // The one message shown when the browser cannot be started.
 inline constexpr const char* kBrowserFailedText = "Failed to get IWebBrowser2 interface. HRESULT";
-
-// True for http:// and https:// addresses (scheme in any case). Addresses come from remote pages
-// and files, so nothing else (file:, javascript:, ftp:, a leading "-") is ever handed on.
-bool IsBrowsableAddress(const std::string& address);
 
 // The browser command split on blanks, with the address appended as one more argument. An empty
 // command means the default.

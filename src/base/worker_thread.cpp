@@ -1,6 +1,20 @@
 #include "base/worker_thread.h"
 
+#include <cstdio>
+#include <exception>
+#include <new>
+
 namespace bidmoor {
+
+namespace {
+
+// Allocates nothing, so that it works when memory has run out.
+void ReportFailure(std::string_view worker, const char* cause) {
+    std::fprintf(stderr, "bidmoor: %.*s stopped: %s\n", static_cast<int>(worker.size()),
+                 worker.data(), cause);
+}
+
+} // namespace
 
 WorkerThread::~WorkerThread() {
     if (thread_.joinable()) {
@@ -8,15 +22,32 @@ WorkerThread::~WorkerThread() {
     }
 }
 
+template <typename Step> void WorkerThread::Guarded(Step step) {
+    try {
+        step();
+        return;
+    } catch (const std::bad_alloc&) {
+        ReportFailure(WorkerName(), "out of memory");
+    } catch (const std::exception& error) {
+        ReportFailure(WorkerName(), error.what());
+    } catch (...) {
+        ReportFailure(WorkerName(), "unknown exception");
+    }
+    failed_.store(true);
+}
+
+void WorkerThread::Execute() {
+    Guarded([this] { Run(); });
+    Guarded([this] { Finish(); });
+    finished_.store(true);
+}
+
 void WorkerThread::Start() {
     if (started_) {
         return;
     }
     started_ = true;
-    thread_ = std::thread([this] {
-        Run();
-        finished_.store(true);
-    });
+    thread_ = std::thread([this] { Execute(); });
 }
 
 void WorkerThread::RunHere() {
@@ -24,8 +55,7 @@ void WorkerThread::RunHere() {
         return;
     }
     started_ = true;
-    Run();
-    finished_.store(true);
+    Execute();
 }
 
 void WorkerThread::Wait() {

@@ -1,11 +1,21 @@
 #pragma once
 // Base of every worker: created idle, given its parameters by setters, started once, does its
 // work once on its own thread and ends.
+//
+// Exceptions: whatever the work throws (std::bad_alloc included) ends the work, not the program.
+// The worker writes one line naming itself and the cause to standard error, counts as failed,
+// and still runs its Finish step, through which a task of a load reports to its load, so that a
+// load always completes.
 
 #include <atomic>
+#include <string_view>
 #include <thread>
 
 namespace bidmoor {
+
+// Identifies the load (start-up or refresh) a task belongs to, so that a task of an earlier load
+// never counts toward a later one.
+using LoadTicket = long;
 
 class WorkerThread {
 public:
@@ -16,22 +26,49 @@ public:
     // program ends the process without destroying workers that still run.
     virtual ~WorkerThread();
 
-    // Runs Run() on a new thread; a second call does nothing.
+    // Runs the work on a new thread; a second call does nothing.
     void Start();
     // The work, on the calling thread (for tools that need no thread of their own).
     void RunHere();
     bool Started() const { return started_; }
     bool Finished() const { return finished_.load(); }
+    // The work (or its Finish step) ended by an exception.
+    bool Failed() const { return failed_.load(); }
     // Blocks until the work has ended (command line and tests).
     void Wait();
 
 protected:
     virtual void Run() = 0;
+    // Runs once after Run(), whether it returned or threw.
+    virtual void Finish() {}
+    // How the line on standard error names the worker.
+    virtual std::string_view WorkerName() const { return "worker"; }
 
 private:
+    void Execute();
+    template <typename Step> void Guarded(Step step);
+
     bool started_ = false;
     std::atomic<bool> finished_{false};
+    std::atomic<bool> failed_{false};
     std::thread thread_;
+};
+
+// A task of a load (a loader, a counter, a listings page worker): whatever its work does, it
+// reports to its load exactly once, on the way out.
+class LoadTask : public WorkerThread {
+public:
+    void SetLoadTicket(LoadTicket load) { load_ = load; }
+    LoadTicket loadTicket() const { return load_; }
+
+protected:
+    // Tells the load that this task has finished (after the work, also when it threw).
+    virtual void ReportFinished(LoadTicket load) = 0;
+
+private:
+    void Finish() final { ReportFinished(load_); }
+
+    LoadTicket load_ = 0;
 };
 
 } // namespace bidmoor

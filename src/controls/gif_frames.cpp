@@ -62,7 +62,7 @@ bool IsGif(std::string_view data) {
     return data.substr(0, 3) == "GIF";
 }
 
-GifFile SplitGif(std::string_view data) {
+GifFile SplitGif(std::string_view data, std::size_t maxFrameBytes) {
     GifFile file;
     const Bytes bytes(data);
     if (!IsGif(data) || !bytes.Has(0, kScreenEnd)) {
@@ -93,11 +93,18 @@ GifFile SplitGif(std::string_view data) {
     head.replace(3, 3, "89a");
 
     PendingFrame pending;
+    std::size_t frameBytes = 0;
+    // False when the frame does not fit in what is left of the bound.
     auto finishFrame = [&](std::size_t blockStart, std::size_t blockEnd, int left, int top,
                            int width, int height) {
         const std::size_t start = pending.start.value_or(blockStart);
+        const std::size_t size = head.size() + (blockEnd - start) + 1;
+        if (size > maxFrameBytes - frameBytes) {
+            return false;
+        }
+        frameBytes += size;
         GifFrame frame;
-        frame.gif.reserve(head.size() + (blockEnd - start) + 1);
+        frame.gif.reserve(size);
         frame.gif = head;
         frame.gif.append(data.substr(start, blockEnd - start));
         frame.gif.push_back(';');
@@ -109,6 +116,7 @@ GifFile SplitGif(std::string_view data) {
         frame.disposal = pending.disposal;
         file.frames.push_back(std::move(frame));
         pending = PendingFrame{};
+        return true;
     };
 
     std::size_t pos = headerEnd;
@@ -128,8 +136,10 @@ GifFile SplitGif(std::string_view data) {
             if (!end) {
                 break;
             }
-            finishFrame(pos, *end, bytes.Word(pos + 1), bytes.Word(pos + 3), bytes.Word(pos + 5),
-                        bytes.Word(pos + 7));
+            if (!finishFrame(pos, *end, bytes.Word(pos + 1), bytes.Word(pos + 3),
+                             bytes.Word(pos + 5), bytes.Word(pos + 7))) {
+                break;
+            }
             pos = *end;
             continue;
         }
@@ -163,7 +173,9 @@ GifFile SplitGif(std::string_view data) {
                     grid[i] = bytes.Word(fields + 2 * static_cast<std::size_t>(i));
                 }
             }
-            finishFrame(pos, *end, grid[0], grid[1], grid[2], grid[3]);
+            if (!finishFrame(pos, *end, grid[0], grid[1], grid[2], grid[3])) {
+                break;
+            }
         }
         pos = *end;
     }

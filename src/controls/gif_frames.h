@@ -44,9 +44,15 @@ struct GifFile {
 // The data begins with "GIF".
 bool IsGif(std::string_view data);
 
-// Walks the blocks. Counting ends at the trailer, at a block of an unknown kind or at the end of
-// the data; a block cut off by the end of the data is not a frame. Never reads past `data`.
-GifFile SplitGif(std::string_view data);
+// Every frame repeats the file's screen and colour table, so a file of many tiny frames would
+// take many times its size: the frame GIFs of one picture hold at most this many bytes in all.
+inline constexpr std::size_t kMaxGifFrameBytes = std::size_t{64} << 20;
+
+// Walks the blocks. Counting ends at the trailer, at a block of an unknown kind, at the end of
+// the data, or at the first frame that would take the frames past `maxFrameBytes` (the picture
+// keeps the frames before it); a block cut off by the end of the data is not a frame. Never reads
+// past `data`.
+GifFile SplitGif(std::string_view data, std::size_t maxFrameBytes = kMaxGifFrameBytes);
 
 // How long a frame stays up: delays of 0 to 4 hundredths are shown for 100 ms.
 int ShownDelayMs(int delayHundredths);

@@ -296,7 +296,7 @@ void CAuctionsListData::RowsReady() {
     }
 }
 
-CAuctionThread::CAuctionThread(MainWindowServices& services, SiteId site)
+CAuctionThread::CAuctionThread(AuctionCounterServices& services, SiteId site)
     : services_(services), site_(site) {}
 
 CAuctionThread::~CAuctionThread() {
@@ -304,30 +304,33 @@ CAuctionThread::~CAuctionThread() {
 }
 
 void CAuctionThread::Run() {
-    try {
-        CListingsIndex& index = services_.ListingsIndex(site_);
-        index.Wait();
-        const std::string page = index.pageText();
-        if (list_ != nullptr) {
-            list_->DeleteAllRows();
-        }
-        const CMarketplaceSite& site = services_.Site(site_);
-        AuctionCount count =
-            CountAuctions(page, index.categoryKeys(), site.listingsHost(), site.domainSuffix());
-        if (list_ != nullptr) {
-            list_->SetRows(std::move(count.rows));
-        }
-        const double most = static_cast<double>(LLONG_MAX);
-        services_.SetTotal(site_,
-                           count.total >= most ? LLONG_MAX : static_cast<long long>(count.total));
-        if (list_ != nullptr) {
-            list_->SortRows(1, 0);
-            list_->RowsReady();
-        }
-    } catch (...) {
-        // Out of memory: the list keeps what it has; the load must still hear that we ended.
+    CListingsIndex& index = services_.ListingsIndex(site_);
+    index.Wait();
+    const std::string page = index.pageText();
+    if (list_ != nullptr) {
+        list_->DeleteAllRows();
     }
-    services_.LoaderFinished(load_);
+    const CMarketplaceSite& site = services_.Site(site_);
+    AuctionCount count =
+        CountAuctions(page, index.categoryKeys(), site.listingsHost(), site.domainSuffix());
+    if (list_ != nullptr) {
+        list_->SetRows(std::move(count.rows));
+    }
+    const double most = static_cast<double>(LLONG_MAX);
+    services_.SetTotal(site_,
+                       count.total >= most ? LLONG_MAX : static_cast<long long>(count.total));
+    if (list_ != nullptr) {
+        list_->SortRows(1, 0);
+        list_->RowsReady();
+    }
+}
+
+void CAuctionThread::ReportFinished(LoadTicket load) {
+    services_.LoaderFinished(load);
+}
+
+std::string_view CAuctionThread::WorkerName() const {
+    return site_ == SiteId::USA ? "USA auctions counter" : "UK auctions counter";
 }
 
 } // namespace bidmoor

@@ -97,34 +97,35 @@ private:
 
 // Counts one site: waits for the site's listings index, empties the list, scans every section,
 // shows the total, sorts by count largest first and tells the main window it has finished.
-class CAuctionThread : public WorkerThread {
+class CAuctionThread : public LoadTask {
 public:
-    CAuctionThread(MainWindowServices& services, SiteId site);
+    CAuctionThread(AuctionCounterServices& services, SiteId site);
     ~CAuctionThread() override;
-    void SetLoadTicket(LoadTicket load) { load_ = load; }
     // Without a list the count still runs and shows its total.
     void SetAuctionsList(CAuctionsListData& list) { list_ = &list; }
     SiteId site() const { return site_; }
 
 protected:
     void Run() override;
+    // Also when the count failed: the list keeps what it had.
+    void ReportFinished(LoadTicket load) override;
+    std::string_view WorkerName() const override;
 
 private:
-    MainWindowServices& services_;
+    AuctionCounterServices& services_;
     SiteId site_;
-    LoadTicket load_ = 0;
     CAuctionsListData* list_ = nullptr;
 };
 
 class CAuctionThreadUK : public CAuctionThread {
 public:
-    explicit CAuctionThreadUK(MainWindowServices& services)
+    explicit CAuctionThreadUK(AuctionCounterServices& services)
         : CAuctionThread(services, SiteId::UK) {}
 };
 
 class CAuctionThreadUSA : public CAuctionThread {
 public:
-    explicit CAuctionThreadUSA(MainWindowServices& services)
+    explicit CAuctionThreadUSA(AuctionCounterServices& services)
         : CAuctionThread(services, SiteId::USA) {}
 };
 

@@ -2,6 +2,7 @@
 // One keyword of a category (or one supplier of the wholesale directory) and the ordered lists of
 // them that tree items carry.
 
+#include "controls/category_tree_data.h"
 #include "web/text.h"
 
 #include <cstddef>
@@ -48,8 +49,9 @@ private:
 // (Add), or refers to records of other lists (AddReference: the "Top 200 Keywords" list refers to
 // records of the category lists); iteration gives the owned records, then the references. Adding
 // may move the records added before; once a list is complete its records stay where they are, so
-// views may keep `const CKeywordRecord*` as row data until the tree is emptied.
-class CKeywordArray {
+// views may keep `const CKeywordRecord*` as row data until the tree is emptied. A tree item
+// carries one as its attachment.
+class CKeywordArray final : public TreeAttachment {
 public:
     CKeywordArray() = default;
     CKeywordArray(const CKeywordArray&) = delete;

@@ -1,7 +1,5 @@
 #include "keywords/keywords_thread.h"
 
-#include "web/page_fetch.h"
-
 #include <thread>
 
 namespace bidmoor {
@@ -12,24 +10,6 @@ constexpr std::string_view kCatMarker = "~CAT~";
 constexpr std::string_view kSubcatMarker = "~SUBCAT~";
 constexpr std::string_view kSubOfSubcatMarker = "~SUBOFSUBCAT~";
 constexpr std::string_view kKeywordMarker = "~KEYWORD~";
-
-// Tells the main window on the way out, also when the work ended early.
-class FinishNotice {
-public:
-    FinishNotice(MainWindowServices* services, LoadTicket ticket)
-        : services_(services), ticket_(ticket) {}
-    FinishNotice(const FinishNotice&) = delete;
-    FinishNotice& operator=(const FinishNotice&) = delete;
-    ~FinishNotice() {
-        if (services_ != nullptr) {
-            services_->LoaderFinished(ticket_);
-        }
-    }
-
-private:
-    MainWindowServices* services_;
-    LoadTicket ticket_;
-};
 
 } // namespace
 
@@ -81,46 +61,43 @@ void CategoryFileReader::Line(std::string_view line) {
         const TreeItem owner = currentSubSubcategory_ != kNoItem ? currentSubSubcategory_
                                : currentSubcategory_ != kNoItem  ? currentSubcategory_
                                                                  : currentCategory_;
-        tree_.SetItemKeywords(owner, std::move(list));
+        SetItemKeywords(tree_, owner, std::move(list));
     }
 }
 
 const CKeywordArray* CategoryFileReader::Finish() {
-    return tree_.BuildTopKeywords();
+    return BuildTopKeywords(tree_);
 }
 
 CKeyWordsThread::~CKeyWordsThread() {
     Wait();
 }
 
-void CKeyWordsThread::Run() {
-    const FinishNotice notice(services_, ticket_);
+bool CKeyWordsThread::BeginFile() {
     if (tree_ == nullptr) {
-        return;
+        return false;
     }
-    CategoryFileReader reader(
-        *tree_,
-        [this] {
-            if (services_ != nullptr) {
-                services_->StepProgress();
-            }
-        },
-        pause_);
-    if (services_ != nullptr) {
-        Connection connection(network_);
-        FetchOptions options;
-        options.readBufferSize = 4096;
-        options.failurePolicy = FailurePolicy::DiscardAll;
-        options.onLine = [&reader](std::string_view line) { reader.Line(line); };
-        PageFetch(connection, VendorFile(services_->VendorBaseUrl(), fileName_), options);
-    }
-    const CKeywordArray* top = reader.Finish();
+    reader_.emplace(
+        *tree_, [this] { services()->StepProgress(); }, pause_);
+    return true;
+}
+
+void CKeyWordsThread::FileLine(std::string_view line) {
+    reader_->Line(line);
+}
+
+void CKeyWordsThread::EndFile() {
+    const CKeywordArray* top = reader_->Finish();
     if (keywordSink_ != nullptr) {
         keywordSink_->ShowKeywords(top);
     }
     if (treeSink_ != nullptr) {
         treeSink_->TreeFilled(*tree_);
     }
+}
+
+std::string_view CKeyWordsThread::WorkerName() const {
+    return fileName() == kCategoryListUK ? "UK keyword loader" : "USA keyword loader";
 }
 
 } // namespace bidmoor

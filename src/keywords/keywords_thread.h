@@ -1,13 +1,13 @@
 #pragma once
 // The category keyword file loaders of the two sites, and the line reader they share.
 
-#include "base/main_window_services.h"
-#include "base/worker_thread.h"
-#include "keywords/category_tree_data.h"
+#include "base/vendor_file_loader.h"
+#include "keywords/keyword_tree.h"
 #include "web/settings.h"
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,34 +45,29 @@ private:
 // empty (the main window empties it before a refresh) and is written only by this thread until
 // the sinks are called. The busy flag is left to the main window, which clears it when the whole
 // load has completed.
-class CKeyWordsThread : public WorkerThread {
+class CKeyWordsThread : public VendorFileLoader {
 public:
     ~CKeyWordsThread() override;
 
-    void SetServices(MainWindowServices* services) { services_ = services; }
-    void SetLoadTicket(LoadTicket ticket) { ticket_ = ticket; }
     void SetTree(CCategoryTreeData* tree) { tree_ = tree; }
-    void SetNetwork(const NetworkSettings& network) { network_ = network; }
     void SetPause(std::chrono::milliseconds pause) { pause_ = pause; }
     // Optional: the view of the tree and the site's keyword list.
     void SetTreeSink(TreeFillSink* sink) { treeSink_ = sink; }
     void SetKeywordListSink(KeywordListSink* sink) { keywordSink_ = sink; }
 
-    std::string_view fileName() const { return fileName_; }
-
 protected:
-    explicit CKeyWordsThread(std::string_view fileName) : fileName_(fileName) {}
-    void Run() override;
+    explicit CKeyWordsThread(std::string_view fileName) : VendorFileLoader(fileName) {}
+    bool BeginFile() override;
+    void FileLine(std::string_view line) override;
+    void EndFile() override;
+    std::string_view WorkerName() const override;
 
 private:
-    std::string_view fileName_;
-    MainWindowServices* services_ = nullptr;
-    LoadTicket ticket_ = 0;
     CCategoryTreeData* tree_ = nullptr;
-    NetworkSettings network_;
     std::chrono::milliseconds pause_ = kCategoryLinePause;
     TreeFillSink* treeSink_ = nullptr;
     KeywordListSink* keywordSink_ = nullptr;
+    std::optional<CategoryFileReader> reader_;
 };
 
 class CKeyWordsThreadUK : public CKeyWordsThread {

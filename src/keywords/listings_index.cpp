@@ -89,7 +89,7 @@ void CListingsIndex::Fill(std::string pageText, ListingsOverview overview) {
     overview_ = std::move(overview);
 }
 
-CListingsPageThread::CListingsPageThread(MainWindowServices& services, SiteId site)
+CListingsPageThread::CListingsPageThread(ListingsPageServices& services, SiteId site)
     : services_(services), site_(site) {}
 
 CListingsPageThread::~CListingsPageThread() {
@@ -97,17 +97,19 @@ CListingsPageThread::~CListingsPageThread() {
 }
 
 void CListingsPageThread::Run() {
-    CListingsIndex& index = services_.ListingsIndex(site_);
-    try {
-        FetchResult page = services_.MainWindowPageFetch(services_.Site(site_).listingsUrl());
-        ListingsOverview overview = BuildListingsOverview(page.text);
-        index.Fill(std::move(page.text), std::move(overview));
-    } catch (...) {
-        // Out of memory while building: the index stays empty, like an unreachable page.
-    }
+    FetchResult page = services_.MainWindowPageFetch(services_.Site(site_).listingsUrl());
+    ListingsOverview overview = BuildListingsOverview(page.text);
+    services_.ListingsIndex(site_).Fill(std::move(page.text), std::move(overview));
+}
+
+void CListingsPageThread::ReportFinished(LoadTicket load) {
     // The event first: a counter blocked on it must never wait on our notification.
-    index.Set();
-    services_.CountFinishedTask(load_);
+    services_.ListingsIndex(site_).Set();
+    services_.CountFinishedTask(load);
+}
+
+std::string_view CListingsPageThread::WorkerName() const {
+    return site_ == SiteId::USA ? "USA listings page worker" : "UK listings page worker";
 }
 
 } // namespace bidmoor

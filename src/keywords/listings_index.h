@@ -83,19 +83,21 @@ private:
 // Fetches the site's overview page through the main window, fills the site's index, sets its
 // ready event and counts one finished task of its load. The event is set whatever happens, so
 // no counter waits forever.
-class CListingsPageThread : public WorkerThread {
+class CListingsPageThread : public LoadTask {
 public:
-    CListingsPageThread(MainWindowServices& services, SiteId site);
+    CListingsPageThread(ListingsPageServices& services, SiteId site);
     ~CListingsPageThread() override;
-    void SetLoadTicket(LoadTicket load) { load_ = load; }
 
 protected:
     void Run() override;
+    // Sets the event, then counts the task: also when building the index failed, which leaves it
+    // empty as an unreachable page does.
+    void ReportFinished(LoadTicket load) override;
+    std::string_view WorkerName() const override;
 
 private:
-    MainWindowServices& services_;
+    ListingsPageServices& services_;
     SiteId site_;
-    LoadTicket load_ = 0;
 };
 
 } // namespace bidmoor

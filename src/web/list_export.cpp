@@ -128,7 +128,9 @@ public:
 private:
     void AppendHtmlCell(const Cell& cell) {
         out_ += "<td><b>";
-        if (cell.linked) {
+        // Only the addresses the browser would open become links; another scheme
+        // ("javascript:" from a remote file) stays plain text.
+        if (cell.linked && IsBrowsableAddress(cell.link)) {
             out_ += "<a href=\"";
             out_ += HtmlEscaped(cell.link);
             out_ += "\" target=\"_new\">";
@@ -238,9 +240,25 @@ ExportResult ExportWordReport(const std::string& path, std::span<const WordRepor
     return WriteInForm(path, [&](ExportForm form) { return RenderWordReport(form, rows); });
 }
 
+namespace {
+
+// Writes every byte. A short write says nothing of why; writing the rest then fails with the
+// system's reason, which is what the error string reports.
+bool WriteAll(QFileDevice& file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const qint64 n = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+} // namespace
+
 ExportResult WriteExportFile(const std::string& path, std::string_view bytes) {
     const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-    const auto size = static_cast<qint64>(bytes.size());
     struct stat info {};
     const bool special = ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
     if (special) {
@@ -250,7 +268,7 @@ ExportResult WriteExportFile(const std::string& path, std::string_view bytes) {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             return {ExportOutcome::CannotCreate, path, file.errorString().toStdString()};
         }
-        if (file.write(bytes.data(), size) != size || !file.flush()) {
+        if (!WriteAll(file, bytes) || !file.flush()) {
             return {ExportOutcome::WriteFailed, path, file.errorString().toStdString()};
         }
         file.close();
@@ -265,7 +283,7 @@ ExportResult WriteExportFile(const std::string& path, std::string_view bytes) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return {ExportOutcome::CannotCreate, path, file.errorString().toStdString()};
     }
-    if (file.write(bytes.data(), size) != size) {
+    if (!WriteAll(file, bytes)) {
         std::string error = file.errorString().toStdString();
         file.cancelWriting();
         return {ExportOutcome::WriteFailed, path, std::move(error)};

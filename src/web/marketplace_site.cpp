@@ -11,7 +11,25 @@ std::string WithoutScheme(std::string_view url) {
     return std::string(at == std::string_view::npos ? url : url.substr(at + 3));
 }
 
+bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
+    if (text.size() < lowerPrefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+        const char c = text[i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != lowerPrefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+bool IsBrowsableAddress(std::string_view address) {
+    return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
+}
 
 CMarketplaceSite::CMarketplaceSite(SiteId id, const SiteSettings& settings)
     : id_(id), listingsUrl_(settings.listingsUrl),

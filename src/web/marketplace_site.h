@@ -63,6 +63,11 @@ std::string ItemPageLink(std::string_view link);
 // The popular search terms of a word.
 std::string SearchTermsAddress(std::string_view suggestionUrl, std::string_view word);
 
+// True for http:// and https:// addresses (scheme in any case). Addresses come from remote pages
+// and files, so nothing else (file:, javascript:, ftp:, a leading "-") is ever opened in the
+// browser or written as a link into an export.
+bool IsBrowsableAddress(std::string_view address);
+
 // Files on the vendor's web server.
 inline constexpr std::string_view kCategoryListUSA = "/CategoryListUSA2.txt";
 inline constexpr std::string_view kCategoryListUK = "/CategoryListUK2.txt";

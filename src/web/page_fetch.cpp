@@ -2,10 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,23 +50,123 @@ std::string ErrorText(CURLcode code, const char* buffer) {
     return text;
 }
 
+long Clamped(long seconds) {
+    return std::clamp(seconds, kMinTimeoutSeconds, kMaxTimeoutSeconds);
+}
+
+curl_off_t PageLimitBytes(const NetworkSettings& network) {
+    return static_cast<curl_off_t>(std::clamp(network.maxPageMb, kMinPageMb, kMaxPageMb)) * 1024 *
+           1024;
+}
+
+// Watches one transfer for the rules libcurl does not keep itself: no byte for the stall time
+// (libcurl's low-speed limit averages over several seconds, so it sees a stall late) and a body
+// larger than the page limit (a server may send no length). Says why it stopped the transfer.
+class TransferWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    TransferWatch(CURL* curl, const NetworkSettings& network)
+        : curl_(curl), stall_(std::chrono::seconds(Clamped(network.stallTimeoutSeconds))),
+          stallSeconds_(Clamped(network.stallTimeoutSeconds)),
+          maxPageMb_(std::clamp(network.maxPageMb, kMinPageMb, kMaxPageMb)),
+          limit_(PageLimitBytes(network)) {}
+
+    // Any byte of the answer, head or body.
+    void Arrived() { lastByte_ = Clock::now(); }
+
+    // False once the body passes the page limit.
+    bool AcceptBody(std::size_t bytes) {
+        Arrived();
+        body_ += static_cast<curl_off_t>(bytes);
+        if (body_ > limit_) {
+            TooLarge();
+            return false;
+        }
+        return true;
+    }
+
+    // libcurl calls this at least once a second while the transfer runs; nonzero ends it.
+    int Check() {
+        if (!requestSent_) {
+            // Connecting is the connect time-out's business; the stall clock starts once the
+            // request has gone out.
+            curl_off_t pretransfer = 0;
+            curl_easy_getinfo(curl_, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+            if (pretransfer <= 0) {
+                return 0;
+            }
+            requestSent_ = true;
+            lastByte_ = std::max(lastByte_, Clock::now());
+        }
+        if (Clock::now() - lastByte_ >= stall_) {
+            reason_ = "No data received for " + std::to_string(stallSeconds_) +
+                      " s ([network] stall_timeout)";
+            return 1;
+        }
+        return 0;
+    }
+
+    void TooLarge() {
+        reason_ = "Larger than " + std::to_string(maxPageMb_) + " MB ([network] max_page_mb)";
+    }
+
+    curl_off_t limit() const { return limit_; }
+
+    // Empty unless the watch ended the transfer.
+    const std::string& reason() const { return reason_; }
+
+private:
+    CURL* curl_;
+    Clock::duration stall_;
+    long stallSeconds_;
+    long maxPageMb_;
+    curl_off_t limit_;
+    curl_off_t body_ = 0;
+    bool requestSent_ = false;
+    Clock::time_point lastByte_{};
+    std::string reason_;
+};
+
+int CheckTransfer(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<TransferWatch*>(user)->Check();
+}
+
+std::size_t CountHeader(char*, std::size_t size, std::size_t count, void* user) {
+    static_cast<TransferWatch*>(user)->Arrived();
+    return size * count;
+}
+
 // Options shared by the fetch, the probe and the FTP download: direct connections only, no
-// signals (we run on worker threads), and time-outs so a dead server cannot hang a worker.
-void SetTransportOptions(CURL* curl, const NetworkSettings& network, char* errorBuffer) {
+// signals (we run on worker threads), and limits so that no server can hold a worker for ever.
+void SetTransportOptions(CURL* curl, const NetworkSettings& network, char* errorBuffer,
+                         TransferWatch& watch) {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     // The environment's proxy variables must not route us anywhere.
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, network.connectTimeoutSeconds);
-    // A stall: less than one byte per second for the whole stall period.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, network.stallTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, Clamped(network.connectTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, Clamped(network.totalTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, PageLimitBytes(network));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckTransfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CountHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &watch);
+}
+
+// Why a transfer failed: our own reason when the watch ended it, else libcurl's.
+std::string FailureText(CURLcode code, const char* buffer, TransferWatch& watch) {
+    if (code == CURLE_FILESIZE_EXCEEDED) {
+        watch.TooLarge();
+    }
+    return watch.reason().empty() ? ErrorText(code, buffer) : watch.reason();
 }
 
 void SetHttpOptions(CURL* curl, const std::string& url, const RequestHeaders& headers,
-                    const NetworkSettings& network, char* errorBuffer) {
-    SetTransportOptions(curl, network, errorBuffer);
+                    const NetworkSettings& network, char* errorBuffer, TransferWatch& watch) {
+    SetTransportOptions(curl, network, errorBuffer, watch);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
@@ -118,19 +221,39 @@ public:
         return EndLine();
     }
 
+    // Room for a body of the announced length, so that the page is not copied as it grows.
+    void Reserve(std::size_t bytes) {
+        if (Holding()) {
+            held_.reserve(bytes);
+        } else if (!options_.onLine) {
+            text_.reserve(bytes);
+        }
+    }
+
     bool aborted() const { return aborted_; }
+    // What a line's handling threw inside libcurl's callback, to be thrown again outside it.
+    void SetFailure(std::exception_ptr failure) { failure_ = std::move(failure); }
+    const std::exception_ptr& failure() const { return failure_; }
     std::string& text() { return text_; }
     std::string& tail() { return line_; }
 
     // Line form with every line held back: hand them over now that the body is complete.
     void DeliverHeldLines() {
-        for (const std::string& line : held_) {
-            options_.onLine(line);
+        const std::string_view held(held_);
+        std::size_t start = 0;
+        while (start < held.size()) {
+            const std::size_t end = held.find('\n', start);
+            options_.onLine(held.substr(start, end - start));
+            start = end + 1;
         }
-        held_.clear();
+        std::string().swap(held_);
     }
 
 private:
+    bool Holding() const {
+        return options_.onLine && options_.failurePolicy == FailurePolicy::DiscardAll;
+    }
+
     void AppendWithoutCr(const char* data, std::size_t size) {
         if (size > 0) {
             tailOpen_ = true;
@@ -148,8 +271,11 @@ private:
         }
         if (!options_.onLine) {
             text_ += line_;
-        } else if (options_.failurePolicy == FailurePolicy::DiscardAll) {
-            held_.push_back(line_);
+        } else if (Holding()) {
+            // One buffer of every line, each ended by a line feed: near the size of the body,
+            // where a string per line would cost tens of bytes for every empty line.
+            held_ += line_;
+            held_ += '\n';
         } else {
             options_.onLine(line_);
         }
@@ -167,14 +293,40 @@ private:
     std::string line_;
     bool tailOpen_ = false; // bytes have arrived since the last line feed
     std::string text_;
-    std::vector<std::string> held_;
+    std::string held_;
     bool aborted_ = false;
+    std::exception_ptr failure_;
+};
+
+struct FetchState {
+    CURL* curl;
+    TransferWatch& watch;
+    LineReader& reader;
+    bool started = false;
 };
 
 std::size_t WriteLines(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* reader = static_cast<LineReader*>(user);
+    auto* state = static_cast<FetchState*>(user);
     const std::size_t bytes = size * count;
-    return reader->Feed(data, bytes) ? bytes : 0;
+    if (!state->watch.AcceptBody(bytes)) {
+        return 0;
+    }
+    // No exception may unwind through libcurl: the transfer ends here instead.
+    try {
+        if (!state->started) {
+            state->started = true;
+            curl_off_t length = -1;
+            curl_easy_getinfo(state->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            if (length > 0) {
+                state->reader.Reserve(
+                    static_cast<std::size_t>(std::min(length, state->watch.limit())));
+            }
+        }
+        return state->reader.Feed(data, bytes) ? bytes : 0;
+    } catch (...) {
+        state->reader.SetFailure(std::current_exception());
+        return 0;
+    }
 }
 
 } // namespace
@@ -251,15 +403,25 @@ FetchResult PageFetch(Connection& connection, std::string_view url, const FetchO
     const RequestHeaders headers;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     LineReader reader(options);
+    TransferWatch watch(curl, connection.network());
+    FetchState state{curl, watch, reader};
 
-    SetHttpOptions(curl, address, headers, connection.network(), errorBuffer);
+    SetHttpOptions(curl, address, headers, connection.network(), errorBuffer, watch);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(options.readBufferSize));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteLines);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reader);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
 
     CURLcode code = curl_easy_perform(curl);
-    if (code == CURLE_OK && !reader.Finish()) {
-        code = CURLE_WRITE_ERROR; // stopped on the last line
+    try {
+        if (reader.failure()) {
+            std::rethrow_exception(reader.failure());
+        }
+        if (code == CURLE_OK && !reader.Finish()) {
+            code = CURLE_WRITE_ERROR; // stopped on the last line
+        }
+    } catch (...) {
+        connection.Release(curl, false);
+        throw;
     }
 
     if (reader.aborted()) {
@@ -272,7 +434,7 @@ FetchResult PageFetch(Connection& connection, std::string_view url, const FetchO
     if (code != CURLE_OK) {
         connection.Release(curl, false);
         result.failed = true;
-        result.error = ErrorText(code, errorBuffer);
+        result.error = FailureText(code, errorBuffer, watch);
         if (options.failurePolicy == FailurePolicy::ReturnPartial && !options.onLine) {
             // Everything read so far, the unfinished line included.
             result.text = std::move(reader.text());
@@ -314,8 +476,15 @@ bool ProbeUrl(std::string_view url, const NetworkSettings& network) {
     const RequestHeaders headers;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool answered = false;
+    // Only reachability is tested, before any window shows: short limits of its own.
+    NetworkSettings limits = network;
+    limits.connectTimeoutSeconds =
+        std::min(Clamped(network.connectTimeoutSeconds), kProbeConnectTimeoutSeconds);
+    limits.totalTimeoutSeconds =
+        std::min(Clamped(network.totalTimeoutSeconds), kProbeTotalTimeoutSeconds);
+    TransferWatch watch(curl, limits);
 
-    SetHttpOptions(curl, address, headers, network, errorBuffer);
+    SetHttpOptions(curl, address, headers, limits, errorBuffer, watch);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &StopAtStatusLine);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &answered);
@@ -405,12 +574,16 @@ int CreateTemporaryBeside(const std::string& target, std::string& path) {
 
 struct FileSink {
     int fd = -1;
+    TransferWatch& watch;
     bool failed = false;
 };
 
 std::size_t WriteToFile(char* data, std::size_t size, std::size_t count, void* user) {
     auto* sink = static_cast<FileSink*>(user);
     const std::size_t bytes = size * count;
+    if (!sink->watch.AcceptBody(bytes)) {
+        return 0;
+    }
     std::size_t done = 0;
     while (done < bytes) {
         const ssize_t n = ::write(sink->fd, data + done, bytes - done);
@@ -443,11 +616,11 @@ FtpResult FtpDownload(const FtpAccount& account, std::string_view remoteName,
                       const std::string& localPath, const NetworkSettings& network) {
     FtpResult result;
     if (!SafeRemoteName(remoteName)) {
-        result.error = "Refused remote file name";
+        result.error = kRefusedRemoteName;
         return result;
     }
     if (!SafeHost(account.host)) {
-        result.error = "Invalid FTP host";
+        result.error = kInvalidFtpHost;
         return result;
     }
     GlobalInit();
@@ -460,29 +633,32 @@ FtpResult FtpDownload(const FtpAccount& account, std::string_view remoteName,
     url += EncodePath(remoteName);
 
     std::string temporary;
-    FileSink sink;
-    sink.fd = CreateTemporaryBeside(localPath, temporary);
-    if (sink.fd < 0) {
+    const int fd = CreateTemporaryBeside(localPath, temporary);
+    if (fd < 0) {
         result.error = std::string("Cannot create local file: ") + std::strerror(errno);
         return result;
     }
 
     CURL* curl = curl_easy_init();
     if (curl == nullptr) {
-        ::close(sink.fd);
+        ::close(fd);
         ::unlink(temporary.c_str());
         result.error = "Out of memory";
         return result;
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    SetTransportOptions(curl, network, errorBuffer);
+    // The picture is read whole into memory to be shown, so the page limit holds for it too.
+    TransferWatch watch(curl, network);
+    FileSink sink{fd, watch};
+    SetTransportOptions(curl, network, errorBuffer, watch);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     // Credentials as options, never inside the URL text.
     curl_easy_setopt(curl, CURLOPT_USERNAME, account.user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, account.password.c_str());
     curl_easy_setopt(curl, CURLOPT_FTPPORT, "-"); // active mode, from the control address
-    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, network.connectTimeoutSeconds * 1000L);
+    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS,
+                     Clamped(network.connectTimeoutSeconds) * 1000L);
     curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToFile);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
@@ -500,9 +676,16 @@ FtpResult FtpDownload(const FtpAccount& account, std::string_view remoteName,
         } else {
             // libcurl's error buffer keeps the first message of the transfer, which for FTP is
             // often a harmless note from the data connection set-up; the code says what failed.
-            result.error = curl_easy_strerror(code);
-            if (reply > 0) {
-                result.error += " (server reply " + std::to_string(reply) + ")";
+            if (code == CURLE_FILESIZE_EXCEEDED) {
+                watch.TooLarge();
+            }
+            if (!watch.reason().empty()) {
+                result.error = watch.reason();
+            } else {
+                result.error = curl_easy_strerror(code);
+                if (reply > 0) {
+                    result.error += " (server reply " + std::to_string(reply) + ")";
+                }
             }
             result.error = WithoutSecret(std::move(result.error), account.password);
         }

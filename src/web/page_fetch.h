@@ -54,8 +54,10 @@ struct FetchOptions {
 };
 
 struct FetchResult {
-    std::string text;    // page text (empty in line form)
-    bool failed = false; // could not resolve, connect, send or receive, or timed out
+    std::string text; // page text (empty in line form)
+    // Could not resolve, connect, send or receive; no byte for the stall time, over the total
+    // time, or more than the page limit.
+    bool failed = false;
     bool aborted = false;
     std::string error; // the failure's description, at most 260 characters
 };
@@ -65,7 +67,10 @@ inline constexpr std::string_view kAborted = "ABORTED";
 FetchResult PageFetch(Connection& connection, std::string_view url,
                       const FetchOptions& options = {});
 
-// Any answer of the server, whatever its status, counts as reachable.
+// Any answer of the server, whatever its status, counts as reachable. The probe keeps to at most
+// these limits, whatever the settings say: it runs before any window is shown.
+inline constexpr long kProbeConnectTimeoutSeconds = 5;
+inline constexpr long kProbeTotalTimeoutSeconds = 10;
 bool ProbeUrl(std::string_view url, const NetworkSettings& network = {});
 
 // A URL with every blank, control byte and byte above 0x7E percent-encoded; nothing else changes.
@@ -81,6 +86,10 @@ struct FtpResult {
     bool ok = false;
     std::string error;
 };
+
+// Errors of a download refused before any connection is made.
+inline constexpr const char* kRefusedRemoteName = "Refused remote file name";
+inline constexpr const char* kInvalidFtpHost = "Invalid FTP host";
 
 // Downloads `remoteName` (relative to the account's start directory) in binary, active mode into
 // `localPath`, which is replaced only when the whole file has arrived.

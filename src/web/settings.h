@@ -2,8 +2,10 @@
 // Read-only program settings from an INI file. Every key has a built-in default; nothing is ever
 // written back.
 
+#include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace bidmoor {
 
@@ -26,8 +28,31 @@ struct VendorSettings {
 
 struct NetworkSettings {
     long connectTimeoutSeconds = 30;
-    long stallTimeoutSeconds = 60;
+    long stallTimeoutSeconds = 60; // no byte for this long fails the fetch
+    long totalTimeoutSeconds = 300;
+    long maxPageMb = 64; // a larger page fails as a broken connection does
 };
+
+// What a number of the settings file may be: time-outs from one second to one day, pages up to
+// 4 GB (a page is held whole in memory).
+inline constexpr long kMinTimeoutSeconds = 1;
+inline constexpr long kMaxTimeoutSeconds = 24 * 60 * 60;
+inline constexpr long kMinPageMb = 1;
+inline constexpr long kMaxPageMb = 4096;
+
+struct SettingNumber {
+    enum class Status {
+        Ok,
+        Clamped,    // a number outside [min, max]: the nearest bound is used
+        NotANumber, // the fallback is used
+    };
+    long value = 0;
+    Status status = Status::Ok;
+};
+
+// A decimal whole number (blanks around it allowed, an optional sign), clamped into [min, max];
+// anything else gives the fallback. Numbers of any length are read without overflow.
+SettingNumber ReadSettingNumber(std::string_view text, long fallback, long min, long max);
 
 struct Settings {
     VendorSettings vendor;
@@ -36,12 +61,16 @@ struct Settings {
     std::string suggestionUrl;
     NetworkSettings network;
     std::string browserCommand;
+    // The file these settings came from; empty for the built-in defaults.
+    std::string sourceFile;
 
     // The built-in defaults.
     static Settings Defaults();
-    // Defaults overlaid by the keys of the INI file at `path`; a missing or unreadable file gives
-    // the defaults.
+    // Defaults overlaid by the keys of the INI file at `path`. A file that is missing, cannot be
+    // read or is a directory gives the defaults, and a number that is not one or is out of range
+    // gives its default or nearest bound; each with one warning line on `warnings`.
     static Settings Load(const std::string& path);
+    static Settings Load(const std::string& path, std::ostream& warnings);
 };
 
 // The settings file the desktop program reads: $BIDMOOR_SETTINGS, then bidmoor.ini in the working

@@ -1,7 +1,5 @@
 #include "wholesale/wholesale_items_thread.h"
 
-#include "web/page_fetch.h"
-
 namespace bidmoor {
 
 namespace {
@@ -33,9 +31,9 @@ void WholesaleFileReader::Line(std::string_view line) {
         // The first company ends at the first separator found from the marker itself.
         auto list =
             KeywordPairs(line, at + static_cast<Pos>(kKeywordMarker.size()), at, categoryAddress_);
-        tree_.SetItemKeywords(currentSubcategory_ != kNoItem ? currentSubcategory_
-                                                             : currentCategory_,
-                              std::move(list));
+        SetItemKeywords(tree_,
+                        currentSubcategory_ != kNoItem ? currentSubcategory_ : currentCategory_,
+                        std::move(list));
     }
 }
 
@@ -43,26 +41,19 @@ CWholesaleItemsThread::~CWholesaleItemsThread() {
     Wait();
 }
 
-void CWholesaleItemsThread::Run() {
-    struct Notice {
-        MainWindowServices* services;
-        LoadTicket ticket;
-        ~Notice() {
-            if (services != nullptr) {
-                services->LoaderFinished(ticket);
-            }
-        }
-    } const notice{services_, ticket_};
-    if (tree_ == nullptr || services_ == nullptr) {
-        return;
+bool CWholesaleItemsThread::BeginFile() {
+    if (tree_ == nullptr) {
+        return false;
     }
-    WholesaleFileReader reader(*tree_);
-    Connection connection(network_);
-    FetchOptions options;
-    options.readBufferSize = 4096;
-    options.failurePolicy = FailurePolicy::DiscardAll;
-    options.onLine = [&reader](std::string_view line) { reader.Line(line); };
-    PageFetch(connection, VendorFile(services_->VendorBaseUrl(), kWholesaleItems), options);
+    reader_.emplace(*tree_);
+    return true;
+}
+
+void CWholesaleItemsThread::FileLine(std::string_view line) {
+    reader_->Line(line);
+}
+
+void CWholesaleItemsThread::EndFile() {
     if (treeSink_ != nullptr) {
         treeSink_->TreeFilled(*tree_);
     }

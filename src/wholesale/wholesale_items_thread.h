@@ -2,11 +2,12 @@
 // The wholesale directory loader: categories, subcategories and their supplier lists, read from
 // the vendor's wholesale file into the same tree data the category trees use.
 
-#include "base/main_window_services.h"
-#include "base/worker_thread.h"
-#include "keywords/category_tree_data.h"
+#include "base/vendor_file_loader.h"
+#include "controls/category_tree_data.h"
+#include "keywords/keyword_tree.h"
 #include "web/settings.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,26 +36,25 @@ private:
 // Fetches the wholesale file into its tree and reports LoaderFinished on its way out. Parameters
 // are set before Start(); the tree must be empty and is written only by this thread until the
 // sink is called. A file that cannot be fetched leaves the tree unchanged.
-class CWholesaleItemsThread : public WorkerThread {
+class CWholesaleItemsThread : public VendorFileLoader {
 public:
+    CWholesaleItemsThread() : VendorFileLoader(kWholesaleItems) {}
     ~CWholesaleItemsThread() override;
 
-    void SetServices(MainWindowServices* services) { services_ = services; }
-    void SetLoadTicket(LoadTicket ticket) { ticket_ = ticket; }
     void SetTree(CWholesaleTreeData* tree) { tree_ = tree; }
-    void SetNetwork(const NetworkSettings& network) { network_ = network; }
     // Optional: the wholesale tree's view.
     void SetTreeSink(TreeFillSink* sink) { treeSink_ = sink; }
 
 protected:
-    void Run() override;
+    bool BeginFile() override;
+    void FileLine(std::string_view line) override;
+    void EndFile() override;
+    std::string_view WorkerName() const override { return "wholesale loader"; }
 
 private:
-    MainWindowServices* services_ = nullptr;
-    LoadTicket ticket_ = 0;
     CWholesaleTreeData* tree_ = nullptr;
-    NetworkSettings network_;
     TreeFillSink* treeSink_ = nullptr;
+    std::optional<WholesaleFileReader> reader_;
 };
 
 } // namespace bidmoor

@@ -1,4 +1,5 @@
 #include "sample_server.h"
+#include "support/raw_http_server.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,10 @@ TEST_F(CliTest, ProbeFallsBackAndFailsWithTheMessage) {
     EXPECT_NE(r.err.find("Error - There is either no internet connection or the Bidmoor server "
                          "is temporarily down (Please wait and try again later)."),
               std::string::npos);
+    EXPECT_NE(r.err.find("Addresses tried: " + dead + ", then " + dead +
+                         "\nSettings file: " + bothDead + "\n"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(CliTest, FetchPrintsPageTextOrLines) {
@@ -81,6 +86,68 @@ TEST_F(CliTest, FetchPrintsPageTextOrLines) {
         expected.push_back('\n');
     }
     EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(CliTest, FetchThatCannotReadThePageExitsOneWithTheError) {
+    test::RawHttpServer loop([](const std::string&) {
+        return test::RawReply{
+            "HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n"};
+    });
+    using Kind = sample::Fault::Kind;
+    server_.AddFault({"www.vendor.localhost", "/reset.txt", Kind::ResetMidBody, 0});
+    server_.AddFault({"www.vendor.localhost", "/stall.txt", Kind::StallBody, 0});
+    server_.AddFault({"www.vendor.localhost", "/silent.txt", Kind::NoAnswer, 0});
+    const std::string quick = dir_.File("quick.ini");
+    test::WriteFile(quick, "[network]\nconnect_timeout=2\nstall_timeout=1\n");
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string error; // part of the error text
+    };
+    const std::vector<Case> cases = {
+        {"refused port", "http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/", "onnect"},
+        {"reset", Url("www.vendor.localhost", "/reset.txt"), ""},
+        {"stall", Url("www.vendor.localhost", "/stall.txt"), "No data received for 1 s"},
+        {"no answer", Url("www.vendor.localhost", "/silent.txt"), "No data received for 1 s"},
+        {"redirect loop", loop.Url("/again"), "redirect"},
+        {"file scheme", "file:///etc/passwd", "file"},
+        {"ftp scheme", "ftp://127.0.0.1/banner.gif", "ftp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool lines : {false, true}) {
+            std::vector<std::string> args{"fetch", c.url};
+            if (lines) {
+                args.push_back("--lines");
+            }
+            const auto r = Cli(args, quick);
+            EXPECT_EQ(r.exitCode, 1) << r.err;
+            const std::string prefix = "bidmoor-cli: fetch " + c.url + ": ";
+            EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
+            EXPECT_GT(r.err.size(), prefix.size() + 1);
+            EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find("root:"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(CliTest, FetchOfAnErrorStatusPrintsItsBodyAndExitsZero) {
+    server_.AddFault(
+        {"www.vendor.localhost", "/broken.txt", sample::Fault::Kind::ErrorStatus, 503});
+    const std::string url = Url("www.vendor.localhost", "/broken.txt");
+    const auto raw = test::RunProcess({"/usr/bin/curl", "-s", "--noproxy", "*", url});
+    ASSERT_EQ(raw.exitCode, 0);
+    ASSERT_FALSE(raw.out.empty());
+    std::string joined;
+    for (char c : raw.out) {
+        if (c != '\r' && c != '\n') {
+            joined.push_back(c);
+        }
+    }
+    const auto r = Cli({"fetch", url});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, joined);
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwo) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <future>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,9 +26,15 @@ protected:
         return "http://" + host + ":" + std::to_string(server_.Port()) + path;
     }
     std::string Dead() const { return "http://127.0.0.1:" + std::to_string(ClosedPort()); }
+    Settings Addresses(const std::string& webSite, const std::string& fallback) const {
+        Settings settings = Settings::Defaults();
+        settings.vendor.webSite = webSite;
+        settings.vendor.fallback = fallback;
+        settings.network = {2, 2};
+        return settings;
+    }
 
     sample::SampleServer server_{sample::SampleOptions{}};
-    NetworkSettings network_{2, 2};
 };
 
 TEST_F(ProbeTest, SettlesOnTheFirstAddressThatAnswers) {
@@ -45,24 +53,49 @@ TEST_F(ProbeTest, SettlesOnTheFirstAddressThatAnswers) {
     };
     for (const auto& c : cases) {
         RecordingMessages messages;
-        VendorSettings vendor;
-        vendor.webSite = c.webSite;
-        vendor.fallback = c.fallback;
-        EXPECT_EQ(SettleVendorBaseUrl(vendor, network_, messages), c.expected);
+        EXPECT_EQ(SettleVendorBaseUrl(Addresses(c.webSite, c.fallback), messages), c.expected);
         EXPECT_TRUE(messages.shown().empty());
     }
 }
 
-TEST_F(ProbeTest, NeitherAnswersShowsTheErrorOnce) {
+TEST_F(ProbeTest, NeitherAnswersShowsTheErrorOnceWithWhatWasTried) {
     RecordingMessages messages;
-    VendorSettings vendor;
-    vendor.webSite = Dead();
-    vendor.fallback = "http://no-such-host.invalid";
-    EXPECT_EQ(SettleVendorBaseUrl(vendor, network_, messages), std::nullopt);
+    const std::string dead = Dead();
+    Settings settings = Addresses(dead, "http://no-such-host.invalid");
+    settings.sourceFile = "/home/seller/.config/bidmoor/bidmoor.ini";
+    EXPECT_EQ(SettleVendorBaseUrl(settings, messages), std::nullopt);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text,
               "Error - There is either no internet connection or the Bidmoor server is "
-              "temporarily down (Please wait and try again later).");
+              "temporarily down (Please wait and try again later).\n\n"
+              "Addresses tried: " +
+                  dead +
+                  ", then http://no-such-host.invalid\n"
+                  "Settings file: /home/seller/.config/bidmoor/bidmoor.ini");
+
+    settings.sourceFile.clear();
+    EXPECT_EQ(SettleVendorBaseUrl(settings, messages), std::nullopt);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_TRUE(messages.shown()[1].text.ends_with("\nSettings file: none (built-in defaults)"));
+}
+
+TEST(Probe, HostsThatDoNotAnswerGiveTheMessageWithinTheProbeLimits) {
+    const test::UnansweredPort first;
+    const test::UnansweredPort second;
+    // The settings' own limits are the defaults: 30 s to connect to each address.
+    Settings settings = Settings::Defaults();
+    settings.vendor.webSite = first.Url();
+    settings.vendor.fallback = second.Url();
+    RecordingMessages messages;
+    auto probe =
+        std::async(std::launch::async, [&] { return SettleVendorBaseUrl(settings, messages); });
+    // Generous beside the probe's 5 s per address; only keeps a probe without limits (a minute
+    // here) from holding the suite.
+    ASSERT_EQ(probe.wait_for(std::chrono::seconds(25)), std::future_status::ready);
+    EXPECT_EQ(probe.get(), std::nullopt);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, ServerDownText(settings));
+    EXPECT_TRUE(messages.shown()[0].text.starts_with(kServerDownMessage));
 }
 
 TEST(SingleInstanceLock, SecondCopyIsRefusedUntilTheFirstEnds) {

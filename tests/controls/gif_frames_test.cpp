@@ -305,6 +305,44 @@ TEST(GifFrames, GarbageNeverReadsOutOfBounds) {
     }
 }
 
+// A 256-colour table (768 bytes) and images of 18 bytes: each frame GIF is the 13 bytes of
+// header and screen, the table, the image and the trailer, 800 bytes from 18 bytes of the file.
+constexpr std::size_t kTinyFrameGif = 13 + 768 + 18 + 1;
+
+std::string ManyTinyFrames(int count) {
+    std::string data = Screen("89a", 100, 100, 7, 0);
+    for (int i = 0; i < count; ++i) {
+        data += Image(i % 100, 0, 1, 1);
+    }
+    return data + kTrailer;
+}
+
+TEST(GifFrames, FramesBeyondTheBoundAreLeftOut) {
+    const std::string data = ManyTinyFrames(50);
+    struct Case {
+        std::size_t bound;
+        std::size_t frames;
+    };
+    for (const Case& c : {Case{10 * kTinyFrameGif, 10}, Case{10 * kTinyFrameGif - 1, 9},
+                          Case{kTinyFrameGif - 1, 0}, Case{100 * kTinyFrameGif, 50}}) {
+        SCOPED_TRACE("bound " + std::to_string(c.bound));
+        const GifFile gif = SplitGif(data, c.bound);
+        EXPECT_TRUE(gif.valid);
+        ASSERT_EQ(gif.frames.size(), c.frames);
+        for (std::size_t i = 0; i < gif.frames.size(); ++i) {
+            EXPECT_EQ(gif.frames[i].gif.size(), kTinyFrameGif);
+            EXPECT_EQ(gif.frames[i].left, static_cast<int>(i)); // the first ones, in order
+        }
+    }
+}
+
+TEST(GifFrames, TwoMegabytesOfTinyFramesStayWithinSixtyFourMegabytes) {
+    // 120,000 frames would take 96 MB; 64 MB hold 83,886 of them.
+    const GifFile gif = SplitGif(ManyTinyFrames(120000));
+    EXPECT_EQ(gif.frames.size(), kMaxGifFrameBytes / kTinyFrameGif);
+    EXPECT_EQ(gif.frames.size(), 83886u);
+}
+
 TEST(GifFrames, ShownDelay) {
     const std::vector<std::pair<int, int>> cases = {
         {0, 100}, {1, 100}, {4, 100}, {5, 50}, {10, 100}, {25, 250}, {100, 1000}, {65535, 655350}};

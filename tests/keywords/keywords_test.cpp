@@ -1,21 +1,23 @@
-#include "keywords/category_tree_data.h"
+#include "controls/category_tree_data.h"
 #include "keywords/keyword_record.h"
+#include "keywords/keyword_tree.h"
 #include "keywords/keywords_thread.h"
 
 #include "support/raw_http_server.h"
+#include "support/recording_services.h"
 #include "support/test_support.h"
+#include "support/tree_dump.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace bidmoor {
 namespace {
 
+using test::DumpListSizes;
+using test::KeywordTexts;
 using Lines = std::vector<std::string>;
 
 // The texts of a record, to compare with expected ones.
@@ -50,42 +52,6 @@ void Load(Loaded& loaded, const Lines& lines) {
     loaded.top = reader.Finish();
 }
 
-// One item a line, two blanks of indent per level, the name, a tab and the size of its list
-// ("-" without one).
-void DumpItem(const CCategoryTreeData& tree, TreeItem item, int depth, std::string& out) {
-    out.append(static_cast<std::size_t>(depth) * 2, ' ');
-    out += tree.Text(item);
-    out += '\t';
-    const CKeywordArray* list = tree.Keywords(item);
-    out += list != nullptr ? std::to_string(list->size()) : std::string("-");
-    out += '\n';
-    for (const TreeItem child : tree.Children(item)) {
-        DumpItem(tree, child, depth + 1, out);
-    }
-}
-
-std::string Dump(const CCategoryTreeData& tree) {
-    std::string out;
-    for (const TreeItem item : tree.TopLevelItems()) {
-        DumpItem(tree, item, 0, out);
-    }
-    return out;
-}
-
-std::string Keywords(const CKeywordArray* list) {
-    std::string out;
-    if (list == nullptr) {
-        return "(none)";
-    }
-    for (const CKeywordRecord* record : *list) {
-        if (!out.empty()) {
-            out += ',';
-        }
-        out += record->keyword();
-    }
-    return out;
-}
-
 struct TreeCase {
     const char* name;
     Lines lines;
@@ -98,7 +64,7 @@ class KeywordFileTree : public testing::TestWithParam<TreeCase> {};
 TEST_P(KeywordFileTree, BuildsTheTree) {
     Loaded loaded;
     Load(loaded, GetParam().lines);
-    EXPECT_EQ(Dump(loaded.tree), GetParam().tree);
+    EXPECT_EQ(DumpListSizes(loaded.tree), GetParam().tree);
     EXPECT_EQ(loaded.steps, GetParam().steps);
 }
 
@@ -165,13 +131,13 @@ TEST(KeywordFile, RecordsCarryTheirFieldsAndTheLatestCategoryAddress) {
                   "~SUBOFSUBCAT~Electric~|~http://l/el/list/~|~ ignored",
                   "~KEYWORD~strat~|~http://s/strat~|~tele~|~http://s/tele~|~ trailing"});
     const TreeItem music = loaded.tree.TopLevelItems().at(1);
-    const CKeywordArray* own = loaded.tree.Keywords(music);
+    const CKeywordArray* own = KeywordsOf(loaded.tree, music);
     ASSERT_NE(own, nullptr);
     ASSERT_EQ(own->size(), 1u);
     EXPECT_EQ(FieldsOf((*own)[0]), (Fields{"http://l/music/list/", "s0", "cat kw"}));
 
     const TreeItem electric = loaded.tree.Children(loaded.tree.Children(music).at(0)).at(0);
-    const CKeywordArray* list = loaded.tree.Keywords(electric);
+    const CKeywordArray* list = KeywordsOf(loaded.tree, electric);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->size(), 2u);
     EXPECT_EQ(FieldsOf((*list)[0]), (Fields{"http://l/el/list/", "http://s/strat", "strat"}));
@@ -228,7 +194,7 @@ TEST(KeywordFile, LastAddressWithoutClosingSeparatorIsEmpty) {
         Loaded loaded;
         Load(loaded, {"~CAT~A~|~c~|~", "~SUBCAT~B~|~c~|~", c.line});
         const TreeItem sub = loaded.tree.Children(loaded.tree.TopLevelItems().at(1)).at(0);
-        const CKeywordArray* list = loaded.tree.Keywords(sub);
+        const CKeywordArray* list = KeywordsOf(loaded.tree, sub);
         ASSERT_NE(list, nullptr) << c.line;
         std::vector<Fields> got;
         for (const CKeywordRecord* record : *list) {
@@ -256,7 +222,7 @@ TEST(KeywordFile, CategoryLineFields) {
         Load(loaded, {c.line, "~KEYWORD~k~|~s~|~"});
         const TreeItem item = loaded.tree.TopLevelItems().at(1);
         EXPECT_EQ(loaded.tree.Text(item), c.name) << c.line;
-        EXPECT_EQ(loaded.tree.Keywords(item)->front().categoryAddress(), c.address) << c.line;
+        EXPECT_EQ(KeywordsOf(loaded.tree, item)->front().categoryAddress(), c.address) << c.line;
     }
 }
 
@@ -284,9 +250,9 @@ class TopKeywords : public testing::TestWithParam<TopCase> {};
 TEST_P(TopKeywords, TakesFirstKeywordOfEachSubcategory) {
     Loaded loaded;
     Load(loaded, GetParam().lines);
-    EXPECT_EQ(Keywords(loaded.top), GetParam().top);
+    EXPECT_EQ(KeywordTexts(loaded.top), GetParam().top);
     ASSERT_FALSE(loaded.tree.TopLevelItems().empty());
-    EXPECT_EQ(loaded.tree.Keywords(loaded.tree.TopLevelItems().front()), loaded.top);
+    EXPECT_EQ(KeywordsOf(loaded.tree, loaded.tree.TopLevelItems().front()), loaded.top);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -348,12 +314,12 @@ TEST(TopKeywords, RefersToRecordsOfTheCategoryLists) {
          {"~KEYWORD~before~|~1~|~", "~CAT~A~|~a~|~", "~SUBCAT~A1~|~a~|~", "~KEYWORD~a1~|~1~|~"});
     const TreeItem sub = loaded.tree.Children(loaded.tree.TopLevelItems().at(1)).at(0);
     ASSERT_EQ(loaded.top->size(), 1u);
-    EXPECT_EQ(&loaded.top->front(), &loaded.tree.Keywords(sub)->front());
+    EXPECT_EQ(&loaded.top->front(), &KeywordsOf(loaded.tree, sub)->front());
     EXPECT_EQ(loaded.top->OwnedCount(), 0u);
 
     // Computing again replaces the list and still refers to the same records.
-    const CKeywordArray* again = loaded.tree.BuildTopKeywords();
-    EXPECT_EQ(&again->front(), &loaded.tree.Keywords(sub)->front());
+    const CKeywordArray* again = BuildTopKeywords(loaded.tree);
+    EXPECT_EQ(&again->front(), &KeywordsOf(loaded.tree, sub)->front());
 }
 
 TEST(CategoryTree, DeleteAllKeywordItemsEmptiesForTheNextLoad) {
@@ -364,11 +330,11 @@ TEST(CategoryTree, DeleteAllKeywordItemsEmptiesForTheNextLoad) {
     loaded.tree.DeleteAllKeywordItems();
     EXPECT_TRUE(loaded.tree.empty());
     EXPECT_TRUE(loaded.tree.TopLevelItems().empty());
-    EXPECT_EQ(loaded.tree.BuildTopKeywords(), nullptr);
+    EXPECT_EQ(BuildTopKeywords(loaded.tree), nullptr);
 
     Load(loaded, {"~CAT~B~|~b~|~", "~SUBCAT~B1~|~b~|~", "~KEYWORD~b1~|~1~|~"});
-    EXPECT_EQ(Dump(loaded.tree), "Top 200 Keywords\t1\nB\t-\n  B1\t1\n");
-    EXPECT_EQ(Keywords(loaded.top), "b1");
+    EXPECT_EQ(DumpListSizes(loaded.tree), "Top 200 Keywords\t1\nB\t-\n  B1\t1\n");
+    EXPECT_EQ(KeywordTexts(loaded.top), "b1");
 }
 
 TEST(CategoryTree, ItemOperations) {
@@ -382,56 +348,26 @@ TEST(CategoryTree, ItemOperations) {
     EXPECT_EQ(tree.Children(kNoItem), (std::vector<TreeItem>{a}));
     EXPECT_EQ(tree.FindChild(a, "A2"), a2);
     EXPECT_EQ(tree.FindChild(a, "A3"), kNoItem);
-    EXPECT_EQ(tree.Keywords(a1), nullptr);
+    EXPECT_EQ(KeywordsOf(tree, a1), nullptr);
     auto list = std::make_unique<CKeywordArray>();
     list->Add("c", "s", "k");
-    tree.SetItemKeywords(a1, std::move(list));
-    EXPECT_EQ(tree.Keywords(a1)->size(), 1u);
-    tree.SetItemKeywords(a1, nullptr);
-    EXPECT_EQ(tree.Keywords(a1), nullptr);
+    SetItemKeywords(tree, a1, std::move(list));
+    EXPECT_EQ(KeywordsOf(tree, a1)->size(), 1u);
+    SetItemKeywords(tree, a1, nullptr);
+    EXPECT_EQ(KeywordsOf(tree, a1), nullptr);
     EXPECT_THROW(tree.InsertItem("x", 99), std::out_of_range);
 }
 
 TEST(CategoryTree, ExportsTheTopListWhateverIsSelected) {
     Loaded loaded;
     Load(loaded, {"~CAT~A~|~a~|~", "~SUBCAT~A1~|~a~|~", "~KEYWORD~fish & chips~|~http://s/f~|~"});
-    EXPECT_EQ(loaded.tree.RenderTopKeywords(ExportForm::Text),
+    EXPECT_EQ(RenderTopKeywords(loaded.tree, ExportForm::Text),
               "\tTodays Top 200 Keywords\r\n\r\nPosition\t\t\tKeyword\r\n\r\n"
               "1\t\t\t\tfish & chips\r\n");
     CCategoryTreeData empty;
-    EXPECT_EQ(empty.RenderTopKeywords(ExportForm::Text),
+    EXPECT_EQ(RenderTopKeywords(empty, ExportForm::Text),
               "\tTodays Top 200 Keywords\r\n\r\nPosition\t\t\tKeyword\r\n\r\n");
 }
-
-// Headless services that record what the loader reports.
-class RecordingServices : public MainWindowServices {
-public:
-    explicit RecordingServices(std::string base) : base_(std::move(base)) {}
-    void StepProgress() override { ++steps; }
-    void LoaderFinished(LoadTicket load) override {
-        std::lock_guard lock(mutex);
-        finished.push_back(load);
-    }
-    void CountFinishedTask(LoadTicket) override {}
-    void ClearBusyFlag() override { ++busyCleared; }
-    void SetTotal(SiteId, long long) override {}
-    void ResetSearchedPages() override {}
-    void AddSearchedPage() override {}
-    bool QueryRunning() const override { return false; }
-    void SetQueryState(bool) override {}
-    FetchResult MainWindowPageFetch(std::string_view) override { return {}; }
-    CListingsIndex& ListingsIndex(SiteId) override { std::abort(); }
-    const std::string& VendorBaseUrl() const override { return base_; }
-    const CMarketplaceSite& Site(SiteId) const override { std::abort(); }
-
-    std::atomic<int> steps{0};
-    std::atomic<int> busyCleared{0};
-    std::mutex mutex;
-    std::vector<LoadTicket> finished;
-
-private:
-    std::string base_;
-};
 
 class RecordingSinks : public TreeFillSink, public KeywordListSink {
 public:
@@ -448,6 +384,19 @@ public:
     const CKeywordArray* shown = nullptr;
 };
 
+TEST(KeywordListSink, TakesAChosenItemsAttachmentOnlyWhenItIsAKeywordList) {
+    class Foreign final : public TreeAttachment {};
+    RecordingSinks sinks;
+    const CKeywordArray list;
+    AttachmentSink& beside = sinks;
+    beside.ShowAttachment(&list);
+    EXPECT_EQ(sinks.shown, &list);
+    const Foreign foreign;
+    beside.ShowAttachment(&foreign);
+    EXPECT_EQ(sinks.shown, nullptr);
+    EXPECT_EQ(sinks.order, "keywords;keywords;");
+}
+
 TEST(KeywordsThread, LoadsTheSiteFileFromTheVendorServer) {
     const std::string file = "~CAT~Music~|~http://l/music/list/~|~\r\n"
                              "~SUBCAT~Guitars~|~http://l/g/list/~|~\r\n"
@@ -462,7 +411,7 @@ TEST(KeywordsThread, LoadsTheSiteFileFromTheVendorServer) {
         return test::RawReply{test::HttpResponse("", "404 Not Found"),
                               test::RawReply::After::Close};
     });
-    RecordingServices services(server.Url(""));
+    test::RecordingLoaderServices services(server.Url(""));
     RecordingSinks sinks;
     CCategoryTreeData tree;
     {
@@ -476,18 +425,19 @@ TEST(KeywordsThread, LoadsTheSiteFileFromTheVendorServer) {
         thread.Start();
         thread.Wait();
     }
-    EXPECT_EQ(Dump(tree), "Top 200 Keywords\t2\nMusic\t-\n  Guitars\t2\nBooks\t-\n  Novels\t1\n");
-    EXPECT_EQ(Keywords(tree.Keywords(tree.TopLevelItems().front())), "fender,tolkien");
-    EXPECT_EQ(services.steps.load(), 2);
-    EXPECT_EQ(services.busyCleared.load(), 0);
-    EXPECT_EQ(services.finished, std::vector<LoadTicket>{7});
+    EXPECT_EQ(DumpListSizes(tree),
+              "Top 200 Keywords\t2\nMusic\t-\n  Guitars\t2\nBooks\t-\n  Novels\t1\n");
+    EXPECT_EQ(KeywordTexts(KeywordsOf(tree, tree.TopLevelItems().front())), "fender,tolkien");
+    EXPECT_EQ(services.steps(), 2);
+    EXPECT_EQ(services.finished(), std::vector<LoadTicket>{7});
     EXPECT_EQ(sinks.order, "keywords;tree;");
-    EXPECT_EQ(sinks.shown, tree.Keywords(tree.TopLevelItems().front()));
+    EXPECT_EQ(sinks.shown, KeywordsOf(tree, tree.TopLevelItems().front()));
     EXPECT_EQ(sinks.items, tree.ItemCount());
 }
 
 TEST(KeywordsThread, UnreachableServerLeavesOnlyTheTopItem) {
-    RecordingServices services("http://127.0.0.1:" + std::to_string(test::ClosedPort()));
+    test::RecordingLoaderServices services("http://127.0.0.1:" +
+                                           std::to_string(test::ClosedPort()));
     RecordingSinks sinks;
     CCategoryTreeData tree;
     {
@@ -500,8 +450,8 @@ TEST(KeywordsThread, UnreachableServerLeavesOnlyTheTopItem) {
         thread.Start();
         thread.Wait();
     }
-    EXPECT_EQ(Dump(tree), "Top 200 Keywords\t0\n");
-    EXPECT_EQ(services.finished, std::vector<LoadTicket>{3});
+    EXPECT_EQ(DumpListSizes(tree), "Top 200 Keywords\t0\n");
+    EXPECT_EQ(services.finished(), std::vector<LoadTicket>{3});
     ASSERT_NE(sinks.shown, nullptr);
     EXPECT_TRUE(sinks.shown->empty());
 }

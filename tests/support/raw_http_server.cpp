@@ -1,5 +1,6 @@
 #include "support/raw_http_server.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -67,6 +68,13 @@ std::string HttpResponseHead(std::size_t length, std::string_view body, std::str
     return response;
 }
 
+std::string HttpResponseHeadUntilClose(std::string_view status) {
+    std::string response = "HTTP/1.1 ";
+    response += status;
+    response += "\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+    return response;
+}
+
 RawHttpServer::RawHttpServer(Handler handler) : handler_(std::move(handler)) {
     listener_ = ListenOnLoopback(port_);
     acceptor_ = std::thread([this] { AcceptLoop(); });
@@ -103,6 +111,38 @@ void RawHttpServer::AcceptLoop() {
         ++connections_;
         // Only this thread touches workers_ until the destructor joins it.
         workers_.emplace_back([this, fd] { Serve(fd); });
+    }
+}
+
+void RawHttpServer::Drip(int fd) {
+    for (;;) {
+        const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < next) {
+            if (stopping_) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        }
+        if (!SendAll(fd, "x")) {
+            return; // the client has gone
+        }
+    }
+}
+
+void RawHttpServer::Flood(int fd, std::size_t bytes) {
+    // A client that stops reading without closing must not keep the server from stopping.
+    const timeval patience{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    std::string chunk;
+    while (chunk.size() < 64 * 1024) {
+        chunk += "flood of filler text, line after line, with no length announced\n";
+    }
+    while (bytes > 0 && !stopping_) {
+        const std::size_t n = std::min(bytes, chunk.size());
+        if (!SendAll(fd, std::string_view(chunk).substr(0, n))) {
+            return; // the client has stopped reading
+        }
+        bytes -= n;
     }
 }
 
@@ -152,6 +192,14 @@ void RawHttpServer::Serve(int fd) {
             while (!stopping_) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
             }
+            open = false;
+            break;
+        case RawReply::After::Drip:
+            Drip(fd);
+            open = false;
+            break;
+        case RawReply::After::Flood:
+            Flood(fd, reply.floodBytes);
             open = false;
             break;
         }

@@ -18,9 +18,12 @@ struct RawReply {
         Close,     // close the connection normally
         Reset,     // abort the connection with a TCP reset
         Stall,     // keep the connection open and send nothing more
+        Drip,      // send one more byte ("x") every second, never ending
+        Flood,     // send `floodBytes` of filler lines as fast as they are read, then close
     };
     std::string bytes; // sent as they are; empty sends nothing
     After after = After::KeepAlive;
+    std::size_t floodBytes = 0;
 };
 
 // "HTTP/1.1 <status>" with a Content-Length for `body`, then the body.
@@ -28,6 +31,8 @@ std::string HttpResponse(std::string_view body, std::string_view status = "200 O
 // The head of a response that announces `length` bytes, followed by `body` (possibly fewer).
 std::string HttpResponseHead(std::size_t length, std::string_view body,
                              std::string_view status = "200 OK");
+// The head of a response without a length, whose body ends when the connection closes.
+std::string HttpResponseHeadUntilClose(std::string_view status = "200 OK");
 
 class RawHttpServer {
 public:
@@ -48,6 +53,8 @@ public:
 private:
     void AcceptLoop();
     void Serve(int fd);
+    void Drip(int fd);
+    void Flood(int fd, std::size_t bytes);
 
     Handler handler_;
     int listener_ = -1;

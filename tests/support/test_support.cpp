@@ -122,4 +122,38 @@ int ClosedPort() {
     return port;
 }
 
+UnansweredPort::UnansweredPort() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener_, 0) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("cannot listen on loopback");
+    }
+    port_ = ntohs(address.sin_port);
+    // With a backlog of 0 one connection fills the queue; the second stays half open. After them,
+    // connection requests are dropped without an answer.
+    for (int i = 0; i < 2; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        queued_.push_back(fd);
+    }
+    ::usleep(100 * 1000);
+}
+
+UnansweredPort::~UnansweredPort() {
+    for (const int fd : queued_) {
+        ::close(fd);
+    }
+    ::close(listener_);
+}
+
+std::string UnansweredPort::Url() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
+
 } // namespace bidmoor::test

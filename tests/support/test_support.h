@@ -39,4 +39,22 @@ bool FileExists(const std::string& path);
 // A loopback port with nothing listening on it.
 int ClosedPort();
 
+// A loopback port on which a connection never completes, as with a host that does not answer: a
+// listener whose queue is full and never accepted from, so the kernel drops every new request.
+class UnansweredPort {
+public:
+    UnansweredPort();
+    ~UnansweredPort();
+    UnansweredPort(const UnansweredPort&) = delete;
+    UnansweredPort& operator=(const UnansweredPort&) = delete;
+    int port() const { return port_; }
+    // "http://127.0.0.1:<port>"
+    std::string Url() const;
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> queued_;
+};
+
 } // namespace bidmoor::test

@@ -1,6 +1,7 @@
 #include "web/page_fetch.h"
 
 #include "ftp_server_process.h"
+#include "support/raw_http_server.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,21 @@ TEST_F(FtpDownloadTest, FailuresLeaveTheLocalFileAlone) {
     EXPECT_TRUE(FtpDownload(Account(), "banner.gif", Local()).ok);
 }
 
+TEST_F(FtpDownloadTest, PictureLargerThanThePageLimitFails) {
+    WriteFile((root_ / "remote" / "huge.gif").string(), std::string((1 << 20) + 1, 'g'));
+    WriteFile(Local(), "the picture shown now");
+    NetworkSettings network{2, 2};
+    network.maxPageMb = 1;
+    const FtpResult result = FtpDownload(Account(), "huge.gif", Local(), network);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "Larger than 1 MB ([network] max_page_mb)");
+    EXPECT_EQ(ReadFile(Local()), "the picture shown now");
+    EXPECT_EQ(LocalFiles(), 1u);
+
+    WriteFile((root_ / "remote" / "fits.gif").string(), std::string(1 << 20, 'g'));
+    EXPECT_TRUE(FtpDownload(Account(), "fits.gif", Local(), network).ok);
+}
+
 TEST(FtpServerProcess, StopsAndReportsNoPort) {
     const test::TempDir temp;
     const fs::path dir = temp.path();
@@ -118,6 +134,62 @@ TEST(FtpServerProcess, StopsAndReportsNoPort) {
                      .ok);
     EXPECT_FALSE(fs::exists(dir / "bidmoor_never_written"));
 }
+
+// Names and hosts from a remote list are refused before any connection is made: a listener that
+// counts its connections stands in for the FTP server.
+struct RefusedCase {
+    const char* name;
+    std::string host; // "PORT" stands for the listener's port
+    std::string remote;
+    const char* error;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FtpRefusal : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(FtpRefusal, IsRefusedWithoutConnecting) {
+    const RefusedCase& c = GetParam();
+    test::RawHttpServer listener([](const std::string&) { return test::RawReply{}; });
+    std::string host = c.host;
+    if (const auto at = host.find("PORT"); at != std::string::npos) {
+        host.replace(at, 4, std::to_string(listener.Port()));
+    }
+    const test::TempDir dir;
+    const std::string local = dir.File("BidmoorBanner.gif");
+    WriteFile(local, "the picture shown now");
+
+    const FtpResult result =
+        FtpDownload({host, kUser, kPassword}, c.remote, local, NetworkSettings{1, 1});
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(listener.Connections(), 0);
+    EXPECT_EQ(ReadFile(local), "the picture shown now");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+const std::string kGoodHost = "127.0.0.1:PORT";
+
+INSTANTIATE_TEST_SUITE_P(
+    FtpDownload, FtpRefusal,
+    ::testing::Values(
+        RefusedCase{"ParentDirectory", kGoodHost, "../secret.txt", kRefusedRemoteName},
+        RefusedCase{"ParentInside", kGoodHost, "sub/../../secret.txt", kRefusedRemoteName},
+        RefusedCase{"ParentAtTheEnd", kGoodHost, "sub/..", kRefusedRemoteName},
+        RefusedCase{"Absolute", kGoodHost, "/etc/passwd", kRefusedRemoteName},
+        RefusedCase{"Empty", kGoodHost, "", kRefusedRemoteName},
+        RefusedCase{"CommandAfterALineEnd", kGoodHost, "banner.gif\r\nDELE banner.gif",
+                    kRefusedRemoteName},
+        RefusedCase{"NulByte", kGoodHost, std::string("banner\0.gif", 11), kRefusedRemoteName},
+        RefusedCase{"DeleteByte", kGoodHost, "banner\x7F.gif", kRefusedRemoteName},
+        RefusedCase{"UserInTheHost", "someone@127.0.0.1:PORT", "banner.gif", kInvalidFtpHost},
+        RefusedCase{"PathInTheHost", "127.0.0.1:PORT/sub", "banner.gif", kInvalidFtpHost},
+        RefusedCase{"BlankInTheHost", "127.0.0.1 :PORT", "banner.gif", kInvalidFtpHost},
+        RefusedCase{"LineEndInTheHost", "127.0.0.1:PORT\r\n", "banner.gif", kInvalidFtpHost},
+        RefusedCase{"EmptyHost", "", "banner.gif", kInvalidFtpHost}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace bidmoor

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -171,7 +172,7 @@ TEST(ListExport, FullDeviceIsAWriteFailure) {
     const ExportResult result = ExportHotItems(dir.File("full.txt"), kHotRows);
     EXPECT_EQ(result.outcome, ExportOutcome::WriteFailed);
     EXPECT_EQ(result.fileName, dir.File("full.txt"));
-    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(result.error, "No space left on device");
 }
 
 TEST(ListExport, WriteFailureKeepsTheOldFile) {
@@ -190,6 +191,8 @@ TEST(ListExport, WriteFailureKeepsTheOldFile) {
 
     EXPECT_EQ(result.outcome, ExportOutcome::WriteFailed);
     EXPECT_EQ(result.fileName, dir.File("top.html"));
+    // The system's reason, though the first write went through in part.
+    EXPECT_EQ(result.error, "File too large");
     EXPECT_EQ(test::ReadFile(dir.File("top.html")), "old");
 }
 
@@ -207,6 +210,42 @@ TEST(ListExport, HtmlEscaping) {
     // The text form keeps the bytes as the list shows them.
     EXPECT_NE(RenderTopKeywords(ExportForm::Text, rows).find("<script>alert(1)</script>"),
               std::string::npos);
+}
+
+TEST(ListExport, OnlyHttpAndHttpsAddressesBecomeLinks) {
+    struct Case {
+        const char* address;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"http://search.usa.localhost/red", true},
+        {"HTTPS://search.usa.localhost/red", true},
+        {"javascript:alert(1)", false},
+        {"JavaScript:alert(document.cookie)", false},
+        {"data:text/html,<script>x()</script>", false},
+        {"file:///etc/passwd", false},
+        {" http://search.usa.localhost/", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const std::string link = "<td><b><a href=\"" + HtmlEscaped(c.address) +
+                                 "\" target=\"_new\">red &amp; blue</a></b></td>";
+        const std::string plain = "<td><b>red &amp; blue</b></td>";
+        const std::string expected = c.linked ? link : plain;
+
+        const std::vector<TopKeywordExportRow> top{{"red & blue", c.address}};
+        const std::vector<AuctionExportRow> auctions{{"1", "red & blue", c.address, "100%"}};
+        const std::vector<HotItemExportRow> items{{"1 Jan", "3", "$1", "red & blue", c.address}};
+        for (const std::string& html : {RenderTopKeywords(ExportForm::Html, top),
+                                        RenderAuctions(ExportForm::Html, SiteId::USA, auctions),
+                                        RenderHotItems(ExportForm::Html, items)}) {
+            EXPECT_NE(html.find(expected), std::string::npos) << html;
+            // No other link anywhere in the page.
+            EXPECT_EQ(html.find("<a "),
+                      c.linked ? html.find(link) + std::strlen("<td><b>") : std::string::npos);
+        }
+    }
 }
 
 } // namespace

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace bidmoor {
@@ -15,6 +18,7 @@ namespace {
 
 using test::HttpResponse;
 using test::HttpResponseHead;
+using test::HttpResponseHeadUntilClose;
 using test::RawHttpServer;
 using test::RawReply;
 using After = RawReply::After;
@@ -184,12 +188,114 @@ TEST(PageFetch, BrokenBodyByFailurePolicy) {
     EXPECT_EQ(asTheyCame, (std::vector<std::string>{"first", "second"}));
 }
 
-TEST(PageFetch, StallTimeOutIsAFailure) {
-    RawHttpServer server(Always({HttpResponseHead(1000, "begun\nmid"), After::Stall}));
-    Connection connection(ShortTimeouts());
-    const FetchResult result = PageFetch(connection, server.Url("/"));
+// Runs the fetch on a thread of its own. A fetch still running after `bound` (generous: it only
+// keeps a broken fetcher from hanging the suite) is a failure; the server is then stopped, which
+// ends the fetch.
+FetchResult FetchWithin(std::chrono::seconds bound, std::unique_ptr<RawHttpServer>& server,
+                        const NetworkSettings& network, const std::string& url,
+                        const FetchOptions& options = {}) {
+    auto fetch = std::async(std::launch::async, [&] {
+        Connection connection(network);
+        return PageFetch(connection, url, options);
+    });
+    if (fetch.wait_for(bound) != std::future_status::ready) {
+        ADD_FAILURE() << "the fetch still ran after " << bound.count() << " s";
+        server.reset();
+    }
+    return fetch.get();
+}
+
+TEST(PageFetch, StallAfterPartOfTheBodyIsAFailureOfTheStallRule) {
+    auto server = std::make_unique<RawHttpServer>(
+        Always({HttpResponseHead(1000, "begun\nmid"), After::Stall}));
+    const std::string url = server->Url("/");
+    const FetchResult result = FetchWithin(std::chrono::seconds(10), server, ShortTimeouts(), url);
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(result.text, "begunmid");
+    // Seen by the last byte's time, not by an average speed over several seconds.
+    EXPECT_EQ(result.error, "No data received for 1 s ([network] stall_timeout)");
+}
+
+TEST(PageFetch, DripOfOneByteASecondEndsAtTheTotalTimeOut) {
+    auto server = std::make_unique<RawHttpServer>(
+        Always({HttpResponseHeadUntilClose() + "drip:", After::Drip}));
+    const std::string url = server->Url("/");
+    const NetworkSettings network{
+        .connectTimeoutSeconds = 2, .stallTimeoutSeconds = 3, .totalTimeoutSeconds = 5};
+    const FetchResult result = FetchWithin(std::chrono::seconds(60), server, network, url);
+    EXPECT_TRUE(result.failed);
+    EXPECT_NE(result.error.find("timed out"), std::string::npos) << result.error;
+    // Bytes kept coming, so the stall rule never fired: the page so far is returned.
+    EXPECT_TRUE(result.text.starts_with("drip:xx")) << result.text;
+}
+
+struct HugePageCase {
+    const char* name;
+    RawReply reply;
+    long maxPageMb;
+    bool lineForm;
+};
+
+void PrintTo(const HugePageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HugePage : public ::testing::TestWithParam<HugePageCase> {};
+
+TEST_P(HugePage, FailsAsABrokenConnectionDoes) {
+    const HugePageCase& c = GetParam();
+    RawHttpServer server(Always(c.reply));
+    NetworkSettings network = ShortTimeouts();
+    network.maxPageMb = c.maxPageMb;
+    Connection connection(network);
+    FetchOptions options;
+    std::size_t handed = 0;
+    if (c.lineForm) {
+        options.failurePolicy = FailurePolicy::DiscardAll;
+        options.onLine = [&](std::string_view) { ++handed; };
+    }
+    const FetchResult result = PageFetch(connection, server.Url("/huge"), options);
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(result.error,
+              "Larger than " + std::to_string(c.maxPageMb) + " MB ([network] max_page_mb)");
+    EXPECT_LE(result.text.size(), static_cast<std::size_t>(c.maxPageMb) << 20);
+    EXPECT_EQ(handed, 0u);
+
+    // The connection that failed is dropped; the next fetch works.
+    RawHttpServer small(Always({HttpResponse("small\n")}));
+    EXPECT_EQ(PageFetch(connection, small.Url("/")).text, "small");
+}
+
+constexpr std::size_t k100Mb = std::size_t{100} << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    PageFetch, HugePage,
+    ::testing::Values(
+        HugePageCase{
+            "UnannouncedTextForm", {HttpResponseHeadUntilClose(), After::Flood, k100Mb}, 1, false},
+        HugePageCase{"UnannouncedHeldLinesAtTheDefaultLimit",
+                     {HttpResponseHeadUntilClose(), After::Flood, k100Mb},
+                     64,
+                     true},
+        // Refused on its announced length, before the body (which never comes) is read.
+        HugePageCase{
+            "AnnouncedLength", {HttpResponseHead(k100Mb, "start"), After::Stall}, 64, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PageFetch, PageOfExactlyTheLimitIsWhole) {
+    const std::string line(1023, 'a');
+    std::string body;
+    while (body.size() < (std::size_t{1} << 20)) {
+        body += line + "\n";
+    }
+    ASSERT_EQ(body.size(), std::size_t{1} << 20);
+    RawHttpServer server(Always({HttpResponseHeadUntilClose() + body, After::Close}));
+    NetworkSettings network = ShortTimeouts();
+    network.maxPageMb = 1;
+    Connection connection(network);
+    const FetchResult result = PageFetch(connection, server.Url("/"));
+    EXPECT_FALSE(result.failed) << result.error;
+    EXPECT_EQ(result.text.size(), 1024u * 1023u);
 }
 
 TEST(PageFetch, StopTestOnTheFirstLineAborts) {

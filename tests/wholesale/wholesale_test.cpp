@@ -2,49 +2,20 @@
 
 #include "sample_server.h"
 #include "support/raw_http_server.h"
+#include "support/recording_services.h"
 #include "support/test_support.h"
+#include "support/tree_dump.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace bidmoor {
 namespace {
 
+using test::DumpRecords;
 using Lines = std::vector<std::string>;
-
-// One item a line with two blanks of indent per level; under each item its suppliers as
-// "- company|address|category address".
-void DumpItem(const CWholesaleTreeData& tree, TreeItem item, int depth, std::string& out) {
-    const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-    out += indent + tree.Text(item) + '\n';
-    if (const CKeywordArray* list = tree.Keywords(item)) {
-        for (const CKeywordRecord* record : *list) {
-            out += indent + "- ";
-            out += record->keyword();
-            out += '|';
-            out += record->searchAddress();
-            out += '|';
-            out += record->categoryAddress();
-            out += '\n';
-        }
-    }
-    for (const TreeItem child : tree.Children(item)) {
-        DumpItem(tree, child, depth + 1, out);
-    }
-}
-
-std::string Dump(const CWholesaleTreeData& tree) {
-    std::string out;
-    for (const TreeItem item : tree.TopLevelItems()) {
-        DumpItem(tree, item, 0, out);
-    }
-    return out;
-}
 
 std::string Read(const Lines& lines) {
     CWholesaleTreeData tree;
@@ -52,7 +23,7 @@ std::string Read(const Lines& lines) {
     for (const auto& line : lines) {
         reader.Line(line);
     }
-    return Dump(tree);
+    return DumpRecords(tree);
 }
 
 struct WholesaleCase {
@@ -120,42 +91,14 @@ TEST(WholesaleFile, ItemLooks) {
     EXPECT_EQ(tree.Look(tree.Children(toys).at(0)), (ItemLook{0, 0, 255, "Arial", 17, 0, true}));
 }
 
-class RecordingServices : public MainWindowServices {
-public:
-    explicit RecordingServices(std::string base) : base_(std::move(base)) {}
-    void StepProgress() override { ++steps; }
-    void LoaderFinished(LoadTicket load) override {
-        std::lock_guard lock(mutex);
-        finished.push_back(load);
-    }
-    void CountFinishedTask(LoadTicket) override {}
-    void ClearBusyFlag() override {}
-    void SetTotal(SiteId, long long) override {}
-    void ResetSearchedPages() override {}
-    void AddSearchedPage() override {}
-    bool QueryRunning() const override { return false; }
-    void SetQueryState(bool) override {}
-    FetchResult MainWindowPageFetch(std::string_view) override { return {}; }
-    CListingsIndex& ListingsIndex(SiteId) override { std::abort(); }
-    const std::string& VendorBaseUrl() const override { return base_; }
-    const CMarketplaceSite& Site(SiteId) const override { std::abort(); }
-
-    std::atomic<int> steps{0};
-    std::mutex mutex;
-    std::vector<LoadTicket> finished;
-
-private:
-    std::string base_;
-};
-
 class CountingSink : public TreeFillSink {
 public:
     void TreeFilled(const CCategoryTreeData& tree) override { items.push_back(tree.ItemCount()); }
     std::vector<std::size_t> items;
 };
 
-void RunLoader(RecordingServices& services, CWholesaleTreeData& tree, TreeFillSink* sink,
-               LoadTicket ticket) {
+void RunLoader(test::RecordingLoaderServices& services, CWholesaleTreeData& tree,
+               TreeFillSink* sink, LoadTicket ticket) {
     CWholesaleItemsThread thread;
     thread.SetServices(&services);
     thread.SetLoadTicket(ticket);
@@ -175,19 +118,19 @@ TEST(WholesaleThread, LoadsTheFileAndRefreshesWithoutDuplicates) {
         return test::RawReply{test::HttpResponse("", "404 Not Found"),
                               test::RawReply::After::Close};
     });
-    RecordingServices services(server.Url(""));
+    test::RecordingLoaderServices services(server.Url(""));
     CountingSink sink;
     CWholesaleTreeData tree;
     const std::string expected = "Toys\n- Acme|http://acme|c1\n  Dolls\n  - Best|http://best|c2\n";
     RunLoader(services, tree, &sink, 1);
-    EXPECT_EQ(Dump(tree), expected);
+    EXPECT_EQ(DumpRecords(tree), expected);
 
     // A refresh empties the tree before the loader runs again.
     tree.DeleteAllKeywordItems();
     RunLoader(services, tree, &sink, 2);
-    EXPECT_EQ(Dump(tree), expected);
-    EXPECT_EQ(services.finished, (std::vector<LoadTicket>{1, 2}));
-    EXPECT_EQ(services.steps.load(), 0);
+    EXPECT_EQ(DumpRecords(tree), expected);
+    EXPECT_EQ(services.finished(), (std::vector<LoadTicket>{1, 2}));
+    EXPECT_EQ(services.steps(), 0);
     EXPECT_EQ(sink.items, (std::vector<std::size_t>{2, 2}));
 }
 
@@ -196,26 +139,28 @@ TEST(WholesaleThread, LoadsTheFileAndRefreshesWithoutDuplicates) {
 TEST(WholesaleThread, ATransferResetMidBodyLeavesThePreviousLoad) {
     sample::SampleServer server{sample::SampleOptions{}};
     ASSERT_TRUE(server.Start());
-    RecordingServices services("http://www.vendor.localhost:" + std::to_string(server.Port()));
+    test::RecordingLoaderServices services("http://www.vendor.localhost:" +
+                                           std::to_string(server.Port()));
     CWholesaleTreeData tree;
     RunLoader(services, tree, nullptr, 1);
-    const std::string previous = Dump(tree);
+    const std::string previous = DumpRecords(tree);
     ASSERT_GT(tree.TopLevelItems().size(), 2u);
 
     server.AddFault(
         {"www.vendor.localhost", "/WholesaleItems.txt", sample::Fault::Kind::ResetMidBody, 0});
     RunLoader(services, tree, nullptr, 2);
-    EXPECT_EQ(Dump(tree), previous);
-    EXPECT_EQ(services.finished, (std::vector<LoadTicket>{1, 2}));
+    EXPECT_EQ(DumpRecords(tree), previous);
+    EXPECT_EQ(services.finished(), (std::vector<LoadTicket>{1, 2}));
     EXPECT_EQ(server.RequestLog().size(), 2u);
 }
 
 TEST(WholesaleThread, UnreachableServerLeavesTheTreeUnchanged) {
-    RecordingServices services("http://127.0.0.1:" + std::to_string(test::ClosedPort()));
+    test::RecordingLoaderServices services("http://127.0.0.1:" +
+                                           std::to_string(test::ClosedPort()));
     CWholesaleTreeData tree;
     RunLoader(services, tree, nullptr, 5);
     EXPECT_TRUE(tree.empty());
-    EXPECT_EQ(services.finished, std::vector<LoadTicket>{5});
+    EXPECT_EQ(services.finished(), std::vector<LoadTicket>{5});
 }
 
 } // namespace

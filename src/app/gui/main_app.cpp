@@ -31,7 +31,7 @@ bool CMainApp::InitInstance() {
         messages_.Show({kAlreadyRunningMessage, "", MessageButtons::Ok, MessageIcon::Error, true});
         return false;
     }
-    const auto base = SettleVendorBaseUrl(settings_.vendor, settings_.network, messages_);
+    const auto base = SettleVendorBaseUrl(settings_, messages_);
     if (!base) {
         return false;
     }

@@ -1,22 +1,20 @@
 #include "app/gui/main_dialog.h"
 
-#include "base/browser_launch.h"
-#include "base/gui/display_text.h"
 #include "app/gui/main_app.h"
+#include "app/gui/main_window_load_views.h"
 #include "app/gui/pictures.h"
 #include "app/gui/splash_window.h"
 #include "app/gui/tool_dialogs.h"
 #include "app/startup.h"
+#include "base/browser_launch.h"
+#include "base/gui/display_text.h"
 #include "controls/gui/picture_ctrl.h"
-#include "keywords/auction_thread.h"
 #include "keywords/gui/auctions_list.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"
-#include "keywords/keywords_thread.h"
 #include "web/list_export.h"
 #include "wholesale/gui/sites_list.h"
 #include "wholesale/gui/wholesale_tree.h"
-#include "wholesale/wholesale_items_thread.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -148,6 +146,8 @@ CMainDialog::~CMainDialog() {
             list->Attach(nullptr);
         }
     }
+    loads_.reset();
+    loadViews_.reset();
     GuiMainWindowServices::Shutdown(std::move(services_));
 }
 
@@ -212,11 +212,13 @@ void CMainDialog::OnInitDialog() {
             splash_->CloseSplash();
         }
     });
-    // 9. The load's ticket first: the listings page workers count toward it.
-    const LoadTicket load = services_->Protocol().BeginLoad(0);
-    services_->StartListingsPages(load);
-    // 10.
-    InitialLoad(load);
+    // 9 and 10. The views, then the load.
+    views_ = CreateViewControls();
+    loadViews_ = std::make_unique<MainWindowLoadViews>(
+        MainWindowLoadViews::Views{usaTree_, ukTree_, usaKeywords_, ukKeywords_, usaAuctions_,
+                                   ukAuctions_, wholesaleTree_, sitesList_});
+    loads_ = std::make_unique<LoadController>(*services_, *loadViews_, app_.CategoryLinePause());
+    loads_->StartInitialLoad();
     // 11. Keywords view, USA site.
     SwitchView(MainView::Keywords, false);
     // 12. Once the window stands behind it.
@@ -302,12 +304,6 @@ void CMainDialog::SetUpTray() {
     SetDefaultItem(TrayDefaultItem(view_));
 }
 
-void CMainDialog::InitialLoad(LoadTicket load) {
-    // Progress bar: range, position and green bar are set; BeginLoad has shown the wait cursor.
-    views_ = CreateViewControls();
-    StartLoaders(load);
-}
-
 CMainDialog::ViewControls CMainDialog::CreateViewControls() {
     const Settings& settings = app_.settings();
     Messages& messages = app_.messages();
@@ -345,8 +341,8 @@ CMainDialog::ViewControls CMainDialog::CreateViewControls() {
     ukTree_ = tree(SiteId::UK, "ukTree");
     usaKeywords_ = keywords("usaKeywords");
     ukKeywords_ = keywords("ukKeywords");
-    usaTree_->SetKeywordList(usaKeywords_);
-    ukTree_->SetKeywordList(ukKeywords_);
+    usaTree_->SetAttachmentSink(usaKeywords_);
+    ukTree_->SetAttachmentSink(ukKeywords_);
     usaAuctions_ = auctions(SiteId::USA, "usaAuctions");
     ukAuctions_ = auctions(SiteId::UK, "ukAuctions");
     wholesaleTree_ = new CWholesaleItemsTree(this);
@@ -355,7 +351,7 @@ CMainDialog::ViewControls CMainDialog::CreateViewControls() {
     sitesList_->SetSettings(&settings);
     sitesList_->SetMessages(&messages);
     place(sitesList_, kRightPane, "wholesaleSites");
-    wholesaleTree_->SetKeywordList(sitesList_);
+    wholesaleTree_->SetAttachmentSink(sitesList_);
 
     ViewControls views;
     views.usaTree = usaTree_;
@@ -372,52 +368,6 @@ CMainDialog::ViewControls CMainDialog::CreateViewControls() {
     return views;
 }
 
-void CMainDialog::StartLoaders(LoadTicket load) {
-    services_->ReleaseFinishedWorkers();
-    const NetworkSettings& network = app_.settings().network;
-    const auto keywords = [&](std::unique_ptr<CKeyWordsThread> loader, SiteId site) {
-        loader->SetServices(services_.get());
-        loader->SetLoadTicket(load);
-        loader->SetTree(&Tree(site)->Data());
-        loader->SetTreeSink(Tree(site));
-        loader->SetKeywordListSink(KeywordList(site));
-        loader->SetNetwork(network);
-        loader->SetPause(app_.CategoryLinePause());
-        loader->Start();
-        services_->Adopt(std::move(loader));
-    };
-    const auto auctions = [&](std::unique_ptr<CAuctionThread> counter) {
-        counter->SetLoadTicket(load);
-        counter->SetAuctionsList(services_->AuctionsList(counter->site()));
-        counter->Start();
-        services_->Adopt(std::move(counter));
-    };
-    keywords(std::make_unique<CKeyWordsThreadUK>(), SiteId::UK);
-    keywords(std::make_unique<CKeyWordsThreadUSA>(), SiteId::USA);
-    auctions(std::make_unique<CAuctionThreadUSA>(*services_));
-    auctions(std::make_unique<CAuctionThreadUK>(*services_));
-    auto wholesale = std::make_unique<CWholesaleItemsThread>();
-    wholesale->SetServices(services_.get());
-    wholesale->SetLoadTicket(load);
-    wholesale->SetTree(&wholesaleTree_->Data());
-    wholesale->SetTreeSink(wholesaleTree_);
-    wholesale->SetNetwork(network);
-    wholesale->Start();
-    services_->Adopt(std::move(wholesale));
-}
-
-void CMainDialog::EmptyLoadedViews() {
-    // The lists refer to the trees' records: they are emptied first.
-    for (SiteId site : {SiteId::USA, SiteId::UK}) {
-        KeywordList(site)->Clear();
-        Tree(site)->DeleteAllKeywordItems();
-        AuctionsList(site)->DeleteAllRows();
-        services_->AuctionsList(site).DeleteAllRows();
-    }
-    sitesList_->Clear();
-    wholesaleTree_->Release();
-}
-
 void CMainDialog::ShowMessage(const std::string& text, const std::string& title) {
     Message message;
     message.text = text;
@@ -426,15 +376,10 @@ void CMainDialog::ShowMessage(const std::string& text, const std::string& title)
 }
 
 void CMainDialog::Refresh() {
-    if (!services_->Protocol().TryBeginRefresh()) {
+    // The new splash before the load begins: the load's completion closes it.
+    if (!loads_->Refresh([this] { StartSplash(); })) {
         ShowMessage("System Is Already Refreshing Display");
-        return;
     }
-    EmptyLoadedViews();
-    StartSplash();
-    // The overview pages are not fetched again: their two tasks count at once.
-    const LoadTicket load = services_->Protocol().BeginLoad(LoadProtocol::kListingsPageTasks);
-    StartLoaders(load);
 }
 
 void CMainDialog::Export() {

@@ -34,6 +34,8 @@ class CPictureCtrl;
 class CSitesListCtrl;
 class CWholesaleItemsTree;
 class Connection;
+class LoadController;
+class MainWindowLoadViews;
 
 class CMainDialog : public CTrayDialog {
     Q_OBJECT
@@ -150,11 +152,6 @@ private:
     void CreateToolDialogs();
     void CreateTemplateControls();
     void SetUpTray();
-    void InitialLoad(LoadTicket load);
-    // Starts the five loaders of `load` in their order.
-    void StartLoaders(LoadTicket load);
-    // Empties the trees and lists that a load fills again.
-    void EmptyLoadedViews();
     void KeepViewsForRunningWorkers();
     void ShowMessage(const std::string& text, const std::string& title = "Bidmoor");
     // The only place that makes the view controls; the real views replace the placeholders here.
@@ -210,6 +207,8 @@ private:
     std::unique_ptr<CModeless3> relatedKeywords_;
     std::unique_ptr<CModeless4> searchTerms_;
     std::unique_ptr<GuiMainWindowServices> services_;
+    std::unique_ptr<MainWindowLoadViews> loadViews_;
+    std::unique_ptr<LoadController> loads_;
 };
 
 } // namespace bidmoor

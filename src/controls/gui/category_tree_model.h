@@ -2,7 +2,7 @@
 // The item model of the category trees and the wholesale tree: a read-only view of a
 // CCategoryTreeData, one column, no widget item per tree item.
 
-#include "keywords/category_tree_data.h"
+#include "controls/category_tree_data.h"
 
 #include <QAbstractItemModel>
 #include <QFont>

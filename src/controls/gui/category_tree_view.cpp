@@ -100,9 +100,9 @@ void CCategoryTreeView::ShowFilledTree() {
 
 void CCategoryTreeView::DeleteAllKeywordItems() {
     if (list_ != nullptr) {
-        list_->ShowKeywords(nullptr);
+        list_->ShowAttachment(nullptr);
     }
-    emit KeywordsReleased();
+    emit AttachmentsReleased();
     model_->HideData();
     data_.DeleteAllKeywordItems();
 }
@@ -124,17 +124,17 @@ void CCategoryTreeView::SelectItem(TreeItem item) {
     scrollTo(index);
 }
 
-void CCategoryTreeView::ShowKeywordsOf(TreeItem item) {
+void CCategoryTreeView::ShowAttachmentOf(TreeItem item) {
     if (item == kNoItem) {
         return;
     }
-    const CKeywordArray* list = data_.Keywords(item);
-    if (list == nullptr) {
+    const TreeAttachment* attachment = data_.Attachment(item);
+    if (attachment == nullptr) {
         return;
     }
-    emit KeywordsChosen(list);
+    emit AttachmentChosen(attachment);
     if (list_ != nullptr) {
-        list_->ShowKeywords(list);
+        list_->ShowAttachment(attachment);
     }
 }
 
@@ -165,13 +165,13 @@ void CCategoryTreeView::mousePressEvent(QMouseEvent* event) {
     }
     QTreeView::mousePressEvent(event);
     if (event->button() == Qt::LeftButton) {
-        ShowKeywordsOf(SelectedItem());
+        ShowAttachmentOf(SelectedItem());
     }
 }
 
 void CCategoryTreeView::keyPressEvent(QKeyEvent* event) {
     QTreeView::keyPressEvent(event);
-    ShowKeywordsOf(SelectedItem());
+    ShowAttachmentOf(SelectedItem());
 }
 
 void CCategoryTreeView::focusInEvent(QFocusEvent* event) {

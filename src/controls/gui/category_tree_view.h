@@ -1,13 +1,13 @@
 #pragma once
 // The tree control both category trees and the wholesale tree are made of: it owns the tree data
 // its loader fills, shows it once the loader is done, paints every item in its own look, and hands
-// the list of the item the user chooses to the list beside it.
+// the attachment (list) of the item the user chooses to the list beside it.
 //
 // Threads: the loader writes Data() while the view shows nothing; TreeFilled (the loader's
 // thread) makes the view show it, on the GUI thread. Everything else runs on the GUI thread.
 
+#include "controls/category_tree_data.h"
 #include "controls/gui/category_tree_model.h"
-#include "keywords/category_tree_data.h"
 
 #include <QTreeView>
 
@@ -25,15 +25,15 @@ public:
     // The data is complete and the view shows it (false while a load fills it).
     bool Showing() const { return model_->showing(); }
 
-    // Where the list of a chosen item goes (the keyword list, or the sites list); may be null.
-    // It is also told (with null) to drop what it shows before the lists are released.
-    void SetKeywordList(KeywordListSink* list) { list_ = list; }
+    // Where the attachment of a chosen item goes (the keyword list, or the sites list); may be
+    // null. It is also told (with null) to drop what it shows before the attachments are released.
+    void SetAttachmentSink(AttachmentSink* list) { list_ = list; }
 
     // Waits for the GUI thread when called from another thread.
     void TreeFilled(const CCategoryTreeData& tree) override;
 
-    // Empties the view, tells the list to drop the records it shows, then releases every list
-    // and record and deletes all items. GUI thread.
+    // Empties the view, tells the list to drop what it shows, then releases every attachment and
+    // deletes all items. GUI thread.
     void DeleteAllKeywordItems();
 
     // The selected item, or kNoItem.
@@ -45,14 +45,14 @@ public:
     CCategoryTreeModel& Model() { return *model_; }
 
 signals:
-    // An item with a list was chosen with the mouse or a key.
-    void KeywordsChosen(const bidmoor::CKeywordArray* list);
-    // The lists are about to be released: drop every record pointer taken from them.
-    void KeywordsReleased();
+    // An item with an attachment was chosen with the mouse or a key.
+    void AttachmentChosen(const bidmoor::TreeAttachment* attachment);
+    // The attachments are about to be released: drop every pointer taken from them.
+    void AttachmentsReleased();
 
 protected:
-    // Shows the item's list when it has one; otherwise changes nothing.
-    void ShowKeywordsOf(TreeItem item);
+    // Shows the item's attachment when it has one; otherwise changes nothing.
+    void ShowAttachmentOf(TreeItem item);
     // The item of the row at `pos` (viewport coordinates), anywhere on the row; `onButton` tells
     // whether the point lies on the item's expand button.
     TreeItem ItemAt(const QPoint& pos, bool* onButton = nullptr) const;
@@ -69,7 +69,7 @@ private:
 
     CCategoryTreeData data_;
     CCategoryTreeModel* model_;
-    KeywordListSink* list_ = nullptr;
+    AttachmentSink* list_ = nullptr;
 };
 
 } // namespace bidmoor

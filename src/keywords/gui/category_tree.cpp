@@ -32,7 +32,7 @@ std::string CCategoryTree::CategoryAddress(TreeItem item) const {
     if (item == kNoItem || !Showing()) {
         return {};
     }
-    const CKeywordArray* list = Data().Keywords(item);
+    const CKeywordArray* list = KeywordsOf(Data(), item);
     if (list == nullptr || list->empty()) {
         return {};
     }
@@ -41,7 +41,7 @@ std::string CCategoryTree::CategoryAddress(TreeItem item) const {
 
 void CCategoryTree::OpenCategoryView(CategoryView view) {
     const TreeItem item = SelectedItem();
-    const CKeywordArray* list = item == kNoItem ? nullptr : Data().Keywords(item);
+    const CKeywordArray* list = item == kNoItem ? nullptr : KeywordsOf(Data(), item);
     if (list == nullptr || list->empty()) {
         return;
     }
@@ -94,7 +94,7 @@ void CCategoryTree::RightButtonPressed(QMouseEvent* event) {
     if (!onButton) {
         SelectItem(item);
     }
-    ShowKeywordsOf(item);
+    ShowAttachmentOf(item);
     std::unique_ptr<QMenu> menu = ContextMenu(item);
     const QPoint global = viewport()->mapToGlobal(pos);
     if (menuExec_) {
@@ -115,9 +115,9 @@ void CCategoryTree::mouseDoubleClickEvent(QMouseEvent* event) {
 ExportResult CCategoryTree::ExportTopKeywords(const std::string& path) const {
     if (!Showing()) {
         const CCategoryTreeData empty;
-        return empty.ExportTopKeywords(path);
+        return bidmoor::ExportTopKeywords(empty, path);
     }
-    return Data().ExportTopKeywords(path);
+    return bidmoor::ExportTopKeywords(Data(), path);
 }
 
 } // namespace bidmoor

@@ -6,6 +6,7 @@
 #include "base/gui/qt_messages.h"
 #include "base/messages.h"
 #include "controls/gui/category_tree_view.h"
+#include "keywords/keyword_tree.h"
 #include "web/list_export.h"
 #include "web/marketplace_site.h"
 #include "web/settings.h"

@@ -3,8 +3,8 @@
 // (or its top list), each opening the marketplace's search for it.
 
 #include "controls/gui/report_list.h"
-#include "keywords/category_tree_data.h"
 #include "keywords/keyword_record.h"
+#include "keywords/keyword_tree.h"
 
 #include <vector>
 

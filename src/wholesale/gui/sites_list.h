@@ -3,8 +3,8 @@
 // each opening the supplier's web address.
 
 #include "controls/gui/report_list.h"
-#include "keywords/category_tree_data.h"
 #include "keywords/keyword_record.h"
+#include "keywords/keyword_tree.h"
 
 #include <vector>
 

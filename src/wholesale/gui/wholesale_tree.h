@@ -1,7 +1,7 @@
 #pragma once
 // The wholesale tree of the Wholesale Items view: categories and subcategories of the vendor's
-// directory. Choosing an item shows its suppliers in the sites list beside it (KeywordsChosen);
-// the sites list drops its rows on KeywordsReleased, before the suppliers are released.
+// directory. Choosing an item shows its suppliers in the sites list beside it (its attachment
+// sink); the sites list drops its rows before the suppliers are released.
 
 #include "controls/gui/category_tree_view.h"
 #include "wholesale/wholesale_items_thread.h"

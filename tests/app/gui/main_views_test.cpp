@@ -133,7 +133,7 @@ private slots:
             QVERIFY(tree.TopLevelItems().size() > 30);
             QCOMPARE(tree.Text(tree.TopLevelItems()[0]), std::string("Top 200 Keywords"));
             // The top list is shown in the site's keyword list.
-            const CKeywordArray* top = tree.Keywords(tree.TopLevelItems()[0]);
+            const CKeywordArray* top = KeywordsOf(tree, tree.TopLevelItems()[0]);
             QVERIFY(top != nullptr && !top->empty());
             QCOMPARE(d.KeywordList(site)->RowCount(), static_cast<int>(top->size()));
             QCOMPARE(d.KeywordList(site)->Text(0, 0), top->front().keyword());

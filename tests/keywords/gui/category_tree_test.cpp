@@ -47,19 +47,20 @@ struct SmallTree {
         tree.SetItemLook(music, CategoryLook());
         guitars = tree.InsertItem("Guitars", music);
         tree.SetItemLook(guitars, SubcategoryLook());
-        tree.SetItemKeywords(guitars, Keywords(kGuitarsPage, {"fender", "gibson"}));
+        SetItemKeywords(tree, guitars, Keywords(kGuitarsPage, {"fender", "gibson"}));
         drums = tree.InsertItem("Drums", music);
         tree.SetItemLook(drums, SubcategoryLook());
         books = tree.InsertItem("Books");
         tree.SetItemLook(books, CategoryLook());
-        tree.SetItemKeywords(books, Keywords(kBooksPage, {"atlas"}));
+        SetItemKeywords(tree, books, Keywords(kBooksPage, {"atlas"}));
         novels = tree.InsertItem("Novels", books);
         tree.SetItemLook(novels, SubcategoryLook());
-        tree.SetItemKeywords(novels, Keywords("http://listings.usa.localhost/Novels/list/",
-                                              {"tolkien", "pratchett"}));
+        SetItemKeywords(
+            tree, novels,
+            Keywords("http://listings.usa.localhost/Novels/list/", {"tolkien", "pratchett"}));
         searching = tree.InsertItem("Toys  -  Searching now");
         tree.SetItemLook(searching, CategoryLook());
-        tree.BuildTopKeywords();
+        BuildTopKeywords(tree);
     }
 };
 
@@ -95,7 +96,7 @@ private slots:
     void init() {
         tree_ = std::make_unique<CCategoryTree>();
         tree_->SetSite(1);
-        tree_->SetKeywordList(&list_);
+        tree_->SetAttachmentSink(&list_);
         tree_->SetOpen(opened_.Function());
         items_ = std::make_unique<SmallTree>(tree_->Data());
         tree_->TreeFilled(tree_->Data());
@@ -184,20 +185,20 @@ private slots:
         Click(items_->guitars);
         QCOMPARE(tree_->SelectedItem(), items_->guitars);
         QCOMPARE(list_.shown.size(), std::size_t{1});
-        QCOMPARE(list_.shown.back(), tree_->Data().Keywords(items_->guitars));
+        QCOMPARE(list_.shown.back(), KeywordsOf(tree_->Data(), items_->guitars));
 
         // An item without a list changes nothing, although it is selected.
-        QSignalSpy chosen(tree_.get(), &CCategoryTreeView::KeywordsChosen);
+        QSignalSpy chosen(tree_.get(), &CCategoryTreeView::AttachmentChosen);
         Click(items_->drums);
         QCOMPARE(tree_->SelectedItem(), items_->drums);
         QCOMPARE(list_.shown.size(), std::size_t{1});
         QCOMPARE(chosen.count(), 0);
 
         Click(items_->top);
-        QCOMPARE(list_.shown.back(), tree_->Data().Keywords(items_->top));
+        QCOMPARE(list_.shown.back(), KeywordsOf(tree_->Data(), items_->top));
         QCOMPARE(chosen.count(), 1);
         // The top list stops at Drums, the first subcategory without a list.
-        QCOMPARE(tree_->Data().Keywords(items_->top)->size(), std::size_t{1});
+        QCOMPARE(KeywordsOf(tree_->Data(), items_->top)->size(), std::size_t{1});
     }
 
     void ChoosingWithKeysShowsTheList() {
@@ -212,9 +213,9 @@ private slots:
             std::size_t shown;
         } steps[] = {
             {items_->music, nullptr, 0},
-            {items_->guitars, tree_->Data().Keywords(items_->guitars), 1},
-            {items_->drums, tree_->Data().Keywords(items_->guitars), 1},
-            {items_->books, tree_->Data().Keywords(items_->books), 2},
+            {items_->guitars, KeywordsOf(tree_->Data(), items_->guitars), 1},
+            {items_->drums, KeywordsOf(tree_->Data(), items_->guitars), 1},
+            {items_->books, KeywordsOf(tree_->Data(), items_->books), 2},
         };
         for (const auto& step : steps) {
             QTest::keyClick(tree_.get(), Qt::Key_Down);
@@ -299,7 +300,7 @@ private slots:
             Click(items_->top);
             Click(items_->guitars, Qt::RightButton);
             QCOMPARE(tree_->SelectedItem(), items_->guitars);
-            QCOMPARE(list_.shown.back(), tree_->Data().Keywords(items_->guitars));
+            QCOMPARE(list_.shown.back(), KeywordsOf(tree_->Data(), items_->guitars));
         }
         QCOMPARE(shownMenus.size(), std::size_t{4});
         QCOMPARE(shownMenus.front().size(), 4);
@@ -346,7 +347,7 @@ private slots:
         QCOMPARE(tree_->SelectedItem(), items_->top);
         // The item under the pointer still shows its list.
         QCOMPARE(list_.shown,
-                 std::vector<const CKeywordArray*>{tree_->Data().Keywords(items_->books)});
+                 std::vector<const CKeywordArray*>{KeywordsOf(tree_->Data(), items_->books)});
     }
 
     void CommandsOnAnItemWithoutListDoNothing() {
@@ -450,7 +451,7 @@ private slots:
         Click(items_->guitars);
         list_.shown.clear();
         std::size_t itemsWhenReleased = 0;
-        connect(tree_.get(), &CCategoryTreeView::KeywordsReleased, this,
+        connect(tree_.get(), &CCategoryTreeView::AttachmentsReleased, this,
                 [&] { itemsWhenReleased = tree_->Data().ItemCount(); });
         tree_->DeleteAllKeywordItems();
         QCOMPARE(list_.shown, std::vector<const CKeywordArray*>{nullptr});
@@ -502,7 +503,7 @@ private slots:
         CCategoryTree tree;
         RecordingList loaderList;
         RecordingList chosenList;
-        tree.SetKeywordList(&chosenList);
+        tree.SetAttachmentSink(&chosenList);
         tree.resize(395, 400);
         tree.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
@@ -522,7 +523,7 @@ private slots:
         QVERIFY(tree.Model().rowCount() > 1);
         const QModelIndex first = tree.Model().index(0, 0);
         QCOMPARE(first.data().toString(), QStringLiteral("Top 200 Keywords"));
-        const CKeywordArray* top = tree.Data().Keywords(tree.ItemOf(first));
+        const CKeywordArray* top = KeywordsOf(tree.Data(), tree.ItemOf(first));
         QVERIFY(top != nullptr && !top->empty());
         QCOMPARE(loaderList.shown, std::vector<const CKeywordArray*>{top});
 

@@ -31,15 +31,15 @@ struct Directory {
         tree.SetItemLook(apparel, CategoryLook());
         shoes = tree.InsertItem("Shoes", apparel);
         tree.SetItemLook(shoes, SubcategoryLook());
-        tree.SetItemKeywords(shoes, Suppliers(12, "shoes"));
+        SetItemKeywords(tree, shoes, Suppliers(12, "shoes"));
         hats = tree.InsertItem("Hats", apparel);
         tree.SetItemLook(hats, SubcategoryLook());
         toys = tree.InsertItem("Toys");
         tree.SetItemLook(toys, CategoryLook());
-        tree.SetItemKeywords(toys, Suppliers(3, "toys"));
+        SetItemKeywords(tree, toys, Suppliers(3, "toys"));
         dolls = tree.InsertItem("Dolls", toys);
         tree.SetItemLook(dolls, SubcategoryLook());
-        tree.SetItemKeywords(dolls, Suppliers(2, "dolls"));
+        SetItemKeywords(tree, dolls, Suppliers(2, "dolls"));
     }
 };
 
@@ -64,9 +64,12 @@ private slots:
         tree_ = std::make_unique<CWholesaleItemsTree>();
         shown_.clear();
         released_ = 0;
-        connect(tree_.get(), &CCategoryTreeView::KeywordsChosen, this,
-                [this](const CKeywordArray* list) { shown_.push_back(list); });
-        connect(tree_.get(), &CCategoryTreeView::KeywordsReleased, this, [this] { ++released_; });
+        connect(tree_.get(), &CCategoryTreeView::AttachmentChosen, this,
+                [this](const TreeAttachment* list) {
+                    shown_.push_back(dynamic_cast<const CKeywordArray*>(list));
+                });
+        connect(tree_.get(), &CCategoryTreeView::AttachmentsReleased, this,
+                [this] { ++released_; });
         items_ = std::make_unique<Directory>(tree_->Data());
         tree_->TreeFilled(tree_->Data());
         tree_->resize(395, 400);
@@ -98,7 +101,7 @@ private slots:
         tree_->expandAll();
         Click(items_->shoes);
         QCOMPARE(shown_.size(), std::size_t{1});
-        QCOMPARE(shown_.back(), tree_->Data().Keywords(items_->shoes));
+        QCOMPARE(shown_.back(), KeywordsOf(tree_->Data(), items_->shoes));
         QCOMPARE(shown_.back()->size(), std::size_t{12});
         QCOMPARE((*shown_.back())[11].keyword(), std::string("shoes Wholesale 12"));
 
@@ -125,7 +128,7 @@ private slots:
             QCOMPARE(tree_->SelectedItem(), step.selected);
             QCOMPARE(shown_.size(), step.shown);
         }
-        QCOMPARE(shown_[2], tree_->Data().Keywords(items_->dolls));
+        QCOMPARE(shown_[2], KeywordsOf(tree_->Data(), items_->dolls));
     }
 
     void DoubleClickExpandsAndCollapses() {
@@ -150,7 +153,7 @@ private slots:
     void ReleaseEmptiesTheViewAfterTheListDropsItsRows() {
         Click(items_->toys);
         std::size_t itemsWhenReleased = 0;
-        connect(tree_.get(), &CCategoryTreeView::KeywordsReleased, this,
+        connect(tree_.get(), &CCategoryTreeView::AttachmentsReleased, this,
                 [&] { itemsWhenReleased = tree_->Data().ItemCount(); });
         tree_->Release();
         QCOMPARE(released_, 1);

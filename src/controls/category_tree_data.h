@@ -1,14 +1,12 @@
 #pragma once
 // The data behind a category tree (and the wholesale tree): items in file order with their text,
-// look, children and attached keyword list.
+// look, children and attached list. What an item's list holds is the subsystem's business: the
+// tree keeps it as a TreeAttachment, releases it with the item and hands it back unchanged.
 //
 // Threads: while a load runs, only its loader writes the tree; no view reads it. The loader tells
-// the view that the tree is complete through TreeFillSink::TreeFilled (then
-// MainWindowServices::LoaderFinished); from then on the tree is read on the GUI thread only, until
-// the main window empties it with DeleteAllKeywordItems before the next load.
-
-#include "keywords/keyword_record.h"
-#include "web/list_export.h"
+// the view that the tree is complete through TreeFillSink::TreeFilled (then reports to its load);
+// from then on the tree is read on the GUI thread only, until the main window empties it with
+// DeleteAllKeywordItems before the next load.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,9 +35,15 @@ ItemLook CategoryLook();
 // Subcategories and sub-subcategories: blue Arial 17 italic, default weight.
 ItemLook SubcategoryLook();
 
-inline constexpr std::string_view kTopKeywordsItem = "Top 200 Keywords";
-inline constexpr std::string_view kNoKnownKeywords = "*** No Known Keywords ***";
-inline constexpr std::size_t kTopKeywordsLimit = 200;
+// The list an item carries (a keyword list, a supplier list): made by a subsystem, owned by the
+// tree once attached.
+class TreeAttachment {
+public:
+    TreeAttachment() = default;
+    TreeAttachment(const TreeAttachment&) = delete;
+    TreeAttachment& operator=(const TreeAttachment&) = delete;
+    virtual ~TreeAttachment() = default;
+};
 
 // Handle of an item; kNoItem stands for the root (as a parent) and for "none".
 using TreeItem = long;
@@ -54,9 +58,8 @@ public:
     // Appends an item after the last child of `parent` (kNoItem: at the top level).
     TreeItem InsertItem(std::string text, TreeItem parent = kNoItem);
     void SetItemLook(TreeItem item, ItemLook look);
-    // Attaches `list` as the item's data, releasing the list attached before (and the records it
-    // owned). A null list detaches.
-    void SetItemKeywords(TreeItem item, std::unique_ptr<CKeywordArray> list);
+    // Attaches `attachment` to the item, releasing the one attached before. Null detaches.
+    void SetItemAttachment(TreeItem item, std::unique_ptr<TreeAttachment> attachment);
 
     bool empty() const { return items_.empty(); }
     std::size_t ItemCount() const { return items_.size(); }
@@ -65,24 +68,19 @@ public:
     TreeItem Parent(TreeItem item) const;
     const std::string& Text(TreeItem item) const;
     const ItemLook& Look(TreeItem item) const;
-    // The item's keyword list, or null when it carries none.
-    const CKeywordArray* Keywords(TreeItem item) const;
+    // The item's attachment, or null when it carries none.
+    const TreeAttachment* Attachment(TreeItem item) const;
+    // The item's attachment as the subsystem's type; null without one or of another type.
+    template <typename List> const List* AttachmentAs(TreeItem item) const {
+        return dynamic_cast<const List*>(Attachment(item));
+    }
     // The child of `parent` named `text`, or kNoItem.
     TreeItem FindChild(TreeItem parent, std::string_view text) const;
 
-    // Computes the site's top list from the first record of every second-level item under the
-    // top-level items after the first, attaches it to the first top-level item (releasing what
-    // was attached there) and returns it. Null when the tree has no item.
-    const CKeywordArray* BuildTopKeywords();
-
-    // Releases every keyword list and every record and deletes all items. Views must drop the
-    // record pointers they show before (or as) this runs.
+    // Releases every attachment and deletes all items. The first top-level item's attachment
+    // goes first, so that it may refer to what the others own. Views must drop whatever they
+    // show of the attachments before (or as) this runs.
     void DeleteAllKeywordItems();
-
-    // Writes the first top-level item's list (whatever is selected) in the form the file name's
-    // extension selects. Without a list, the headings only.
-    ExportResult ExportTopKeywords(const std::string& path) const;
-    std::string RenderTopKeywords(ExportForm form) const;
 
 private:
     struct Item {
@@ -90,19 +88,18 @@ private:
         ItemLook look;
         TreeItem parent = kNoItem;
         std::vector<TreeItem> children;
-        std::unique_ptr<CKeywordArray> keywords;
+        std::unique_ptr<TreeAttachment> attachment;
     };
 
     Item& At(TreeItem item);
     const Item& At(TreeItem item) const;
-    std::vector<TopKeywordExportRow> TopKeywordRows() const;
 
     std::vector<Item> items_;
     std::vector<TreeItem> topLevel_;
 };
 
 // The view's side of a loader: called on the loader's thread once the tree is complete, before
-// the loader reports LoaderFinished. The desktop program rebuilds and redraws the view from the
+// the loader reports to its load. The desktop program rebuilds and redraws the view from the
 // tree here (a blocking call onto the GUI thread).
 class TreeFillSink {
 public:
@@ -110,12 +107,12 @@ public:
     virtual void TreeFilled(const CCategoryTreeData& tree) = 0;
 };
 
-// The site's category keyword list: shows one row per record of `list`, in order (null: nothing
-// to show). Called on the loader's thread with the top list.
-class KeywordListSink {
+// The list beside a tree: shows the attachment of the item the user chose, or nothing (null),
+// which is also how it is told to drop what it shows before the attachments are released.
+class AttachmentSink {
 public:
-    virtual ~KeywordListSink() = default;
-    virtual void ShowKeywords(const CKeywordArray* list) = 0;
+    virtual ~AttachmentSink() = default;
+    virtual void ShowAttachment(const TreeAttachment* attachment) = 0;
 };
 
 } // namespace bidmoor

@@ -1,0 +1,104 @@
+#pragma once
+// The orchestration of a load, shared by the desktop program and the command line: which tasks
+// start, in which order, with which trees, views and sinks; the refresh; emptying the views that
+// a load fills again. The desktop program binds its main window's views, the command line plain
+// trees (HeadlessLoadViews).
+
+#include "app/headless_services.h"
+#include "controls/category_tree_data.h"
+#include "keywords/keyword_tree.h"
+#include "keywords/keywords_thread.h"
+#include "web/marketplace_site.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace bidmoor {
+
+class CAuctionThread;
+class CWholesaleItemsThread;
+
+// The trees and lists a load fills.
+class LoadViews {
+public:
+    virtual ~LoadViews() = default;
+
+    // The tree a site's keyword loader fills, the view told once it is complete and the keyword
+    // list shown the top list (either may be null).
+    virtual CCategoryTreeData& KeywordTree(SiteId site) = 0;
+    virtual TreeFillSink* KeywordTreeView(SiteId site) = 0;
+    virtual KeywordListSink* KeywordList(SiteId site) = 0;
+    // The same of the wholesale loader.
+    virtual CCategoryTreeData& WholesaleTree() = 0;
+    virtual TreeFillSink* WholesaleTreeView() = 0;
+
+    // Before a refresh (on the GUI thread in the desktop program): each tree goes empty, after
+    // the list beside it has dropped the records it shows; the auctions list shows no row.
+    virtual void EmptyKeywordTree(SiteId site) = 0;
+    virtual void EmptyAuctionsList(SiteId site) = 0;
+    virtual void EmptyWholesaleTree() = 0;
+};
+
+// Plain trees with no view.
+class HeadlessLoadViews final : public LoadViews {
+public:
+    CCategoryTreeData& KeywordTree(SiteId site) override {
+        return site == SiteId::USA ? usaTree_ : ukTree_;
+    }
+    TreeFillSink* KeywordTreeView(SiteId) override { return nullptr; }
+    KeywordListSink* KeywordList(SiteId) override { return nullptr; }
+    CCategoryTreeData& WholesaleTree() override { return wholesaleTree_; }
+    TreeFillSink* WholesaleTreeView() override { return nullptr; }
+    void EmptyKeywordTree(SiteId site) override { KeywordTree(site).DeleteAllKeywordItems(); }
+    void EmptyAuctionsList(SiteId) override {}
+    void EmptyWholesaleTree() override { wholesaleTree_.DeleteAllKeywordItems(); }
+
+private:
+    CCategoryTreeData usaTree_;
+    CCategoryTreeData ukTree_;
+    CCategoryTreeData wholesaleTree_;
+};
+
+class LoadController {
+public:
+    // `services` and `views` must outlive the controller; so must they every worker it started,
+    // which the services hold.
+    LoadController(HeadlessServices& services, LoadViews& views,
+                   std::chrono::milliseconds categoryLinePause = kCategoryLinePause);
+    LoadController(const LoadController&) = delete;
+    LoadController& operator=(const LoadController&) = delete;
+
+    // Start-up: a new load, its two listings page workers (UK, then USA), then its five loaders,
+    // each on a thread of its own.
+    LoadTicket StartInitialLoad();
+    // The refresh: false, changing nothing, while a load is running (the caller says so).
+    // Otherwise the views are emptied, `beforeLoad` runs (the desktop program's new splash, which
+    // the load's completion closes), and a load starts whose two listings page tasks count at once,
+    // since the overview pages are not fetched again.
+    bool Refresh(const std::function<void()>& beforeLoad = {});
+    // Empties what a load fills again: the trees with their lists, the auctions lists and their
+    // rows.
+    void EmptyViews();
+
+    // One task of a new load on the calling thread, for the command line; false when its work
+    // failed (the cause is on standard error). The auctions counter starts the listings page
+    // workers first.
+    bool RunKeywordLoader(SiteId site);
+    bool RunAuctionsCounter(SiteId site);
+    bool RunWholesaleLoader();
+
+private:
+    std::unique_ptr<CKeyWordsThread> KeywordLoader(SiteId site, LoadTicket load);
+    std::unique_ptr<CAuctionThread> AuctionsCounter(SiteId site, LoadTicket load);
+    std::unique_ptr<CWholesaleItemsThread> WholesaleLoader(LoadTicket load);
+    // The five loaders of `load` in their order.
+    void StartLoaders(LoadTicket load);
+    void Start(std::unique_ptr<WorkerThread> worker);
+
+    HeadlessServices& services_;
+    LoadViews& views_;
+    std::chrono::milliseconds categoryLinePause_;
+};
+
+} // namespace bidmoor

@@ -1,0 +1,27 @@
+#include "base/vendor_file_loader.h"
+
+#include "web/marketplace_site.h"
+#include "web/page_fetch.h"
+
+namespace bidmoor {
+
+void VendorFileLoader::Run() {
+    if (services_ == nullptr || !BeginFile()) {
+        return;
+    }
+    Connection connection(network_);
+    FetchOptions options;
+    options.readBufferSize = 4096;
+    options.failurePolicy = FailurePolicy::DiscardAll;
+    options.onLine = [this](std::string_view line) { FileLine(line); };
+    PageFetch(connection, VendorFile(services_->VendorBaseUrl(), fileName_), options);
+    EndFile();
+}
+
+void VendorFileLoader::ReportFinished(LoadTicket load) {
+    if (services_ != nullptr) {
+        services_->LoaderFinished(load);
+    }
+}
+
+} // namespace bidmoor

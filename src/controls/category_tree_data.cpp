@@ -1,0 +1,89 @@
+#include "controls/category_tree_data.h"
+
+#include <stdexcept>
+
+namespace bidmoor {
+
+ItemLook CategoryLook() {
+    return {0, 0, 255, "Arial", 17, 700, false};
+}
+
+ItemLook SubcategoryLook() {
+    return {0, 0, 255, "Arial", 17, 0, true};
+}
+
+CCategoryTreeData::Item& CCategoryTreeData::At(TreeItem item) {
+    if (item < 0 || static_cast<std::size_t>(item) >= items_.size()) {
+        throw std::out_of_range("no such tree item");
+    }
+    return items_[static_cast<std::size_t>(item)];
+}
+
+const CCategoryTreeData::Item& CCategoryTreeData::At(TreeItem item) const {
+    return const_cast<CCategoryTreeData*>(this)->At(item);
+}
+
+TreeItem CCategoryTreeData::InsertItem(std::string text, TreeItem parent) {
+    if (parent != kNoItem) {
+        At(parent); // the parent must exist
+    }
+    const auto item = static_cast<TreeItem>(items_.size());
+    Item added;
+    added.text = std::move(text);
+    added.parent = parent;
+    items_.push_back(std::move(added));
+    if (parent == kNoItem) {
+        topLevel_.push_back(item);
+    } else {
+        At(parent).children.push_back(item);
+    }
+    return item;
+}
+
+void CCategoryTreeData::SetItemLook(TreeItem item, ItemLook look) {
+    At(item).look = std::move(look);
+}
+
+void CCategoryTreeData::SetItemAttachment(TreeItem item,
+                                          std::unique_ptr<TreeAttachment> attachment) {
+    At(item).attachment = std::move(attachment);
+}
+
+const std::vector<TreeItem>& CCategoryTreeData::Children(TreeItem item) const {
+    return item == kNoItem ? topLevel_ : At(item).children;
+}
+
+TreeItem CCategoryTreeData::Parent(TreeItem item) const {
+    return At(item).parent;
+}
+
+const std::string& CCategoryTreeData::Text(TreeItem item) const {
+    return At(item).text;
+}
+
+const ItemLook& CCategoryTreeData::Look(TreeItem item) const {
+    return At(item).look;
+}
+
+const TreeAttachment* CCategoryTreeData::Attachment(TreeItem item) const {
+    return At(item).attachment.get();
+}
+
+TreeItem CCategoryTreeData::FindChild(TreeItem parent, std::string_view text) const {
+    for (const TreeItem child : Children(parent)) {
+        if (At(child).text == text) {
+            return child;
+        }
+    }
+    return kNoItem;
+}
+
+void CCategoryTreeData::DeleteAllKeywordItems() {
+    if (!topLevel_.empty()) {
+        At(topLevel_.front()).attachment.reset();
+    }
+    topLevel_.clear();
+    items_.clear();
+}
+
+} // namespace bidmoor

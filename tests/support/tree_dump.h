@@ -1,0 +1,20 @@
+#pragma once
+// Trees and keyword lists as text, so that a test compares a whole tree in one expectation.
+
+#include "controls/category_tree_data.h"
+#include "keywords/keyword_record.h"
+
+#include <string>
+
+namespace bidmoor::test {
+
+// One item a line, two blanks of indent per level, the name, a tab and the size of its keyword
+// list ("-" without one).
+std::string DumpListSizes(const CCategoryTreeData& tree);
+// One item a line, two blanks of indent per level; under each item its records as
+// "- keyword|search address|category address".
+std::string DumpRecords(const CCategoryTreeData& tree);
+// The keywords of a list joined by ","; "(none)" without a list.
+std::string KeywordTexts(const CKeywordArray* list);
+
+} // namespace bidmoor::test
