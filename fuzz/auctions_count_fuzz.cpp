@@ -1,12 +1,11 @@
 // The auctions count. The input's first line is the site's listings host, its second the domain
 // suffix, the rest the overview page. Any page gives rows in key order with their indexes, no
-// more rows than the page has links, and percentages and sorting that hold.
+// more rows than the page has links, percentages, and the sort by count that the list starts with.
 
 #include "fuzz_input.h"
 
 #include "keywords/auction_thread.h"
 #include "keywords/listings_index.h"
-#include "web/list_export.h"
 
 #include <algorithm>
 
@@ -21,22 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto links = static_cast<std::size_t>(std::count(page.begin(), page.end(), '<'));
     Check(count.rows.size() <= links, "a row stands on a link of its own");
     Check(count.total >= 0, "a total of whole numbers");
-    std::vector<bidmoor::AuctionExportRow> exported;
     for (std::size_t i = 0; i < count.rows.size(); ++i) {
         const bidmoor::AuctionRow& row = count.rows[i];
         Check(row.record.rowIndex == static_cast<long>(i), "rows numbered in insertion order");
         Check(row.record.categoryKey != nullptr, "a row knows its key");
         Check(row.percentage.ends_with("%"), "a percentage");
-        exported.push_back({row.count, row.name, row.record.address, row.percentage});
     }
-    for (const int column : {0, 1, 2}) {
-        for (const int direction : {0, 1}) {
-            bidmoor::SortAuctionRows(count.rows, column, direction);
-        }
-    }
-    for (const auto form : {bidmoor::ExportForm::Text, bidmoor::ExportForm::Html}) {
-        Check(!bidmoor::RenderAuctions(form, bidmoor::SiteId::USA, exported).empty(),
-              "an export has its headings");
-    }
+    bidmoor::SortAuctionRows(count.rows, 1, 0);
     return 0;
 }

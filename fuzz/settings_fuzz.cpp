@@ -1,4 +1,5 @@
-// The settings file: any bytes as the INI file give settings whose time-outs are usable.
+// The settings file: any bytes as the INI file give settings whose numbers lie in their ranges,
+// and any first line read as a number gives one in its range or the fallback.
 
 #include "fuzz_input.h"
 
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,8 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++serial;
     const timespec times[2] = {{serial, 0}, {serial, 0}};
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-    const bidmoor::Settings settings = bidmoor::Settings::Load(path);
-    Check(settings.network.connectTimeoutSeconds > 0 && settings.network.stallTimeoutSeconds > 0,
-          "time-outs are positive");
+    std::ostringstream warnings;
+    const bidmoor::Settings settings = bidmoor::Settings::Load(path, warnings);
+    const bidmoor::NetworkSettings& network = settings.network;
+    for (const long timeout : {network.connectTimeoutSeconds, network.stallTimeoutSeconds,
+                               network.totalTimeoutSeconds}) {
+        Check(timeout >= bidmoor::kMinTimeoutSeconds && timeout <= bidmoor::kMaxTimeoutSeconds,
+              "a time-out in its range");
+    }
+    Check(network.maxPageMb >= bidmoor::kMinPageMb && network.maxPageMb <= bidmoor::kMaxPageMb,
+          "a page limit in its range");
+
+    std::string_view text = bidmoor::fuzz::Bytes(data, size);
+    const bidmoor::SettingNumber number =
+        bidmoor::ReadSettingNumber(bidmoor::fuzz::TakeLine(text), 30, 1, 86400);
+    if (number.status == bidmoor::SettingNumber::Status::NotANumber) {
+        Check(number.value == 30, "the fallback for what is no number");
+    } else {
+        Check(number.value >= 1 && number.value <= 86400, "a number in its range");
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -18,8 +19,10 @@ Pos Find(std::string_view text, std::string_view what, Pos from) {
 
 namespace {
 
-// The trie of the searched texts with failure links (Aho and Corasick). Edges live in one hash
-// table, except the root's, which every byte of the text that starts no searched text passes.
+// The trie of the searched texts with failure links (Aho and Corasick). The root's edges are a
+// table, every other node's first edge is kept in the node (a trie of addresses is mostly chains)
+// and further edges in one hash table. While nothing matches, the scan jumps to the next byte
+// that starts a searched text.
 class SearchAutomaton {
 public:
     explicit SearchAutomaton(const std::vector<std::string_view>& whats)
@@ -30,7 +33,6 @@ public:
             bytes += what.size();
         }
         nodes_.reserve(bytes + 1);
-        edges_.reserve(bytes);
         nodes_.push_back({});
         for (std::size_t i = 0; i < whats.size(); ++i) {
             Insert(whats[i], i);
@@ -43,6 +45,12 @@ public:
         std::size_t missing = unique_;
         Pos state = 0;
         for (std::size_t at = 0; at < text.size() && missing > 0; ++at) {
+            if (state == 0) {
+                at = NextStart(text, at);
+                if (at == text.size()) {
+                    break;
+                }
+            }
             const auto byte = static_cast<unsigned char>(text[at]);
             Pos next = Child(state, byte);
             while (next == kNone && state != 0) {
@@ -78,9 +86,26 @@ private:
         Pos fail = 0;
         Pos output = 0; // the nearest node on the failure chain that ends a text; 0: none
         Pos what = -1;  // the first text that ends here
+        Pos firstChild = kNone;
         std::size_t depth = 0;
-        unsigned char byte = 0;
+        unsigned char byte = 0;      // of the edge from the parent
+        unsigned char firstByte = 0; // of the edge to the first child
+        bool moreChildren = false;   // edges in the hash table
     };
+
+    // The first position at or after `at` whose byte starts a searched text, or the end.
+    std::size_t NextStart(std::string_view text, std::size_t at) const {
+        if (onlyStart_ >= 0) {
+            const void* found = std::memchr(text.data() + at, onlyStart_, text.size() - at);
+            return found == nullptr
+                       ? text.size()
+                       : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        }
+        while (at < text.size() && root_[static_cast<unsigned char>(text[at])] == kNone) {
+            ++at;
+        }
+        return at;
+    }
 
     const Vertex& Node(Pos node) const { return nodes_[static_cast<std::size_t>(node)]; }
 
@@ -91,6 +116,13 @@ private:
     Pos Child(Pos node, unsigned char byte) const {
         if (node == 0) {
             return root_[byte];
+        }
+        const Vertex& v = Node(node);
+        if (v.firstChild != kNone && v.firstByte == byte) {
+            return v.firstChild;
+        }
+        if (!v.moreChildren) {
+            return kNone;
         }
         const auto edge = edges_.find(EdgeKey(node, byte));
         return edge == edges_.end() ? kNone : edge->second;
@@ -108,10 +140,16 @@ private:
                 added.depth = Node(node).depth + 1;
                 added.byte = byte;
                 nodes_.push_back(added);
+                Vertex& parent = nodes_[static_cast<std::size_t>(node)];
                 if (node == 0) {
                     root_[byte] = next;
+                    onlyStart_ = starts_++ == 0 ? byte : -1;
+                } else if (parent.firstChild == kNone) {
+                    parent.firstChild = next;
+                    parent.firstByte = byte;
                 } else {
                     edges_.emplace(EdgeKey(node, byte), next);
+                    parent.moreChildren = true;
                 }
             }
             node = next;
@@ -163,6 +201,8 @@ private:
     std::vector<Pos> end_;   // the node of each text
     std::vector<Pos> found_; // by the index of the first text of a node
     std::size_t unique_ = 0;
+    int starts_ = 0;     // bytes that start a searched text
+    int onlyStart_ = -1; // the one such byte, if there is only one
 };
 
 } // namespace

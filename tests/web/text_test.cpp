@@ -148,19 +148,24 @@ TEST(FindFirstOfEach, GivesWhatFindGivesForEveryText) {
 // Against the one-text search on every short text of a small alphabet, where failure links cross
 // between the searched texts most often.
 TEST(FindFirstOfEach, AgreesWithFindOnShortTexts) {
-    const std::vector<std::string_view> whats = {"a",   "ab", "aab",  "aba",
-                                                 "bab", "bb", "abba", "baa"};
-    for (int length = 0; length <= 9; ++length) {
-        for (int bits = 0; bits < (1 << length); ++bits) {
-            std::string text;
-            for (int i = 0; i < length; ++i) {
-                text.push_back((bits >> i & 1) != 0 ? 'b' : 'a');
+    // Texts that start with either byte, and texts that all start with one.
+    const std::vector<std::vector<std::string_view>> sets = {
+        {"a", "ab", "aab", "aba", "bab", "bb", "abba", "baa"},
+        {"a", "ab", "aab", "aba", "abba", "abab"},
+    };
+    for (const auto& whats : sets) {
+        for (int length = 0; length <= 9; ++length) {
+            for (int bits = 0; bits < (1 << length); ++bits) {
+                std::string text;
+                for (int i = 0; i < length; ++i) {
+                    text.push_back((bits >> i & 1) != 0 ? 'b' : 'a');
+                }
+                std::vector<Pos> expected;
+                for (const std::string_view what : whats) {
+                    expected.push_back(Find(text, what));
+                }
+                ASSERT_EQ(FindFirstOfEach(text, whats), expected) << text;
             }
-            std::vector<Pos> expected;
-            for (const std::string_view what : whats) {
-                expected.push_back(Find(text, what));
-            }
-            ASSERT_EQ(FindFirstOfEach(text, whats), expected) << text;
         }
     }
 }
