@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """Writes the hostile inputs: pages and files whose parse once took time or memory that grew
-with the square of their size. Full size under fuzz/hostile/<target>/, where `./dev fuzz` runs
-each once under the fuzzer's limits (two seconds, 2 GB) before it fuzzes and CTest replays them;
-small copies of the same shapes under fuzz/corpus/<target>/, for the fuzzer to mutate quickly.
-Run it again after changing it: ./fuzz/make_hostile_corpus.py"""
+with the square of their size, as OUT/<target>/hostile_*.
+
+  make_hostile_corpus.py OUT          half a megabyte each; the build writes them to
+                                      build*/fuzz/hostile, where CTest replays them and
+                                      `./dev fuzz` runs each once under the fuzzer's limits
+  make_hostile_corpus.py --small OUT  4 KB each, the copies in fuzz/corpus that the fuzzer
+                                      mutates (run it with OUT = fuzz/corpus after a change)"""
 
 import os
+import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 HOST = b"listings.usa.localhost"
 SUFFIX = b".usa.localhost"
 SMALL = 4 << 10
@@ -49,14 +52,16 @@ def inputs(size):
                                           size // 2))
 
 
-def write(folder, target, name, data):
-    path = os.path.join(HERE, folder, target)
-    os.makedirs(path, exist_ok=True)
-    with open(os.path.join(path, "hostile_" + name), "wb") as out:
-        out.write(data)
+def main(args):
+    small = "--small" in args
+    folders = [a for a in args if a != "--small"]
+    if len(folders) != 1:
+        sys.exit(__doc__)
+    for target, name, data in inputs(SMALL if small else 512 << 10):
+        path = os.path.join(folders[0], target)
+        os.makedirs(path, exist_ok=True)
+        with open(os.path.join(path, "hostile_" + name), "wb") as out:
+            out.write(data)
 
 
-for target, name, data in inputs(512 << 10):
-    write("hostile", target, name, data)
-for target, name, data in inputs(SMALL):
-    write("corpus", target, name, data)
+main(sys.argv[1:])
