@@ -40,4 +40,21 @@ Pos FindLastBefore(std::string_view text, std::string_view probe, Pos position);
 void GroupThousands(std::string& digits);
 std::string GroupedThousands(std::string digits);
 
+// Every letter of `text` upper-cased as Windows-1252 does it (ASCII, the accented letters and the
+// three Latin pairs of 0x8A to 0x9F); other bytes unchanged.
+std::string UpperCased(std::string_view text);
+
+// Without leading and trailing white space (blank, tab, line end, vertical tab, form feed).
+std::string_view TrimmedView(std::string_view text);
+std::string Trimmed(std::string_view text);
+
+// An optional sign and the digits after it, read from the start up to the first other character;
+// 0 when the text starts with neither. Clamped to the range of long long.
+long long LeadingInteger(std::string_view text);
+
+// Windows-1252 and UTF-16 code units. The five bytes 1252 leaves undefined stand for themselves;
+// a unit 1252 cannot write becomes "?".
+char16_t Windows1252ToUtf16(unsigned char byte);
+char Utf16ToWindows1252(char16_t unit);
+
 } // namespace bidmoor

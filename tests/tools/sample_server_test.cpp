@@ -374,6 +374,14 @@ TEST(SampleServerFaults, EachFaultKindBreaksItsAnswerAsAsked) {
     EXPECT_TRUE(answer.body.empty());
 
     server.ClearFaults();
+    server.AddFault({"www.vendor.localhost", "", Fault::Kind::CutShort, 0});
+    answer = Get(url);
+    EXPECT_EQ(answer.code, CURLE_OK);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, Get(UrlOf(server, hosts::kVendorBackup, "/CategoryListUSA2.txt"))
+                               .body.substr(0, whole / 2));
+
+    server.ClearFaults();
     answer = Get(url);
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body.size(), whole);
@@ -408,6 +416,9 @@ TEST(SampleServerFaults, ParsesTheCommandLineForm) {
         {"suggest.localhost/*=noanswer",
          true,
          {"suggest.localhost", "", Fault::Kind::NoAnswer, 500}},
+        {"listings.usa.localhost/*=cut",
+         true,
+         {"listings.usa.localhost", "", Fault::Kind::CutShort, 500}},
         {"suggest.localhost/d/?term=a=status",
          true,
          {"suggest.localhost", "/d/?term=a", Fault::Kind::ErrorStatus, 500}},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,67 @@ TEST(ReplaceAll, OnePassLeftToRight) {
     std::string t = "aaa";
     ReplaceAll(t, "aa", "a");
     EXPECT_EQ(t, "aa");
+    // Replacements no longer than what they replace, at the ends, side by side, and by nothing.
+    const struct {
+        const char* text;
+        const char* what;
+        const char* with;
+        const char* out;
+    } cases[] = {
+        {"abcabc", "bc", "XY", "aXYaXY"},
+        {"&amp;x&amp;", "&amp;", "&", "&x&"},
+        {"&amp;&amp;", "&amp;", "&", "&&"},
+        {"a--b--", "--", "", "ab"},
+        {"----", "--", "-", "--"},
+        {"none", "x", "", "none"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        ReplaceAll(text, c.what, c.with);
+        EXPECT_EQ(text, c.out) << c.text;
+    }
+}
+
+TEST(LeadingInteger, ReadsSignAndDigitsUpToTheFirstOtherCharacter) {
+    const struct {
+        const char* text;
+        long long value;
+    } cases[] = {
+        {"12", 12},
+        {"12.99", 12},
+        {"-3x", -3},
+        {"+7", 7},
+        {"", 0},
+        {"-", 0},
+        {" 5", 0}, // no blank is skipped
+        {"3d 04h", 3},
+        {"99999999999999999999", LLONG_MAX},
+        {"-99999999999999999999", LLONG_MIN},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LeadingInteger(c.text), c.value) << c.text;
+    }
+}
+
+TEST(Trimmed, RemovesWhiteSpaceAtBothEnds) {
+    EXPECT_EQ(Trimmed(" \t red shoes \r\n"), "red shoes");
+    EXPECT_EQ(Trimmed("   "), "");
+    EXPECT_EQ(Trimmed("a  b"), "a  b");
+    EXPECT_EQ(Trimmed("\xA0x\xA0"), "\xA0x\xA0"); // a no-break space is no white space
+}
+
+TEST(Windows1252, MapsBothWaysAndWritesQuestionMarksForTheRest) {
+    EXPECT_EQ(Windows1252ToUtf16(0x80), u'\u20AC');
+    EXPECT_EQ(Windows1252ToUtf16(0xA3), u'\u00A3');
+    EXPECT_EQ(Windows1252ToUtf16(0x81), u'\u0081'); // undefined: itself
+    EXPECT_EQ(Windows1252ToUtf16('A'), u'A');
+    for (int b = 0; b < 256; ++b) {
+        EXPECT_EQ(static_cast<unsigned char>(
+                      Utf16ToWindows1252(Windows1252ToUtf16(static_cast<unsigned char>(b)))),
+                  b);
+    }
+    EXPECT_EQ(Utf16ToWindows1252(u'\u4E2D'), '?');
+    EXPECT_EQ(Utf16ToWindows1252(u'\u0100'), '?');
 }
 
 TEST(FindFirstOfEach, GivesWhatFindGivesForEveryText) {

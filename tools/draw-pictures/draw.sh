@@ -1,6 +1,7 @@
 #!/bin/sh
-# Draws the program's pictures into src/resources/pictures: runs bidmoor-draw-pictures (PNG
-# files), then turns the flags and the About frames into GIF files with ImageMagick.
+# Draws the program's pictures into src/resources/pictures and its icon for the desktop into
+# src/resources/icons: runs bidmoor-draw-pictures (PNG files), then turns the flags and the About
+# frames into GIF files with ImageMagick.
 #
 #   tools/draw-pictures/draw.sh [BUILD_DIRECTORY]     (default: build)
 set -eu
@@ -21,6 +22,11 @@ for picture in "$work"/bitmap*.png "$work"/start.png "$work"/stop.png "$work"/ex
     "$work"/icon128-*.png; do
     cp "$picture" "$out/"
 done
+
+# The desktop icon, installed into the hicolor theme.
+rm -rf "$root/src/resources/icons/hicolor"
+mkdir -p "$root/src/resources/icons"
+cp -R "$work/hicolor" "$root/src/resources/icons/"
 
 # No dithering: the pictures have few colours and dither noise shows at these sizes.
 for flag in usa usaselected uk ukselected; do

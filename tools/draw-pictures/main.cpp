@@ -380,8 +380,10 @@ void Emblem(QPainter& p, QRectF box) {
     });
 }
 
+// The program icon at every size of the hicolor theme; the window's own at 16, 32 and 48.
 void DrawIcons() {
-    for (int size : {16, 32, 48}) {
+    QDir(gOutput).mkpath(QStringLiteral("hicolor"));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         // Drawn four times larger and scaled down, so that small sizes stay smooth.
         QImage big = NewImage(size * 4, size * 4);
         {
@@ -389,8 +391,13 @@ void DrawIcons() {
             p.setRenderHint(QPainter::Antialiasing);
             Emblem(p, QRectF(0, 0, size * 4, size * 4));
         }
-        Save(big.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-             QString("icon128-%1.png").arg(size));
+        const QImage icon = big.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QString dir = QStringLiteral("hicolor/%1x%1/apps").arg(size);
+        QDir(gOutput).mkpath(dir);
+        Save(icon, dir + QStringLiteral("/bidmoor.png"));
+        if (size == 16 || size == 32 || size == 48) {
+            Save(icon, QString("icon128-%1.png").arg(size));
+        }
     }
 }
 

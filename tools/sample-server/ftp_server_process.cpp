@@ -73,6 +73,22 @@ int ParsePortLine(const std::string& line) {
 
 } // namespace
 
+std::string FtpServerScriptFor(const std::filesystem::path& executable) {
+    // The executable's path is resolved (no links), so ".." can be taken lexically.
+    const std::filesystem::path installed =
+        (executable.parent_path() / BIDMOOR_FTP_SERVER_SCRIPT_INSTALLED).lexically_normal();
+    std::error_code ec;
+    if (!executable.empty() && std::filesystem::is_regular_file(installed, ec)) {
+        return installed.string();
+    }
+    return BIDMOOR_FTP_SERVER_SCRIPT;
+}
+
+std::string FtpServerScript() {
+    std::error_code ec;
+    return FtpServerScriptFor(std::filesystem::read_symlink("/proc/self/exe", ec));
+}
+
 FtpServerProcess::FtpServerProcess(std::string user, std::string password, std::string directory)
     : user_(std::move(user)), password_(std::move(password)), directory_(std::move(directory)) {}
 
@@ -90,8 +106,8 @@ bool FtpServerProcess::Start() {
     }
     // Everything the child needs is built before fork: only async-signal-safe calls after it.
     std::vector<std::string> args = {
-        kPython, BIDMOOR_FTP_SERVER_SCRIPT, "--port",          "0",     "--user",
-        user_,   "--password-env",          kPasswordVariable, "--dir", directory_};
+        kPython, FtpServerScript(), "--port",          "0",     "--user",
+        user_,   "--password-env",  kPasswordVariable, "--dir", directory_};
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());

@@ -2,10 +2,17 @@
 // The FTP side of the sample marketplace: runs the pyftpdlib script as a child process on a free
 // loopback port, serving one read-only account.
 
+#include <filesystem>
 #include <string>
 #include <sys/types.h>
 
 namespace bidmoor::sample {
+
+// The pyftpdlib script for a program at `executable`: the installed copy at its place relative to
+// the program's directory when it is there, else the one in the source tree.
+std::string FtpServerScriptFor(const std::filesystem::path& executable);
+// The same for the running program.
+std::string FtpServerScript();
 
 class FtpServerProcess {
 public:

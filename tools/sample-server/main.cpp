@@ -15,10 +15,11 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: bidmoor-sample-server [--port N] [--seed N] [--size N] [--settings-out FILE]\n"
-    "                             [--fault HOST/PATH=KIND[:STATUS]]... [--ftp] [--ftp-dir DIR]\n"
-    "                             [--ftp-user U] [--ftp-password P]\n"
-    "KIND is one of status, reset, stall, noanswer; \"*\" as HOST or PATH matches anything.\n";
+    "usage: bidmoor-sample-server [--port N] [--seed N] [--size N] [--rows N]\n"
+    "                             [--settings-out FILE] [--fault HOST/PATH=KIND[:STATUS]]...\n"
+    "                             [--ftp] [--ftp-dir DIR] [--ftp-user U] [--ftp-password P]\n"
+    "KIND is one of status, reset, stall, noanswer, cut; \"*\" as HOST or PATH matches "
+    "anything.\n";
 
 struct Arguments {
     bidmoor::sample::SampleOptions options;
@@ -69,6 +70,12 @@ std::optional<Arguments> Parse(int argc, char** argv) {
                 return std::nullopt;
             }
             args.options.size = static_cast<int>(*n);
+        } else if (flag == "--rows") {
+            const auto n = Number(value, 1, 99999);
+            if (!n) {
+                return std::nullopt;
+            }
+            args.options.listingRows = static_cast<int>(*n);
         } else if (flag == "--settings-out") {
             args.settingsOut = value;
         } else if (flag == "--fault") {

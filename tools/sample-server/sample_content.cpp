@@ -1,5 +1,7 @@
 #include "sample_content.h"
 
+#include "sample_listings.h"
+
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -112,9 +114,9 @@ std::string HtmlText(std::string_view text) {
     return out;
 }
 
-SampleContent::SampleContent(unsigned seed, int size, int port)
-    : port_(port), usa_(BuildCatalog(Site::USA, seed, size)),
-      uk_(BuildCatalog(Site::UK, seed, size)) {
+SampleContent::SampleContent(unsigned seed, int size, int port, int listingRows)
+    : port_(port), seed_(seed), listingRows_(listingRows < 1 ? 1 : listingRows),
+      usa_(BuildCatalog(Site::USA, seed, size)), uk_(BuildCatalog(Site::UK, seed, size)) {
     Index(Site::USA, usa_.top);
     Index(Site::UK, uk_.top);
     usaKeywords_ = RenderKeywordFile(usa_);
@@ -277,18 +279,23 @@ std::string SampleContent::RenderBanners() const {
     return list;
 }
 
+const CatalogCategory* SampleContent::CategoryById(Site site, long id) const {
+    const auto& byId = site == Site::USA ? usaById_ : ukById_;
+    const auto found = byId.find(id);
+    return found == byId.end() ? nullptr : found->second;
+}
+
 std::optional<std::string> SampleContent::CategoryPage(Site site, std::string_view path) const {
     const auto at = path.find("QQsacatZ");
     if (at == std::string_view::npos) {
         return std::nullopt;
     }
-    const long id = std::atol(std::string(path.substr(at + 8, 12)).c_str());
-    const auto& byId = site == Site::USA ? usaById_ : ukById_;
-    const auto found = byId.find(id);
-    if (found == byId.end()) {
+    const CatalogCategory* found =
+        CategoryById(site, std::atol(std::string(path.substr(at + 8, 12)).c_str()));
+    if (found == nullptr) {
         return std::nullopt;
     }
-    const CatalogCategory& category = *found->second;
+    const CatalogCategory& category = *found;
     const std::string listings = ListingsUrl(site);
     const auto viewPath = [&](std::size_t view) {
         std::string p = category.path;
@@ -305,25 +312,45 @@ std::optional<std::string> SampleContent::CategoryPage(Site site, std::string_vi
     if (view == std::size(kViewSegments)) {
         return std::nullopt;
     }
+    // Further pages carry their number at the end; page 1 is the address as the overview links
+    // it, with or without the query's sort suffix.
+    std::string_view firstPage = path;
+    int page = 1;
+    if (const auto suffix = path.rfind(kPageSuffix); suffix != std::string_view::npos) {
+        firstPage = path.substr(0, suffix);
+        page = std::atoi(std::string(path.substr(suffix + kPageSuffix.size())).c_str());
+    }
+    const int pageCount = ListingPageCount(category);
+    if (page < 1 || page > pageCount) {
+        return std::nullopt;
+    }
 
-    std::string body = "<p><a href=\"" + listings + "/\">All Categories</a> &gt; " +
-                       HtmlText(category.name) + "</p>\n";
-    body += "<h1>" + HtmlText(category.name) + "</h1>\n";
-    body += "<p>" + std::to_string(category.count) + " items found in " + HtmlText(category.name) +
-            " (" + std::string(ViewTitle(view)) + ")</p>\n<p>";
+    std::string header = "<p><a href=\"" + listings + "/\">All Categories</a> &gt; " +
+                         HtmlText(category.name) + "</p>\n";
+    header += "<h1>" + HtmlText(category.name) + "</h1>\n";
+    header += "<p>" + std::to_string(category.count) + " items found in " +
+              HtmlText(category.name) + " (" + std::string(ViewTitle(view)) + ")</p>\n<p>";
     for (std::size_t v = 0; v < std::size(kViewSegments); ++v) {
-        body += "<a href=\"" + listings + viewPath(v) + "\">" + std::string(ViewTitle(v)) + "</a> ";
+        header +=
+            "<a href=\"" + listings + viewPath(v) + "\">" + std::string(ViewTitle(v)) + "</a> ";
     }
-    body += "</p>\n";
+    header += "</p>\n";
     if (!category.children.empty()) {
-        body += "<ul>\n";
+        header += "<ul>\n";
         for (const auto& child : category.children) {
-            body += "<li><a href=\"" + listings + child.path + "\">" + HtmlText(child.name) +
-                    "</a> (" + std::to_string(child.count) + ")</li>\n";
+            header += "<li><a href=\"" + listings + child.path + "\">" + HtmlText(child.name) +
+                      "</a> (" + std::to_string(child.count) + ")</li>\n";
         }
-        body += "</ul>\n";
+        header += "</ul>\n";
     }
-    return Page(category.name + " - " + std::string(ViewTitle(view)), body);
+    ListingPageParts parts;
+    parts.listingsUrl = listings;
+    parts.itemHost = Url(site == Site::USA ? hosts::kCgiUSA : hosts::kCgiUK);
+    parts.pagePath = std::string(firstPage);
+    parts.header = std::move(header);
+    return RenderListingPage(site, category,
+                             MakeListings(site, category, page, seed_, listingRows_), page,
+                             pageCount, parts);
 }
 
 std::optional<std::string> SampleContent::SupplierPage(std::string_view host) const {
@@ -372,6 +399,40 @@ std::string SampleContent::SearchPage(Site site, std::string_view target) const 
 }
 
 std::string SampleContent::CgiPage(Site site, std::string_view target) const {
+    const std::string itemHost = Url(site == Site::USA ? hosts::kCgiUSA : hosts::kCgiUK);
+    const auto parameter = [target](std::string_view name) {
+        const auto at = target.find(name);
+        if (at == std::string_view::npos) {
+            return std::string_view();
+        }
+        const std::string_view value = target.substr(at + name.size());
+        return value.substr(0, value.find('&'));
+    };
+    if (target.find("?ViewItem") != std::string_view::npos) {
+        const long long number = std::atoll(std::string(parameter("item=")).c_str());
+        std::optional<SampleListing> listing;
+        if (const auto item = DecodeItemNumber(number)) {
+            if (const CatalogCategory* category = CategoryById(site, item->categoryId);
+                category != nullptr && item->page <= ListingPageCount(*category) &&
+                item->row < listingRows_) {
+                listing = MakeListings(site, *category, item->page, seed_,
+                                       listingRows_)[static_cast<std::size_t>(item->row)];
+            }
+        }
+        return RenderItemPage(itemHost, number, listing ? &*listing : nullptr);
+    }
+    if (target.find("?ViewBids") != std::string_view::npos) {
+        return Page("Bid History", "<h1>Bid History</h1>\n<p>Bids on item " +
+                                       HtmlText(parameter("item=")) + "</p>");
+    }
+    if (target.find("?ViewFeedback") != std::string_view::npos) {
+        return Page("Feedback", "<h1>Feedback for " + HtmlText(parameter("userid=")) +
+                                    "</h1>\n<p>100% positive.</p>");
+    }
+    if (target.find("?ViewListedItems") != std::string_view::npos) {
+        return Page("Items for sale",
+                    "<h1>Items for sale by " + HtmlText(parameter("userid=")) + "</h1>");
+    }
     return Page("Marketplace", "<h1>" + std::string(site == Site::USA ? "USA" : "UK") +
                                    "</h1>\n<p>" + HtmlText(target) + "</p>");
 }

@@ -33,7 +33,8 @@ inline constexpr std::string_view kBannerFiles[] = {"banner1.gif", "banner2.gif"
 
 class SampleContent {
 public:
-    SampleContent(unsigned seed, int size, int port);
+    // `listingRows` rows on every category listing page.
+    SampleContent(unsigned seed, int size, int port, int listingRows = 25);
 
     // "http://HOST:PORT"
     std::string Url(std::string_view host) const;
@@ -50,8 +51,12 @@ public:
     const std::string& WholesaleFile() const { return wholesale_; }
     const std::string& BannerList() const { return banners_; }
 
-    // A category listing page in one of its views; nothing when the path names no category.
+    // A category listing page in one of its views, page 1 or a further page named by its
+    // "QQpgnZ" suffix; nothing when the path names no category or page.
     std::optional<std::string> CategoryPage(Site site, std::string_view path) const;
+    const CatalogCategory* CategoryById(Site site, long id) const;
+    int ListingRows() const { return listingRows_; }
+    unsigned Seed() const { return seed_; }
     // The home page of a supplier of the wholesale file; nothing for other hosts.
     std::optional<std::string> SupplierPage(std::string_view host) const;
 
@@ -70,6 +75,8 @@ private:
     void Index(Site site, const std::vector<CatalogCategory>& categories);
 
     int port_;
+    unsigned seed_;
+    int listingRows_;
     SiteCatalog usa_;
     SiteCatalog uk_;
     std::unordered_map<long, const CatalogCategory*> usaById_;

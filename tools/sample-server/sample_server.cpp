@@ -76,7 +76,8 @@ bool SampleServer::Start() {
     if (!http->Listen(options_.bindAddress, options_.port)) {
         return false;
     }
-    content_ = std::make_unique<SampleContent>(options_.seed, options_.size, http->Port());
+    content_ = std::make_unique<SampleContent>(options_.seed, options_.size, http->Port(),
+                                               options_.listingRows);
     http_ = std::move(http);
     http_->Serve();
     return true;
@@ -141,6 +142,10 @@ HttpReply SampleServer::Handle(const HttpRequest& request) {
         return reply;
     case Fault::Kind::NoAnswer:
         reply.delivery = HttpReply::Delivery::NoAnswer;
+        return reply;
+    case Fault::Kind::CutShort:
+        reply = Route(request);
+        reply.body.resize(reply.body.size() / 2);
         return reply;
     }
     return reply;
@@ -295,6 +300,8 @@ bool ParseFault(std::string_view text, Fault& fault) {
         parsed.kind = Fault::Kind::StallBody;
     } else if (kind == "noanswer") {
         parsed.kind = Fault::Kind::NoAnswer;
+    } else if (kind == "cut") {
+        parsed.kind = Fault::Kind::CutShort;
     } else {
         return false;
     }

@@ -26,6 +26,7 @@ struct Fault {
         ResetMidBody, // headers with the full length, part of the body, then a reset
         StallBody,    // headers and part of the body, then silence until the server stops
         NoAnswer,     // the request is read and never answered
+        CutShort,     // a whole answer whose body is only the first half of the page
     } kind = Kind::ErrorStatus;
     int status = 500;
 };
@@ -34,7 +35,8 @@ struct SampleOptions {
     std::string bindAddress = "127.0.0.1";
     int port = 0; // 0: a free port
     unsigned seed = 1;
-    int size = 1; // 1: the normal sample; larger sizes scale categories and suppliers
+    int size = 1;         // 1: the normal sample; larger sizes scale categories and suppliers
+    int listingRows = 25; // rows on every category listing page
     std::vector<Fault> faults;
 };
 
@@ -80,7 +82,7 @@ private:
     std::vector<std::string> log_;
 };
 
-// Parses "HOST/PATH=KIND[:STATUS]" (KIND one of status, reset, stall, noanswer; "*" as HOST or
+// Parses "HOST/PATH=KIND[:STATUS]" (KIND one of status, reset, stall, noanswer, cut; "*" as HOST or
 // PATH matches anything). False when the text is not of that form.
 bool ParseFault(std::string_view text, Fault& fault);
 

@@ -12,36 +12,9 @@ namespace bidmoor {
 
 namespace {
 
-unsigned char UpperByte(unsigned char b) {
-    if (b >= 'a' && b <= 'z') {
-        return static_cast<unsigned char>(b - 0x20);
-    }
-    if (b >= 0xE0 && b <= 0xFE && b != 0xF7) {
-        return static_cast<unsigned char>(b - 0x20);
-    }
-    switch (b) {
-    case 0x9A: // s caron
-    case 0x9C: // oe
-    case 0x9E: // z caron
-        return static_cast<unsigned char>(b - 0x10);
-    case 0xFF: // y diaeresis
-        return 0x9F;
-    default:
-        return b;
-    }
-}
-
 const std::string kEmpty;
 
 } // namespace
-
-std::string UpperCased(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
-    }
-    return upper;
-}
 
 long FindRowContaining(long rowCount, long start, std::string_view word,
                        const std::function<std::string_view(long row)>& rowText) {

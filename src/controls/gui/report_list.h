@@ -6,6 +6,7 @@
 
 #include "base/messages.h"
 #include "web/settings.h"
+#include "web/text.h"
 
 #include <QAbstractTableModel>
 #include <QMenu>
@@ -18,10 +19,6 @@
 #include <vector>
 
 namespace bidmoor {
-
-// Every letter of `text` upper-cased as Windows-1252 does it (ASCII, the accented letters and the
-// three Latin pairs of 0x8A to 0x9F); other bytes unchanged.
-std::string UpperCased(std::string_view text);
 
 // The first row from `start` to the last whose text, upper-cased, contains `word` upper-cased;
 // -1 when none does. No wrap-around.
