@@ -27,14 +27,15 @@ public:
     virtual ~MainWindowView() = default;
     virtual void ShowProgressPosition(int position) = 0;
     virtual void ShowProgressColour(ProgressColour colour) = 0;
-    // Edit 1049 (USA) or 1050 (UK).
+    // The site's total items edit.
     virtual void ShowTotal(SiteId site, const std::string& text) = 0;
-    // Edit 1045.
+    // The searched pages edit.
     virtual void ShowSearchedPages(const std::string& text) = 0;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
     virtual void CloseSplash() = 0;
-    // Buttons 1000 and 1003: bitmaps 155 and 158 while running, 156 and 159 otherwise.
+    // The stop query and report buttons: their active pictures while a query runs, their idle
+    // ones otherwise.
     virtual void ShowQueryButtons(bool running) = 0;
     // The query report dialog is hidden and its report emptied.
     virtual void HideAndEmptyQueryReport() = 0;

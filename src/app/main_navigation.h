@@ -58,17 +58,17 @@ struct ShownControls {
     bool ukKeywords = false;
     bool usaAuctions = false;
     bool ukAuctions = false;
-    bool usaTotal = false; // edit 1049
-    bool ukTotal = false;  // edit 1050
+    bool usaTotal = false; // the total items edits
+    bool ukTotal = false;
     bool wholesaleTree = false;
     bool wholesaleSites = false;
     bool results = false;
-    bool searchedPages = false; // edit 1045
-    bool stopQuery = false;     // button 1000
-    bool report = false;        // button 1003
-    bool watchItems = false;    // button 1002
-    bool searchTerms = false;   // button 1082
-    bool relatedWords = false;  // button 1004
+    bool searchedPages = false;
+    bool stopQuery = false; // the picture buttons
+    bool report = false;
+    bool watchItems = false;
+    bool searchTerms = false;
+    bool relatedWords = false;
 
     bool operator==(const ShownControls&) const = default;
 };
@@ -76,7 +76,7 @@ struct ShownControls {
 // shows in the Hot Item Query view).
 ShownControls ControlsForView(MainView view, SiteId site, bool fromViewButton);
 
-// Position in tray menu 142 of the current view's entry: 2, 3, 4 or 5.
+// Position in the tray menu of the current view's entry: 2, 3, 4 or 5.
 int TrayDefaultItem(MainView view);
 
 // The template font's average character is 6 x 13 pixels per 4 x 8 dialog units.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
@@ -94,6 +95,19 @@ pid_t Spawn(const std::vector<std::string>& args) {
 
 } // namespace
 
+std::string BrowserFailedMessage(const std::string& command, int error) {
+    std::vector<std::string> words = BrowserArguments(command, {});
+    words.pop_back();
+    std::string shown;
+    for (const std::string& word : words) {
+        shown += (shown.empty() ? "" : " ") + word;
+    }
+    char buffer[256];
+    const char* reason = strerror_r(error, buffer, sizeof buffer);
+    return std::string(kBrowserFailedText) + "\nThe browser command \"" + shown +
+           "\" could not be started: " + reason + ".\nSet [browser] command in the settings file.";
+}
+
 std::vector<std::string> BrowserArguments(const std::string& command, const std::string& address) {
     std::vector<std::string> args;
     std::size_t pos = 0;
@@ -122,9 +136,10 @@ void CBrowserThread::Run() {
     }
     const pid_t pid = Spawn(BrowserArguments(command_, address_));
     if (pid == 0) {
+        const int error = errno;
         if (messages_ != nullptr) {
             Message message;
-            message.text = kBrowserFailedText;
+            message.text = BrowserFailedMessage(command_, error);
             message.buttons = MessageButtons::Ok;
             message.systemModal = false;
             messages_->Show(message);

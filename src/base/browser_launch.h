@@ -19,8 +19,12 @@ namespace bidmoor {
 // The command used when the setting is empty.
 inline constexpr const char* kDefaultBrowserCommand = "xdg-open";
 
-// The one message shown when the browser cannot be started.
+// The first line of the message shown when the browser cannot be started.
 inline constexpr const char* kBrowserFailedText = "Failed to get IWebBrowser2 interface. HRESULT";
+
+// The whole message: the first line, then the command that could not be started with the
+// system's reason (`error`, an errno value), and the remedy.
+std::string BrowserFailedMessage(const std::string& command, int error);
 
 // The browser command split on blanks, with the address appended as one more argument. An empty
 // command means the default.

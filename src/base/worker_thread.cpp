@@ -1,5 +1,7 @@
 #include "base/worker_thread.h"
 
+#include "base/worker_wait.h"
+
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -18,6 +20,7 @@ void ReportFailure(std::string_view worker, const char* cause) {
 
 WorkerThread::~WorkerThread() {
     if (thread_.joinable()) {
+        const BlockedOn joining(thread_.get_id());
         thread_.join();
     }
 }
@@ -60,6 +63,7 @@ void WorkerThread::RunHere() {
 
 void WorkerThread::Wait() {
     if (thread_.joinable()) {
+        const BlockedOn joining(thread_.get_id());
         thread_.join();
     }
 }

@@ -379,6 +379,17 @@ std::string UpperCased(std::string_view text) {
     return upper;
 }
 
+long FindRowContaining(long rowCount, long start, std::string_view word,
+                       const std::function<std::string_view(long row)>& rowText) {
+    const std::string upperWord = UpperCased(word);
+    for (long row = start < 0 ? 0 : start; row < rowCount; ++row) {
+        if (UpperCased(rowText(row)).find(upperWord) != std::string::npos) {
+            return row;
+        }
+    }
+    return -1;
+}
+
 std::string_view TrimmedView(std::string_view text) {
     while (!text.empty() && IsWhiteSpace(text.front())) {
         text.remove_prefix(1);

@@ -2,6 +2,7 @@
 // Byte-text primitives every page parser uses. Positions are signed; -1 means "not found" and
 // flows through the cutting primitives without special cases at the call site.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,11 @@ std::string GroupedThousands(std::string digits);
 // Every letter of `text` upper-cased as Windows-1252 does it (ASCII, the accented letters and the
 // three Latin pairs of 0x8A to 0x9F); other bytes unchanged.
 std::string UpperCased(std::string_view text);
+
+// The first row from `start` to the last whose text, upper-cased, contains `word` upper-cased;
+// -1 when none does. No wrap-around.
+long FindRowContaining(long rowCount, long start, std::string_view word,
+                       const std::function<std::string_view(long row)>& rowText);
 
 // Without leading and trailing white space (blank, tab, line end, vertical tab, form feed).
 std::string_view TrimmedView(std::string_view text);

@@ -176,24 +176,44 @@ TEST(OpenInBrowser, OtherSchemesOpenNothing) {
     EXPECT_TRUE(messages.shown().empty());
 }
 
-TEST(OpenInBrowser, BrowserThatCannotBeStartedShowsTheMessage) {
+TEST(OpenInBrowser, BrowserThatCannotBeStartedShowsTheMessageWithCauseAndRemedy) {
     TempDir dir;
+    const std::string missing = dir.File("no-such-browser");
     const std::string notExecutable = dir.File("browser.txt");
     WriteFile(notExecutable, "#!/bin/sh\n");
-    for (const std::string& command :
-         {dir.File("no-such-browser"), notExecutable, std::string("bidmoor-no-such-browser -x")}) {
+    const struct {
+        std::string command;
+        std::string shown;
+        const char* reason;
+    } cases[] = {
+        {missing, missing, "No such file or directory"},
+        {notExecutable, notExecutable, "Permission denied"},
+        {"  bidmoor-no-such-browser   -x ", "bidmoor-no-such-browser -x",
+         "No such file or directory"},
+    };
+    for (const auto& c : cases) {
         RecordingMessages messages;
-        auto thread = OpenInBrowser("http://www.vendor.localhost", command, messages);
-        ASSERT_NE(thread, nullptr) << command;
+        auto thread = OpenInBrowser("http://www.vendor.localhost", c.command, messages);
+        ASSERT_NE(thread, nullptr) << c.command;
         thread->Wait();
-        EXPECT_EQ(thread->BrowserPid(), 0) << command;
+        EXPECT_EQ(thread->BrowserPid(), 0) << c.command;
         const auto shown = messages.shown();
-        ASSERT_EQ(shown.size(), 1u) << command;
-        EXPECT_EQ(shown[0].text, "Failed to get IWebBrowser2 interface. HRESULT");
+        ASSERT_EQ(shown.size(), 1u) << c.command;
+        EXPECT_EQ(shown[0].text, "Failed to get IWebBrowser2 interface. HRESULT\n"
+                                 "The browser command \"" +
+                                     c.shown + "\" could not be started: " + c.reason +
+                                     ".\nSet [browser] command in the settings file.");
         EXPECT_EQ(shown[0].title, "");
         EXPECT_EQ(shown[0].buttons, MessageButtons::Ok);
         EXPECT_FALSE(shown[0].systemModal);
     }
+}
+
+TEST(BrowserFailedMessage, AnEmptyCommandNamesTheDefault) {
+    EXPECT_EQ(BrowserFailedMessage("", ENOENT),
+              "Failed to get IWebBrowser2 interface. HRESULT\nThe browser command \"xdg-open\" "
+              "could not be started: No such file or directory.\nSet [browser] command in the "
+              "settings file.");
 }
 
 TEST(OpenInBrowser, EndedBrowserLeavesNoZombie) {

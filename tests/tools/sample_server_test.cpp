@@ -464,6 +464,28 @@ TEST(SampleContentTest, IsMadeFromTheSeedAndScalesWithTheSize) {
     }
 }
 
+TEST(SampleServerProgram, HelpIsNoUsageError) {
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        bool usageOnStdout;
+    } cases[] = {
+        {{"--help"}, 0, true},
+        {{"--port", "0", "-h"}, 0, true},
+        {{"--no-such-flag"}, 2, false},
+        {{"--size", "0"}, 2, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{BIDMOOR_SAMPLE_SERVER};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const test::ProcessResult result = test::RunProcess(argv);
+        const std::string& usage = c.usageOnStdout ? result.out : result.err;
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.args.front();
+        EXPECT_EQ(usage.rfind("usage: bidmoor-sample-server", 0), 0u) << c.args.front();
+        EXPECT_EQ((c.usageOnStdout ? result.err : result.out), "") << c.args.front();
+    }
+}
+
 // The program itself: its one line on stdout, its settings file, its FTP account, and a clean
 // end on SIGTERM.
 TEST(SampleServerProgram, ServesUntilTerminatedWithItsFtpAccount) {

@@ -117,6 +117,12 @@ std::string MakeTempDirectory() {
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+    }
     auto args = Parse(argc, argv);
     if (!args) {
         std::cerr << kUsage;

@@ -1,16 +1,15 @@
 #include "app/gui/gui_main_window_services.h"
 
-#include "base/gui/display_text.h"
 #include "app/gui/pictures.h"
+#include "base/gui/display_text.h"
+#include "base/gui/gui_thread.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QIcon>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -18,17 +17,6 @@
 namespace bidmoor {
 
 namespace {
-
-// Our form of the synchronous window message: the call runs on the GUI thread and the caller
-// waits for it.
-template <typename Call> void RunOnGuiThread(Call&& call) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || QThread::currentThread() == app->thread()) {
-        call();
-        return;
-    }
-    QMetaObject::invokeMethod(app, std::forward<Call>(call), Qt::BlockingQueuedConnection);
-}
 
 // Services whose window has gone while one of their workers still ran. Reachable for the rest
 // of the process, never destroyed: the process ends without waiting for such workers.
@@ -47,9 +35,9 @@ QString ProgressStyleSheet(ProgressColour colour) {
 }
 
 GuiMainWindowView::GuiMainWindowView(const Widgets& widgets)
-    : progress_(widgets.progress), searchedPages_(widgets.searchedPages),
-      usaTotal_(widgets.usaTotal), ukTotal_(widgets.ukTotal), stopQuery_(widgets.stopQuery),
-      report_(widgets.report) {}
+    : progress_(widgets.progressBar), searchedPages_(widgets.searchedPagesEdit),
+      usaTotal_(widgets.usaTotalEdit), ukTotal_(widgets.ukTotalEdit),
+      stopQuery_(widgets.stopQueryButton), report_(widgets.reportButton) {}
 
 GuiMainWindowView::~GuiMainWindowView() {
     Detach();

@@ -18,18 +18,18 @@ class QProgressBar;
 
 namespace bidmoor {
 
-// Style sheets of progress bar 1001.
+// Style sheets of the main window's progress bar.
 QString ProgressStyleSheet(ProgressColour colour);
 
 class GuiMainWindowView final : public MainWindowView {
 public:
     struct Widgets {
-        QProgressBar* progress = nullptr;     // 1001
-        QLineEdit* searchedPages = nullptr;   // 1045
-        QLineEdit* usaTotal = nullptr;        // 1049
-        QLineEdit* ukTotal = nullptr;         // 1050
-        QAbstractButton* stopQuery = nullptr; // 1000
-        QAbstractButton* report = nullptr;    // 1003
+        QProgressBar* progressBar = nullptr;
+        QLineEdit* searchedPagesEdit = nullptr;
+        QLineEdit* usaTotalEdit = nullptr;
+        QLineEdit* ukTotalEdit = nullptr;
+        QAbstractButton* stopQueryButton = nullptr;
+        QAbstractButton* reportButton = nullptr;
     };
 
     explicit GuiMainWindowView(const Widgets& widgets);

@@ -60,6 +60,39 @@ QFont RequestedFont(const char* family, int height, bool bold) {
     return font;
 }
 
+// The labels of the view buttons and where each begins.
+struct ViewLabel {
+    MainView view;
+    int left;
+    const char* text;
+};
+constexpr ViewLabel kViewLabels[] = {
+    {MainView::Keywords, 156, "Todays Keywords"},
+    {MainView::Auctions, 157, "Todays Auctions"},
+    {MainView::Wholesale, 155, "Wholesale Items"},
+    {MainView::HotItems, 156, "Hot Item Query"},
+};
+
+// The label font, a pixel smaller at a time until every label leaves as much room after it in
+// its button as before it (the substituted faces run wider than the template's).
+QFont ViewLabelFont(QFont font) {
+    const auto fits = [](const QFont& candidate) {
+        const QFontMetrics metrics(candidate);
+        for (const ViewLabel& label : kViewLabels) {
+            const PixelRect r = HitRegionRect(ViewButton(label.view));
+            const int room = r.right - label.left - (label.left - r.left);
+            if (metrics.horizontalAdvance(QString::fromLatin1(label.text)) > room) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (font.pixelSize() > 1 && !fits(font)) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    return font;
+}
+
 // TextOut with the default alignment: the point is the top left corner of the text.
 void TextAt(QPainter& painter, int x, int y, const char* text) {
     painter.drawText(QRect(x, y, 1000, 100), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
@@ -117,29 +150,27 @@ void SetShown(QWidget* widget, bool shown) {
 
 CMainDialog::CMainDialog(CMainApp& app, QWidget* parent, std::unique_ptr<TrayIconHost> tray)
     : CTrayDialog(parent, std::move(tray)), app_(app), listFont_(RequestedFont("Arial", 17, true)),
-      labelFont_(RequestedFont("Times New Roman", 17, true)) {
+      labelFont_(RequestedFont("Times New Roman", 17, true)),
+      viewLabelFont_(ViewLabelFont(labelFont_)) {
     OnInitDialog();
 }
 
 CMainDialog::~CMainDialog() {
-    // 1. The tool dialogs.
     watchItems_.reset();
     queryReport_.reset();
     relatedKeywords_.reset();
     searchTerms_.reset();
-    // 2. The tray icon.
     HideTrayIcon();
-    // 3. Finished thread objects; running ones are neither waited for nor stopped.
+    // Finished thread objects go; running ones are neither waited for nor stopped.
     if (services_) {
         services_->ReleaseFinishedWorkers();
         if (!services_->WorkersFinished()) {
             KeepViewsForRunningWorkers();
         }
     }
-    // 4 and 5.
     RemoveShutdownFiles();
-    // 6 and 7: the listings indexes with their events and the shared connection go with the
-    // services, unless a worker still uses them. The auctions lists stop observing their rows,
+    // The listings indexes with their events and the shared connection go with the services,
+    // unless a worker still uses them. The auctions lists stop observing their rows,
     // which go with the services too.
     for (CAuctionsListCtrl* list : {usaAuctions_, ukAuctions_}) {
         if (list != nullptr) {
@@ -169,7 +200,6 @@ void CMainDialog::KeepViewsForRunningWorkers() {
 }
 
 void CMainDialog::OnInitDialog() {
-    // 1. The window itself.
     setWindowTitle(QString::fromLatin1(kTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -184,27 +214,24 @@ void CMainDialog::OnInitDialog() {
     fileDialogs_ = std::make_unique<QtFileDialogs>();
     inputBlock_ = new SplashInputBlock(this);
     inputBlock_->SetMainWindow(this);
-    // 2.
     StartSplash();
-    // 3.
     CreateToolDialogs();
-    // 4. Controls, pictures, icons, the USA site, no query, no report, the background.
+    // Controls, pictures, icons, the USA site, no query, no report, the background.
     CreateTemplateControls();
     setWindowIcon(ProgramIcon());
     LoadFlagPictures();
     SetBackgroundPicture(QImage(BitmapResource(kBackgroundBitmap)), PictureMode::Tile);
-    // 5. The busy flag: the load protocol starts busy (step 8 makes it).
-    // 6.
     SetUpTray();
-    // 7. The banner loader starts here once it exists; until then the banner stays empty.
-    // 8. The shared connection, the two listings indexes with their ready events.
+    // The banner loader starts here once it exists; until then the banner stays empty.
+    // The services hold the shared connection and the two listings indexes with their ready
+    // events; their load protocol starts busy, which blocks a refresh until the load completes.
     GuiMainWindowView::Widgets widgets;
-    widgets.progress = progress_;
-    widgets.searchedPages = searchedPages_;
-    widgets.usaTotal = usaTotal_;
-    widgets.ukTotal = ukTotal_;
-    widgets.stopQuery = stopQuery_;
-    widgets.report = report_;
+    widgets.progressBar = progressBar_;
+    widgets.searchedPagesEdit = searchedPagesEdit_;
+    widgets.usaTotalEdit = usaTotalEdit_;
+    widgets.ukTotalEdit = ukTotalEdit_;
+    widgets.stopQueryButton = stopQueryButton_;
+    widgets.reportButton = reportButton_;
     services_ =
         std::make_unique<GuiMainWindowServices>(app_.settings(), app_.VendorBaseUrl(), widgets);
     services_->View().SetCloseSplash([this] {
@@ -212,16 +239,15 @@ void CMainDialog::OnInitDialog() {
             splash_->CloseSplash();
         }
     });
-    // 9 and 10. The views, then the load.
+    // The views, then the load.
     views_ = CreateViewControls();
     loadViews_ = std::make_unique<MainWindowLoadViews>(
         MainWindowLoadViews::Views{usaTree_, ukTree_, usaKeywords_, ukKeywords_, usaAuctions_,
                                    ukAuctions_, wholesaleTree_, sitesList_});
     loads_ = std::make_unique<LoadController>(*services_, *loadViews_, app_.CategoryLinePause());
     loads_->StartInitialLoad();
-    // 11. Keywords view, USA site.
     SwitchView(MainView::Keywords, false);
-    // 12. Once the window stands behind it.
+    // The welcome message once the window stands behind it.
     QTimer::singleShot(0, this, &CMainDialog::ShowWelcome);
 }
 
@@ -235,19 +261,19 @@ void CMainDialog::StartSplash() {
 }
 
 void CMainDialog::CreateToolDialogs() {
-    watchItems_ = std::make_unique<CModeless>(*this);
-    queryReport_ = std::make_unique<CModeless2>(*this);
-    relatedKeywords_ = std::make_unique<CModeless3>(*this);
-    searchTerms_ = std::make_unique<CModeless4>(*this);
+    watchItems_ = std::make_unique<WatchItemsDialog>(*this);
+    queryReport_ = std::make_unique<QueryReportDialog>(*this);
+    relatedKeywords_ = std::make_unique<RelatedKeywordsDialog>(*this);
+    searchTerms_ = std::make_unique<SearchTermsDialog>(*this);
 }
 
 void CMainDialog::CreateTemplateControls() {
-    progress_ = new QProgressBar(this);
-    progress_->setGeometry(DialogUnitsRect(154, 75, 159, 7));
-    progress_->setRange(LoadProtocol::kProgressMinimum, LoadProtocol::kProgressMaximum);
-    progress_->setValue(LoadProtocol::kProgressMinimum);
-    progress_->setTextVisible(false);
-    progress_->setStyleSheet(ProgressStyleSheet(ProgressColour::Loading));
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setGeometry(DialogUnitsRect(154, 75, 159, 7));
+    progressBar_->setRange(LoadProtocol::kProgressMinimum, LoadProtocol::kProgressMaximum);
+    progressBar_->setValue(LoadProtocol::kProgressMinimum);
+    progressBar_->setTextVisible(false);
+    progressBar_->setStyleSheet(ProgressStyleSheet(ProgressColour::Loading));
 
     banner_ = new CPictureCtrl(this);
     banner_->setGeometry(DialogUnitsRect(502, 7, 20, 20));
@@ -263,19 +289,19 @@ void CMainDialog::CreateTemplateControls() {
     ukFlag_->setGeometry(DialogUnitsRect(52, 339, 28, 12));
     ukFlag_->setCursor(Qt::PointingHandCursor);
 
-    stopQuery_ =
+    stopQueryButton_ =
         PictureButton(this, DialogUnitsRect(315, 336, 32, 23), kStopIdleBitmap, "Stop Query");
-    searchedPages_ = CountEdit(this, DialogUnitsRect(232, 338, 45, 17), listFont_);
-    usaTotal_ = CountEdit(this, DialogUnitsRect(242, 338, 65, 17), listFont_);
-    ukTotal_ = CountEdit(this, DialogUnitsRect(242, 338, 65, 17), listFont_);
+    searchedPagesEdit_ = CountEdit(this, DialogUnitsRect(232, 338, 45, 17), listFont_);
+    usaTotalEdit_ = CountEdit(this, DialogUnitsRect(242, 338, 65, 17), listFont_);
+    ukTotalEdit_ = CountEdit(this, DialogUnitsRect(242, 338, 65, 17), listFont_);
     watchItemsButton_ =
         PictureButton(this, DialogUnitsRect(315, 336, 32, 23), kWatchBitmap, "Watch Items");
     searchTermsButton_ =
         PictureButton(this, DialogUnitsRect(266, 336, 32, 23), kSearchTermsBitmap, "Search Terms");
-    report_ =
-        PictureButton(this, DialogUnitsRect(347, 336, 32, 23), kReportIdleBitmap, "Stop Query");
-    relatedButton_ = PictureButton(this, DialogUnitsRect(231, 336, 32, 23), kRelatedWordsBitmap,
-                                   "Related Keywords");
+    reportButton_ =
+        PictureButton(this, DialogUnitsRect(347, 336, 32, 23), kReportIdleBitmap, "Report");
+    relatedKeywordsButton_ = PictureButton(this, DialogUnitsRect(231, 336, 32, 23),
+                                           kRelatedWordsBitmap, "Related Keywords");
 }
 
 void CMainDialog::SetUpTray() {
@@ -472,41 +498,6 @@ int CMainDialog::DoModal() {
     return result();
 }
 
-QWidget* CMainDialog::Control(int id) const {
-    switch (id) {
-    case 1000:
-        return stopQuery_;
-    case 1001:
-        return progress_;
-    case 1002:
-        return watchItemsButton_;
-    case 1003:
-        return report_;
-    case 1004:
-        return relatedButton_;
-    case 1008:
-        return banner_;
-    case 1009:
-        return usaFlag_;
-    case 1010:
-        return ukFlag_;
-    case 1013:
-        return searchEdit_;
-    case 1045:
-        return searchedPages_;
-    case 1049:
-        return usaTotal_;
-    case 1050:
-        return ukTotal_;
-    case 1058:
-        return views_.results;
-    case 1082:
-        return searchTermsButton_;
-    default:
-        return nullptr;
-    }
-}
-
 CPictureCtrl* CMainDialog::FlagPicture(SiteId site) const {
     return site == SiteId::USA ? usaFlag_ : ukFlag_;
 }
@@ -545,17 +536,17 @@ void CMainDialog::ApplyControls(const ShownControls& shown) {
     SetShown(views_.ukKeywords, shown.ukKeywords);
     SetShown(views_.usaAuctions, shown.usaAuctions);
     SetShown(views_.ukAuctions, shown.ukAuctions);
-    SetShown(usaTotal_, shown.usaTotal);
-    SetShown(ukTotal_, shown.ukTotal);
+    SetShown(usaTotalEdit_, shown.usaTotal);
+    SetShown(ukTotalEdit_, shown.ukTotal);
     SetShown(views_.wholesaleTree, shown.wholesaleTree);
     SetShown(views_.wholesaleSites, shown.wholesaleSites);
     SetShown(views_.results, shown.results);
-    SetShown(searchedPages_, shown.searchedPages);
-    SetShown(stopQuery_, shown.stopQuery);
-    SetShown(report_, shown.report);
+    SetShown(searchedPagesEdit_, shown.searchedPages);
+    SetShown(stopQueryButton_, shown.stopQuery);
+    SetShown(reportButton_, shown.report);
     SetShown(watchItemsButton_, shown.watchItems);
     SetShown(searchTermsButton_, shown.searchTerms);
-    SetShown(relatedButton_, shown.relatedWords);
+    SetShown(relatedKeywordsButton_, shown.relatedWords);
 }
 
 void CMainDialog::SelectSite(SiteId site) {
@@ -726,10 +717,14 @@ void CMainDialog::Paint(QPainter& painter) {
     }
     painter.fillRect(HitRegionRect(ViewButton(view_)).ToQRect(), kAmber);
     painter.setPen(Qt::black);
-    TextAt(painter, 156, 5, "Todays Keywords");
-    TextAt(painter, 157, 27, "Todays Auctions");
-    TextAt(painter, 155, 49, "Wholesale Items");
-    TextAt(painter, 156, 71, "Hot Item Query");
+    painter.setFont(viewLabelFont_);
+    for (const ViewLabel& label : kViewLabels) {
+        const PixelRect r = HitRegionRect(ViewButton(label.view));
+        painter.drawText(QRect(label.left, r.top, r.right - label.left, r.Height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QString::fromLatin1(label.text));
+    }
+    painter.setFont(labelFont_);
 
     painter.setPen(Qt::white);
     if (view_ == MainView::Auctions) {

@@ -23,10 +23,10 @@ class QPushButton;
 namespace bidmoor {
 
 class CMainApp;
-class CModeless;
-class CModeless2;
-class CModeless3;
-class CModeless4;
+class WatchItemsDialog;
+class QueryReportDialog;
+class RelatedKeywordsDialog;
+class SearchTermsDialog;
 class CAuctionsListCtrl;
 class CCategoryTree;
 class CKeywordListCtrl;
@@ -43,7 +43,7 @@ public:
     static constexpr int kClientWidth = 796;
     static constexpr int kClientHeight = 596;
 
-    // Tray menu 142: command identifiers and the positions of its entries.
+    // The tray menu: command identifiers and the positions of its entries.
     static constexpr int kHomeCommand = 32774;
     static constexpr int kViewKeywordsCommand = 32771;
     static constexpr int kViewAuctionsCommand = 32772;
@@ -61,7 +61,7 @@ public:
         QWidget* ukAuctions = nullptr;
         QWidget* wholesaleTree = nullptr;
         QWidget* wholesaleSites = nullptr;
-        QWidget* results = nullptr; // control 1058
+        QWidget* results = nullptr; // the hot items results list
     };
 
     // `tray` null: the system notification area.
@@ -94,19 +94,28 @@ public:
     const std::string& BannerLink() const { return bannerLink_; }
 
     const ViewControls& Views() const { return views_; }
-    // A control of template 102 by its identifier (1000 to 1082); null for any other.
-    QWidget* Control(int id) const;
+    // The controls of the window's template.
+    QProgressBar* ProgressBar() const { return progressBar_; }
+    QPushButton* StopQueryButton() const { return stopQueryButton_; }
+    QPushButton* ReportButton() const { return reportButton_; }
+    QPushButton* WatchItemsButton() const { return watchItemsButton_; }
+    QPushButton* SearchTermsButton() const { return searchTermsButton_; }
+    QPushButton* RelatedKeywordsButton() const { return relatedKeywordsButton_; }
+    QLineEdit* SearchedPagesEdit() const { return searchedPagesEdit_; }
+    QLineEdit* TotalEdit(SiteId site) const {
+        return site == SiteId::USA ? usaTotalEdit_ : ukTotalEdit_;
+    }
     CPictureCtrl* BannerPicture() const { return banner_; }
     CPictureCtrl* FlagPicture(SiteId site) const;
-    // Arial 17 bold: the font of the trees, lists and edits 1045, 1049 and 1050.
+    // Arial 17 bold: the font of the trees, lists, the searched pages edit and the total edits.
     const QFont& ListFont() const { return listFont_; }
 
-    CModeless& WatchItemsDialog() const { return *watchItems_; }
-    CModeless2& QueryReportDialog() const { return *queryReport_; }
-    CModeless3& RelatedKeywordsDialog() const { return *relatedKeywords_; }
-    CModeless4& SearchTermsDialog() const { return *searchTerms_; }
+    WatchItemsDialog& WatchItems() const { return *watchItems_; }
+    QueryReportDialog& QueryReport() const { return *queryReport_; }
+    RelatedKeywordsDialog& RelatedKeywords() const { return *relatedKeywords_; }
+    SearchTermsDialog& SearchTerms() const { return *searchTerms_; }
 
-    // The search text of edit 1013.
+    // The search text.
     QLineEdit* SearchEdit() const { return searchEdit_; }
 
     // The views (null before the initial load).
@@ -173,21 +182,22 @@ private:
     bool closed_ = false;
     std::string bannerLink_;
     QFont listFont_;
-    QFont labelFont_; // Times New Roman 17 bold, for the painted texts
+    QFont labelFont_;     // Times New Roman 17 bold, for the painted texts
+    QFont viewLabelFont_; // the same, made to fit the view buttons
 
-    QProgressBar* progress_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
     CPictureCtrl* banner_ = nullptr;
     QLineEdit* searchEdit_ = nullptr;
     CPictureCtrl* usaFlag_ = nullptr;
     CPictureCtrl* ukFlag_ = nullptr;
-    QPushButton* stopQuery_ = nullptr;
-    QLineEdit* searchedPages_ = nullptr;
-    QLineEdit* usaTotal_ = nullptr;
-    QLineEdit* ukTotal_ = nullptr;
+    QPushButton* stopQueryButton_ = nullptr;
+    QLineEdit* searchedPagesEdit_ = nullptr;
+    QLineEdit* usaTotalEdit_ = nullptr;
+    QLineEdit* ukTotalEdit_ = nullptr;
     QPushButton* watchItemsButton_ = nullptr;
     QPushButton* searchTermsButton_ = nullptr;
-    QPushButton* report_ = nullptr;
-    QPushButton* relatedButton_ = nullptr;
+    QPushButton* reportButton_ = nullptr;
+    QPushButton* relatedKeywordsButton_ = nullptr;
     ViewControls views_;
     CCategoryTree* usaTree_ = nullptr;
     CCategoryTree* ukTree_ = nullptr;
@@ -202,10 +212,10 @@ private:
     std::unique_ptr<FileDialogs> fileDialogs_;
     QMenu* trayMenu_ = nullptr;
 
-    std::unique_ptr<CModeless> watchItems_;
-    std::unique_ptr<CModeless2> queryReport_;
-    std::unique_ptr<CModeless3> relatedKeywords_;
-    std::unique_ptr<CModeless4> searchTerms_;
+    std::unique_ptr<WatchItemsDialog> watchItems_;
+    std::unique_ptr<QueryReportDialog> queryReport_;
+    std::unique_ptr<RelatedKeywordsDialog> relatedKeywords_;
+    std::unique_ptr<SearchTermsDialog> searchTerms_;
     std::unique_ptr<GuiMainWindowServices> services_;
     std::unique_ptr<MainWindowLoadViews> loadViews_;
     std::unique_ptr<LoadController> loads_;

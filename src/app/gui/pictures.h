@@ -9,7 +9,7 @@
 
 namespace bidmoor {
 
-// Bitmap resources by number (background 153, buttons 155 to 161 and 164, splash 165).
+// Bitmap resources: the number names the file (":/pictures/bitmapNNN.png").
 inline constexpr int kBackgroundBitmap = 153;
 inline constexpr int kStopRunningBitmap = 155;
 inline constexpr int kStopIdleBitmap = 156;

@@ -11,16 +11,16 @@ CToolDialog::CToolDialog(CMainDialog& mainWindow, const char* title)
     setModal(false);
 }
 
-CModeless::CModeless(CMainDialog& mainWindow)
+WatchItemsDialog::WatchItemsDialog(CMainDialog& mainWindow)
     : CToolDialog(mainWindow, "Bidmoor - Please add an item to monitor") {}
 
-CModeless2::CModeless2(CMainDialog& mainWindow)
+QueryReportDialog::QueryReportDialog(CMainDialog& mainWindow)
     : CToolDialog(mainWindow, "Bidmoor - Query Report") {}
 
-CModeless3::CModeless3(CMainDialog& mainWindow)
+RelatedKeywordsDialog::RelatedKeywordsDialog(CMainDialog& mainWindow)
     : CToolDialog(mainWindow, "Bidmoor - Related Winning Keywords") {}
 
-CModeless4::CModeless4(CMainDialog& mainWindow)
+SearchTermsDialog::SearchTermsDialog(CMainDialog& mainWindow)
     : CToolDialog(mainWindow, "Bidmoor - Find The Popular Search Terms") {}
 
 } // namespace bidmoor

@@ -18,32 +18,32 @@ private:
     CMainDialog& mainWindow_;
 };
 
-// Watch items (dialog 156).
-class CModeless : public CToolDialog {
+// The watch list of auction items.
+class WatchItemsDialog : public CToolDialog {
     Q_OBJECT
 public:
-    explicit CModeless(CMainDialog& mainWindow);
+    explicit WatchItemsDialog(CMainDialog& mainWindow);
 };
 
-// Query report (dialog 157).
-class CModeless2 : public CToolDialog {
+// The word report of a hot item query.
+class QueryReportDialog : public CToolDialog {
     Q_OBJECT
 public:
-    explicit CModeless2(CMainDialog& mainWindow);
+    explicit QueryReportDialog(CMainDialog& mainWindow);
 };
 
-// Related keywords (dialog 158).
-class CModeless3 : public CToolDialog {
+// The related winning keywords search.
+class RelatedKeywordsDialog : public CToolDialog {
     Q_OBJECT
 public:
-    explicit CModeless3(CMainDialog& mainWindow);
+    explicit RelatedKeywordsDialog(CMainDialog& mainWindow);
 };
 
-// Popular search terms (dialog 159).
-class CModeless4 : public CToolDialog {
+// The popular search terms search.
+class SearchTermsDialog : public CToolDialog {
     Q_OBJECT
 public:
-    explicit CModeless4(CMainDialog& mainWindow);
+    explicit SearchTermsDialog(CMainDialog& mainWindow);
 };
 
 } // namespace bidmoor

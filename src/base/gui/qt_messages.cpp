@@ -1,11 +1,9 @@
 #include "base/gui/qt_messages.h"
 
 #include "base/gui/display_text.h"
+#include "base/gui/gui_thread.h"
 
-#include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
-#include <QThread>
 
 namespace bidmoor {
 
@@ -55,15 +53,9 @@ MessageAnswer ShowOnGuiThread(QWidget* owner, const Message& message) {
 } // namespace
 
 MessageAnswer QtMessages::Show(const Message& message) {
-    auto* app = QCoreApplication::instance();
-    if (app == nullptr || QThread::currentThread() == app->thread()) {
-        return ShowOnGuiThread(owner_, message);
-    }
+    // Without a GUI to show it on, the message counts as cancelled.
     MessageAnswer answer = MessageAnswer::Cancel;
-    QPointer<QWidget> owner(owner_);
-    QMetaObject::invokeMethod(
-        app, [&] { answer = ShowOnGuiThread(owner.data(), message); },
-        Qt::BlockingQueuedConnection);
+    RunOnGuiThread([&] { answer = ShowOnGuiThread(owner_.data(), message); });
     return answer;
 }
 

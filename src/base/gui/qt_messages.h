@@ -4,19 +4,21 @@
 
 #include "base/messages.h"
 
-class QWidget;
+#include <QPointer>
+#include <QWidget>
 
 namespace bidmoor {
 
 class QtMessages final : public Messages {
 public:
-    // `owner` may be null (the desktop).
+    // `owner` may be null (the desktop); a box whose owner has gone stands on the desktop. GUI
+    // thread.
     explicit QtMessages(QWidget* owner = nullptr) : owner_(owner) {}
     void SetOwner(QWidget* owner) { owner_ = owner; }
     MessageAnswer Show(const Message& message) override;
 
 private:
-    QWidget* owner_;
+    QPointer<QWidget> owner_;
 };
 
 } // namespace bidmoor

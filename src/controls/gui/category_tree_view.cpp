@@ -1,13 +1,12 @@
 #include "controls/gui/category_tree_view.h"
 
+#include "base/gui/gui_thread.h"
 #include "controls/gui/category_item_delegate.h"
 
 #include <QCommonStyle>
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QProxyStyle>
-#include <QThread>
 
 namespace bidmoor {
 
@@ -83,13 +82,7 @@ void CCategoryTreeView::TreeFilled(const CCategoryTreeData& tree) {
     if (&tree != &data_) {
         return;
     }
-    auto* app = QCoreApplication::instance();
-    if (app == nullptr || QThread::currentThread() == thread()) {
-        ShowFilledTree();
-        return;
-    }
-    QMetaObject::invokeMethod(
-        this, [this] { ShowFilledTree(); }, Qt::BlockingQueuedConnection);
+    RunOnGuiThread([this] { ShowFilledTree(); }, this);
 }
 
 void CCategoryTreeView::ShowFilledTree() {

@@ -2,11 +2,14 @@
 
 #include "base/browser_launch.h"
 #include "base/gui/display_text.h"
+#include "controls/gui/context_menu.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QThread>
+#include <QResizeEvent>
+
+#include <numeric>
 
 namespace bidmoor {
 
@@ -15,17 +18,6 @@ namespace {
 const std::string kEmpty;
 
 } // namespace
-
-long FindRowContaining(long rowCount, long start, std::string_view word,
-                       const std::function<std::string_view(long row)>& rowText) {
-    const std::string upperWord = UpperCased(word);
-    for (long row = start < 0 ? 0 : start; row < rowCount; ++row) {
-        if (UpperCased(rowText(row)).find(upperWord) != std::string::npos) {
-            return row;
-        }
-    }
-    return -1;
-}
 
 CReportListModel::CReportListModel(std::vector<QString> headers, QObject* parent)
     : QAbstractTableModel(parent), headers_(std::move(headers)) {}
@@ -123,9 +115,10 @@ CReportListCtrl::CReportListCtrl(const std::vector<ReportColumn>& columns, QWidg
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        setColumnWidth(static_cast<int>(i), columns[i].width);
+    for (const ReportColumn& column : columns) {
+        widths_.push_back(column.width);
     }
+    FitColumns();
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) {
@@ -215,23 +208,9 @@ void CReportListCtrl::Open(const std::string& address) {
                   *messages_);
 }
 
-void CReportListCtrl::RunOnGuiThread(const std::function<void()>& call) {
-    if (QThread::currentThread() == thread()) {
-        call();
-        return;
-    }
-    QMetaObject::invokeMethod(
-        this, [&call] { call(); }, Qt::BlockingQueuedConnection);
-}
-
 void CReportListCtrl::AddMenuCommand(QMenu& menu, const char* text, int id,
                                      std::function<void()> command) {
-    if (!menu.actions().isEmpty()) {
-        QAction* blank = menu.addAction(QString());
-        blank->setEnabled(false);
-    }
-    QAction* action = menu.addAction(QString::fromLatin1(text));
-    action->setData(id);
+    QAction* action = AddContextMenuCommand(menu, QString::fromLatin1(text), id);
     QObject::connect(action, &QAction::triggered, &menu,
                      [command = std::move(command)] { command(); });
 }
@@ -241,6 +220,28 @@ std::unique_ptr<QMenu> CReportListCtrl::BuildContextMenu(int) {
 }
 
 void CReportListCtrl::RowDoubleClicked(int) {}
+
+void CReportListCtrl::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    FitColumns();
+}
+
+void CReportListCtrl::FitColumns() {
+    const int available = viewport()->width();
+    const int total = std::accumulate(widths_.begin(), widths_.end(), 0);
+    int used = 0;
+    for (std::size_t i = 0; i < widths_.size(); ++i) {
+        int width = widths_[i];
+        if (total > available && available > 0) {
+            // The last column takes what rounding leaves, so that the columns fill the viewport.
+            width = i + 1 == widths_.size()
+                        ? available - used
+                        : static_cast<int>(static_cast<long long>(width) * available / total);
+        }
+        setColumnWidth(static_cast<int>(i), width);
+        used += width;
+    }
+}
 
 void CReportListCtrl::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();

@@ -20,11 +20,6 @@
 
 namespace bidmoor {
 
-// The first row from `start` to the last whose text, upper-cased, contains `word` upper-cased;
-// -1 when none does. No wrap-around.
-long FindRowContaining(long rowCount, long start, std::string_view word,
-                       const std::function<std::string_view(long row)>& rowText);
-
 inline constexpr const char* kItemNotFoundText = "Item Not Found !";
 inline constexpr const char* kItemNotFoundTitle = "Bidmoor";
 
@@ -100,10 +95,7 @@ protected:
     void SetRows(std::vector<CReportListModel::Row> rows);
     void Open(const std::string& address);
     Messages* messages() const { return messages_; }
-    // Runs `call` on the list's thread, waiting for it when called from another thread.
-    void RunOnGuiThread(const std::function<void()>& call);
-    // Adds a command to a menu (its id as the action's data) and, before every command but the
-    // first, the blank greyed entry the menus separate their commands with.
+    // Adds a command to a menu with AddContextMenuCommand, run on the action's trigger.
     static void AddMenuCommand(QMenu& menu, const char* text, int id,
                                std::function<void()> command);
 
@@ -111,8 +103,14 @@ protected:
     virtual void RowDoubleClicked(int row);
 
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The viewport's resizes: columns wider together than the viewport shrink in proportion so
+    // that no horizontal scroll bar is needed; otherwise they keep their own widths.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void FitColumns();
+
+    std::vector<int> widths_;
     CReportListModel* model_;
     OpenFunction open_;
     MenuExec menuExec_;

@@ -1,5 +1,7 @@
 #include "keywords/gui/auctions_list.h"
 
+#include "base/gui/gui_thread.h"
+
 namespace bidmoor {
 
 CAuctionsListCtrl::CAuctionsListCtrl(SiteId site, QWidget* parent)
@@ -21,12 +23,14 @@ void CAuctionsListCtrl::Attach(CAuctionsListData* data) {
 }
 
 void CAuctionsListCtrl::AuctionRowsReady(const CAuctionsListData& data) {
-    RunOnGuiThread([this, &data] {
-        sortColumn_ = data.sortColumn();
-        sortDirection_ = data.sortDirection();
-        rows_ = data.Rows();
-        ShowRows();
-    });
+    RunOnGuiThread(
+        [this, &data] {
+            sortColumn_ = data.sortColumn();
+            sortDirection_ = data.sortDirection();
+            rows_ = data.Rows();
+            ShowRows();
+        },
+        this);
 }
 
 void CAuctionsListCtrl::SetAuctionRows(std::vector<AuctionRow> rows) {

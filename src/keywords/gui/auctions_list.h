@@ -11,7 +11,7 @@
 
 namespace bidmoor {
 
-// Menu 150: the four views of a category page.
+// The commands of a category's menu: the four views of its page.
 inline constexpr int kCurrentViewCommand = 32791;
 inline constexpr int kNewTodayCommand = 32792;
 inline constexpr int kEndingTodayCommand = 32793;

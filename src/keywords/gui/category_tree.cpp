@@ -1,6 +1,7 @@
 #include "keywords/gui/category_tree.h"
 
 #include "base/browser_launch.h"
+#include "controls/gui/context_menu.h"
 
 #include <QAction>
 #include <QMouseEvent>
@@ -67,19 +68,12 @@ std::unique_ptr<QMenu> CCategoryTree::ContextMenu(TreeItem item) {
     }
     auto menu = std::make_unique<QMenu>(QStringLiteral("Category Menu"), this);
     const bool topLevel = Data().Parent(item) == kNoItem;
-    bool first = true;
     for (const ViewCommand& command : kViewCommands) {
-        if (!first) {
-            QAction* blank = menu->addAction(QString());
-            blank->setEnabled(false);
-            blank->setData(0);
-        }
-        QAction* action = menu->addAction(QString::fromLatin1(command.text));
-        action->setData(command.id);
+        QAction* action =
+            AddContextMenuCommand(*menu, QString::fromLatin1(command.text), command.id);
         action->setEnabled(command.view == CategoryView::Current || !topLevel);
         const CategoryView view = command.view;
         connect(action, &QAction::triggered, this, [this, view] { OpenCategoryView(view); });
-        first = false;
     }
     return menu;
 }

@@ -19,7 +19,7 @@
 
 namespace bidmoor {
 
-// Menu 148, "Category Menu".
+// The commands of "Category Menu".
 inline constexpr int kCategoryMenuId = 148;
 inline constexpr int kCommandCurrent = 32777;
 inline constexpr int kCommandNewToday = 32778;
@@ -52,9 +52,9 @@ public:
     // Opens the selected item's category address in the view; nothing without records.
     void OpenCategoryView(CategoryView view);
 
-    // Menu 148 for `item` (the item under the pointer), without running it: the four views with
-    // a blank greyed entry between each two, all but "Current" greyed for a top-level item. Its
-    // commands act on the selected item. Null for kNoItem.
+    // "Category Menu" for `item` (the item under the pointer), without running it: the four views
+    // with a blank greyed entry between each two, all but "Current" greyed for a top-level item.
+    // Its commands act on the selected item. Null for kNoItem.
     std::unique_ptr<QMenu> ContextMenu(TreeItem item);
 
     // The first top-level item's list, whatever is selected; the headings only while the tree is

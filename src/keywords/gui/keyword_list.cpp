@@ -5,38 +5,7 @@
 namespace bidmoor {
 
 CKeywordListCtrl::CKeywordListCtrl(QWidget* parent)
-    : CReportListCtrl({{"Keywords", 365}}, parent) {}
-
-void CKeywordListCtrl::ShowKeywords(const CKeywordArray* list) {
-    RunOnGuiThread([this, list] { Fill(list); });
-}
-
-void CKeywordListCtrl::Clear() {
-    CReportListCtrl::Clear();
-    records_.clear();
-}
-
-const CKeywordRecord* CKeywordListCtrl::RecordAt(int row) const {
-    if (row < 0 || row >= static_cast<int>(records_.size())) {
-        return nullptr;
-    }
-    return records_[static_cast<std::size_t>(row)];
-}
-
-void CKeywordListCtrl::Fill(const CKeywordArray* list) {
-    std::vector<const CKeywordRecord*> records;
-    std::vector<CReportListModel::Row> rows;
-    if (list != nullptr) {
-        records.reserve(list->size());
-        rows.reserve(list->size());
-        for (const CKeywordRecord* record : *list) {
-            records.push_back(record);
-            rows.push_back({std::string(record->keyword())});
-        }
-    }
-    records_ = std::move(records);
-    SetRows(std::move(rows));
-}
+    : CKeywordRecordListCtrl("Keywords", 365, parent) {}
 
 std::unique_ptr<QMenu> CKeywordListCtrl::BuildContextMenu(int row) {
     const CKeywordRecord* record = RecordAt(row);
@@ -60,12 +29,6 @@ std::unique_ptr<QMenu> CKeywordListCtrl::BuildContextMenu(int row) {
                        [this, address, sort = c.sort] { Open(SortedSearch(address, sort)); });
     }
     return menu;
-}
-
-void CKeywordListCtrl::RowDoubleClicked(int row) {
-    if (const CKeywordRecord* record = RecordAt(row)) {
-        Open(std::string(record->searchAddress()));
-    }
 }
 
 } // namespace bidmoor

@@ -2,43 +2,36 @@
 // The category keyword list of one site: the keywords of the category chosen in the site's tree
 // (or its top list), each opening the marketplace's search for it.
 
-#include "controls/gui/report_list.h"
+#include "controls/gui/record_list.h"
 #include "keywords/keyword_record.h"
 #include "keywords/keyword_tree.h"
 
-#include <vector>
-
 namespace bidmoor {
 
-// Menu 149: the sorted searches of a keyword.
+// The commands of a keyword's menu: its sorted searches.
 inline constexpr int kEndingFirstCommand = 32786;
 inline constexpr int kNewlyListedCommand = 32787;
 inline constexpr int kLowestPricedCommand = 32788;
 inline constexpr int kHighestPriceCommand = 32789;
 
+// A list of keyword records (a keyword, or a supplier's company): the record's text and its
+// search (or web) address.
+using CKeywordRecordListCtrl =
+    CRecordListCtrl<CKeywordArray, &CKeywordRecord::keyword, &CKeywordRecord::searchAddress>;
+
 // Rows refer to records owned by the tree's keyword lists: the list must be emptied (Clear(), or
 // a fill) before the tree's DeleteAllKeywordItems releases them.
-class CKeywordListCtrl final : public CReportListCtrl, public KeywordListSink {
+class CKeywordListCtrl final : public CKeywordRecordListCtrl, public KeywordListSink {
     Q_OBJECT
 public:
     explicit CKeywordListCtrl(QWidget* parent = nullptr);
 
     // Empties the list, then shows one row per record in list order; null leaves it empty. From
     // any thread: a worker's call runs on the GUI thread and waits.
-    void ShowKeywords(const CKeywordArray* list) override;
-    void Clear() override;
-
-    // The record of a row, or null.
-    const CKeywordRecord* RecordAt(int row) const;
+    void ShowKeywords(const CKeywordArray* list) override { ShowRecords(list); }
 
 protected:
     std::unique_ptr<QMenu> BuildContextMenu(int row) override;
-    void RowDoubleClicked(int row) override;
-
-private:
-    void Fill(const CKeywordArray* list);
-
-    std::vector<const CKeywordRecord*> records_;
 };
 
 } // namespace bidmoor

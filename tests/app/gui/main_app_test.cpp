@@ -50,16 +50,19 @@ private slots:
         app.SetCategoryLinePause(std::chrono::milliseconds(0));
         QString title;
         QSize size;
+        bool loaded = false;
         app.SetBeforeRun([&](CMainDialog& dialog) {
-            QTimer::singleShot(0, &dialog, [&dialog, &title, &size] {
+            QTimer::singleShot(0, &dialog, [&dialog, &title, &size, &loaded] {
                 title = dialog.windowTitle();
                 size = dialog.size();
                 // Input reaches the window once the start-up load has completed.
-                (void)QTest::qWaitFor([&] { return !dialog.Services().Protocol().Busy(); }, 30000);
+                loaded =
+                    QTest::qWaitFor([&] { return !dialog.Services().Protocol().Busy(); }, 30000);
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             });
         });
         QVERIFY(!app.InitInstance());
+        QVERIFY(loaded);
         QVERIFY(app.Ran());
         QCOMPARE(title, QStringLiteral("Bidmoor - The Complete Powerseller Tool (Version 3.0)"));
         QCOMPARE(size, QSize(CMainDialog::kClientWidth, CMainDialog::kClientHeight));

@@ -97,14 +97,14 @@ std::map<std::string, QWidget*> SwitchedControls(CMainDialog& d) {
             {"wholesaleTree", v.wholesaleTree},
             {"wholesaleSites", v.wholesaleSites},
             {"results", v.results},
-            {"1000", d.Control(1000)},
-            {"1002", d.Control(1002)},
-            {"1003", d.Control(1003)},
-            {"1004", d.Control(1004)},
-            {"1045", d.Control(1045)},
-            {"1049", d.Control(1049)},
-            {"1050", d.Control(1050)},
-            {"1082", d.Control(1082)}};
+            {"stopQuery", d.StopQueryButton()},
+            {"watchItems", d.WatchItemsButton()},
+            {"report", d.ReportButton()},
+            {"relatedKeywords", d.RelatedKeywordsButton()},
+            {"searchedPages", d.SearchedPagesEdit()},
+            {"usaTotal", d.TotalEdit(SiteId::USA)},
+            {"ukTotal", d.TotalEdit(SiteId::UK)},
+            {"searchTerms", d.SearchTermsButton()}};
 }
 
 std::set<std::string> Shown(CMainDialog& d) {
@@ -156,12 +156,13 @@ private:
     std::string previousDir_;
     Settings settings_;
 
-    // A main window whose start-up load has completed: until then its input is blocked.
+    // A main window whose start-up load has completed (until then its input is blocked); null
+    // when it does not complete, which the caller's QVERIFY turns into a failure.
     std::unique_ptr<Window> Open(const Settings* settings = nullptr) {
         auto window = Starting(settings);
         if (!QTest::qWaitFor([&] { return !window->dialog->Services().Protocol().Busy(); },
                              30000)) {
-            qWarning("the start-up load did not complete");
+            return nullptr;
         }
         return window;
     }
@@ -190,33 +191,43 @@ private slots:
         auto w = Starting();                      // the edits read "0" until the counters report
         CMainDialog& d = *w->dialog;
         QCOMPARE(d.size(), QSize(CMainDialog::kClientWidth, CMainDialog::kClientHeight));
-        QCOMPARE(d.Control(1001)->geometry(), QRect(231, 122, 239, 11));
-        QCOMPARE(d.Control(1009)->geometry(), QRect(15, 551, 39, 20));
+        QCOMPARE(d.ProgressBar()->geometry(), QRect(231, 122, 239, 11));
+        QCOMPARE(d.FlagPicture(SiteId::USA)->geometry(), QRect(15, 551, 39, 20));
         QCOMPARE(d.Views().usaTree->geometry(), QRect(15, 135, 395, 400));
         QCOMPARE(d.Views().ukKeywords->geometry(), QRect(415, 135, 365, 400));
         QCOMPARE(d.Views().results->geometry(), QRect(15, 135, 765, 400));
-        for (int id : {1045, 1049, 1050}) {
-            auto* edit = static_cast<QLineEdit*>(d.Control(id));
+        for (QLineEdit* edit :
+             {d.SearchedPagesEdit(), d.TotalEdit(SiteId::USA), d.TotalEdit(SiteId::UK)}) {
             QCOMPARE(edit->text(), QStringLiteral("0"));
             QVERIFY(edit->isReadOnly());
             QCOMPARE(edit->alignment(), Qt::AlignCenter);
             QVERIFY(edit->font().bold());
         }
-        QCOMPARE(IconImage(d.Control(1000)), Bitmap(kStopIdleBitmap));
-        QCOMPARE(IconImage(d.Control(1003)), Bitmap(kReportIdleBitmap));
-        QCOMPARE(IconImage(d.Control(1002)), Bitmap(kWatchBitmap));
-        QCOMPARE(IconImage(d.Control(1082)), Bitmap(kSearchTermsBitmap));
-        QCOMPARE(IconImage(d.Control(1004)), Bitmap(kRelatedWordsBitmap));
-        QCOMPARE(d.WatchItemsDialog().windowTitle(),
+        QCOMPARE(IconImage(d.StopQueryButton()), Bitmap(kStopIdleBitmap));
+        QCOMPARE(IconImage(d.ReportButton()), Bitmap(kReportIdleBitmap));
+        QCOMPARE(IconImage(d.WatchItemsButton()), Bitmap(kWatchBitmap));
+        QCOMPARE(IconImage(d.SearchTermsButton()), Bitmap(kSearchTermsBitmap));
+        QCOMPARE(IconImage(d.RelatedKeywordsButton()), Bitmap(kRelatedWordsBitmap));
+        const std::pair<QPushButton*, const char*> named[] = {
+            {d.StopQueryButton(), "Stop Query"},
+            {d.ReportButton(), "Report"},
+            {d.WatchItemsButton(), "Watch Items"},
+            {d.SearchTermsButton(), "Search Terms"},
+            {d.RelatedKeywordsButton(), "Related Keywords"},
+        };
+        for (const auto& [button, text] : named) {
+            QCOMPARE(button->toolTip(), QString::fromLatin1(text));
+            QCOMPARE(button->accessibleName(), QString::fromLatin1(text));
+        }
+        QCOMPARE(d.WatchItems().windowTitle(),
                  QStringLiteral("Bidmoor - Please add an item to monitor"));
-        QCOMPARE(d.QueryReportDialog().windowTitle(), QStringLiteral("Bidmoor - Query Report"));
-        QCOMPARE(d.RelatedKeywordsDialog().windowTitle(),
+        QCOMPARE(d.QueryReport().windowTitle(), QStringLiteral("Bidmoor - Query Report"));
+        QCOMPARE(d.RelatedKeywords().windowTitle(),
                  QStringLiteral("Bidmoor - Related Winning Keywords"));
-        QCOMPARE(d.SearchTermsDialog().windowTitle(),
+        QCOMPARE(d.SearchTerms().windowTitle(),
                  QStringLiteral("Bidmoor - Find The Popular Search Terms"));
-        for (QDialog* tool :
-             std::initializer_list<QDialog*>{&d.WatchItemsDialog(), &d.QueryReportDialog(),
-                                             &d.RelatedKeywordsDialog(), &d.SearchTermsDialog()}) {
+        for (QDialog* tool : std::initializer_list<QDialog*>{
+                 &d.WatchItems(), &d.QueryReport(), &d.RelatedKeywords(), &d.SearchTerms()}) {
             QVERIFY(!tool->isVisible());
             QVERIFY(tool->parentWidget() == nullptr);
         }
@@ -245,6 +256,7 @@ private slots:
 
     void clicksOnEdgesChangeNothing() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         for (QPoint edge : {QPoint(270, 28), QPoint(200, 45), QPoint(213, 104)}) {
             QTest::mouseClick(&d, Qt::LeftButton, {}, edge);
@@ -259,20 +271,20 @@ private slots:
         QTest::addColumn<SiteId>("site");
         QTest::addColumn<bool>("fromButton");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("keywords usa")
-            << MainView::Keywords << SiteId::USA << true << "usaTree usaKeywords 1082 1004";
-        QTest::newRow("keywords uk")
-            << MainView::Keywords << SiteId::UK << false << "ukTree ukKeywords 1082 1004";
+        QTest::newRow("keywords usa") << MainView::Keywords << SiteId::USA << true
+                                      << "usaTree usaKeywords searchTerms relatedKeywords";
+        QTest::newRow("keywords uk") << MainView::Keywords << SiteId::UK << false
+                                     << "ukTree ukKeywords searchTerms relatedKeywords";
         QTest::newRow("auctions usa")
-            << MainView::Auctions << SiteId::USA << true << "usaAuctions 1049 1002";
+            << MainView::Auctions << SiteId::USA << true << "usaAuctions usaTotal watchItems";
         QTest::newRow("auctions uk")
-            << MainView::Auctions << SiteId::UK << true << "ukAuctions 1050 1002";
+            << MainView::Auctions << SiteId::UK << true << "ukAuctions ukTotal watchItems";
         QTest::newRow("wholesale")
             << MainView::Wholesale << SiteId::UK << true << "wholesaleTree wholesaleSites";
-        QTest::newRow("hot items, button")
-            << MainView::HotItems << SiteId::USA << true << "results 1045 1000 1003";
+        QTest::newRow("hot items, button") << MainView::HotItems << SiteId::USA << true
+                                           << "results searchedPages stopQuery report";
         QTest::newRow("hot items, tray")
-            << MainView::HotItems << SiteId::UK << false << "results 1045 1000";
+            << MainView::HotItems << SiteId::UK << false << "results searchedPages stopQuery";
     }
     void viewTable() {
         QFETCH(MainView, view);
@@ -286,17 +298,17 @@ private slots:
                                                    {"ukKeywords", c.ukKeywords},
                                                    {"usaAuctions", c.usaAuctions},
                                                    {"ukAuctions", c.ukAuctions},
-                                                   {"1049", c.usaTotal},
-                                                   {"1050", c.ukTotal},
+                                                   {"usaTotal", c.usaTotal},
+                                                   {"ukTotal", c.ukTotal},
                                                    {"wholesaleTree", c.wholesaleTree},
                                                    {"wholesaleSites", c.wholesaleSites},
                                                    {"results", c.results},
-                                                   {"1045", c.searchedPages},
-                                                   {"1000", c.stopQuery},
-                                                   {"1003", c.report},
-                                                   {"1002", c.watchItems},
-                                                   {"1082", c.searchTerms},
-                                                   {"1004", c.relatedWords}};
+                                                   {"searchedPages", c.searchedPages},
+                                                   {"stopQuery", c.stopQuery},
+                                                   {"report", c.report},
+                                                   {"watchItems", c.watchItems},
+                                                   {"searchTerms", c.searchTerms},
+                                                   {"relatedKeywords", c.relatedWords}};
         std::set<std::string> set;
         for (const auto& [name, on] : flags) {
             if (on) {
@@ -313,14 +325,17 @@ private slots:
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<MainView>("view");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("keywords usa left") << HitRegion::Keywords << SiteId::USA << Qt::LeftButton
-                                           << MainView::Keywords << "usaTree usaKeywords 1082 1004";
-        QTest::newRow("keywords uk right") << HitRegion::Keywords << SiteId::UK << Qt::RightButton
-                                           << MainView::Keywords << "ukTree ukKeywords 1082 1004";
-        QTest::newRow("auctions usa right") << HitRegion::Auctions << SiteId::USA << Qt::RightButton
-                                            << MainView::Auctions << "usaAuctions 1049 1002";
+        QTest::newRow("keywords usa left")
+            << HitRegion::Keywords << SiteId::USA << Qt::LeftButton << MainView::Keywords
+            << "usaTree usaKeywords searchTerms relatedKeywords";
+        QTest::newRow("keywords uk right")
+            << HitRegion::Keywords << SiteId::UK << Qt::RightButton << MainView::Keywords
+            << "ukTree ukKeywords searchTerms relatedKeywords";
+        QTest::newRow("auctions usa right")
+            << HitRegion::Auctions << SiteId::USA << Qt::RightButton << MainView::Auctions
+            << "usaAuctions usaTotal watchItems";
         QTest::newRow("auctions uk left") << HitRegion::Auctions << SiteId::UK << Qt::LeftButton
-                                          << MainView::Auctions << "ukAuctions 1050 1002";
+                                          << MainView::Auctions << "ukAuctions ukTotal watchItems";
         QTest::newRow("wholesale usa left")
             << HitRegion::Wholesale << SiteId::USA << Qt::LeftButton << MainView::Wholesale
             << "wholesaleTree wholesaleSites";
@@ -329,9 +344,10 @@ private slots:
             << "wholesaleTree wholesaleSites";
         QTest::newRow("hot items usa right")
             << HitRegion::HotItems << SiteId::USA << Qt::RightButton << MainView::HotItems
-            << "results 1045 1000 1003";
-        QTest::newRow("hot items uk left") << HitRegion::HotItems << SiteId::UK << Qt::LeftButton
-                                           << MainView::HotItems << "results 1045 1000 1003";
+            << "results searchedPages stopQuery report";
+        QTest::newRow("hot items uk left")
+            << HitRegion::HotItems << SiteId::UK << Qt::LeftButton << MainView::HotItems
+            << "results searchedPages stopQuery report";
     }
     void viewButtonsShowTheirControls() {
         QFETCH(HitRegion, region);
@@ -340,6 +356,7 @@ private slots:
         QFETCH(MainView, view);
         QFETCH(QString, shown);
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         d.SelectSite(site);
         const HitRegion other =
@@ -349,8 +366,10 @@ private slots:
         QTest::mouseClick(&d, button, {}, Inside(region));
         QCOMPARE(d.CurrentView(), view);
         QCOMPARE(Shown(d), Names(shown));
-        for (int id : {1001, 1008, 1009, 1010, 1013}) {
-            QVERIFY(d.Control(id)->isVisibleTo(&d));
+        for (QWidget* always : std::initializer_list<QWidget*>{
+                 d.ProgressBar(), d.BannerPicture(), d.FlagPicture(SiteId::USA),
+                 d.FlagPicture(SiteId::UK), d.SearchEdit()}) {
+            QVERIFY(always->isVisibleTo(&d));
         }
         // The same button again changes nothing.
         QTest::mouseClick(&d, button, {}, Inside(region));
@@ -360,10 +379,11 @@ private slots:
 
     void startsInKeywordsViewOfUsa() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         QCOMPARE(d.CurrentView(), MainView::Keywords);
         QVERIFY(d.UsaSelected());
-        QCOMPARE(Shown(d), Names("usaTree usaKeywords 1082 1004"));
+        QCOMPARE(Shown(d), Names("usaTree usaKeywords searchTerms relatedKeywords"));
         QCOMPARE(d.FlagPicture(SiteId::USA)->Buffer(), Picture(PictureFile("usaselected.gif")));
         QCOMPARE(d.FlagPicture(SiteId::UK)->Buffer(), Picture(PictureFile("uk.gif")));
     }
@@ -372,20 +392,23 @@ private slots:
         QTest::addColumn<HitRegion>("region");
         QTest::addColumn<QString>("shownUk");
         QTest::addColumn<QString>("shownBack");
-        QTest::newRow("keywords") << HitRegion::Keywords << "ukTree ukKeywords 1082 1004"
-                                  << "usaTree usaKeywords 1082 1004";
-        QTest::newRow("auctions") << HitRegion::Auctions << "ukAuctions 1050 1002"
-                                  << "usaAuctions 1049 1002";
+        QTest::newRow("keywords") << HitRegion::Keywords
+                                  << "ukTree ukKeywords searchTerms relatedKeywords"
+                                  << "usaTree usaKeywords searchTerms relatedKeywords";
+        QTest::newRow("auctions") << HitRegion::Auctions << "ukAuctions ukTotal watchItems"
+                                  << "usaAuctions usaTotal watchItems";
         QTest::newRow("wholesale") << HitRegion::Wholesale << "wholesaleTree wholesaleSites"
                                    << "wholesaleTree wholesaleSites";
-        QTest::newRow("hot items") << HitRegion::HotItems << "results 1045 1000 1003"
-                                   << "results 1045 1000 1003";
+        QTest::newRow("hot items")
+            << HitRegion::HotItems << "results searchedPages stopQuery report"
+            << "results searchedPages stopQuery report";
     }
     void siteSwitchInEachView() {
         QFETCH(HitRegion, region);
         QFETCH(QString, shownUk);
         QFETCH(QString, shownBack);
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         QTest::mouseClick(&d, Qt::LeftButton, {}, Inside(region));
         // Through the flag control itself, as the mouse reaches it.
@@ -402,15 +425,17 @@ private slots:
 
     void siteChosenInWholesaleShowsInKeywords() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         QTest::mouseClick(&d, Qt::LeftButton, {}, Inside(HitRegion::Wholesale));
         QTest::mouseClick(d.FlagPicture(SiteId::UK), Qt::LeftButton);
         QTest::mouseClick(&d, Qt::LeftButton, {}, Inside(HitRegion::Keywords));
-        QCOMPARE(Shown(d), Names("ukTree ukKeywords 1082 1004"));
+        QCOMPARE(Shown(d), Names("ukTree ukKeywords searchTerms relatedKeywords"));
     }
 
     void clickOnSelectedFlagDoesNothing() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         const QImage usa = d.FlagPicture(SiteId::USA)->Buffer();
         const auto before = Shown(d);
@@ -423,13 +448,15 @@ private slots:
 
     void handCursorOverRegionsAndPictures() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         QTest::mouseMove(&d, Inside(HitRegion::MyEbay));
         QCOMPARE(d.cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseMove(&d, QPoint(600, 110));
         QCOMPARE(d.cursor().shape(), Qt::ArrowCursor);
-        for (int id : {1008, 1009, 1010}) {
-            QCOMPARE(d.Control(id)->cursor().shape(), Qt::PointingHandCursor);
+        for (QWidget* picture : std::initializer_list<QWidget*>{
+                 d.BannerPicture(), d.FlagPicture(SiteId::USA), d.FlagPicture(SiteId::UK)}) {
+            QCOMPARE(picture->cursor().shape(), Qt::PointingHandCursor);
         }
     }
 
@@ -450,13 +477,34 @@ private slots:
         QFETCH(QPoint, point);
         QFETCH(QColor, colour);
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         const QImage shot = d.grab().toImage();
         QCOMPARE(shot.pixelColor(point), colour);
     }
 
+    void viewLabelsKeepClearOfTheirButtonsRightEdge() {
+        auto w = Open();
+        QVERIFY(w);
+        CMainDialog& d = *w->dialog;
+        const QImage shot = d.grab().toImage();
+        for (HitRegion button : {HitRegion::Keywords, HitRegion::Auctions, HitRegion::Wholesale,
+                                 HitRegion::HotItems}) {
+            const PixelRect r = HitRegionRect(button);
+            // Inside the frame, the last five columns are as empty as the first ones.
+            const QColor fill = shot.pixelColor(r.left + 2, r.top + r.Height() / 2);
+            for (int x = r.right - 6; x <= r.right - 2; ++x) {
+                for (int y = r.top + 1; y <= r.bottom - 2; ++y) {
+                    QVERIFY2(shot.pixelColor(x, y) == fill,
+                             qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+                }
+            }
+        }
+    }
+
     void linesLeaveOutTheirEndPoints() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         const QImage shot = d.grab().toImage();
         const QImage background(BitmapResource(kBackgroundBitmap));
@@ -467,6 +515,7 @@ private slots:
 
     void statusLabelsPerView() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         const QRect labels(280, 555, 180, 20);
         const auto whitePixels = [&] {
@@ -493,6 +542,7 @@ private slots:
 
     void trayMenuEntries() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         QMenu* menu = d.TrayMenu();
         QVERIFY(menu != nullptr);
@@ -524,6 +574,7 @@ private slots:
         QFETCH(HitRegion, region);
         QFETCH(int, item);
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         QTest::mouseClick(&d, Qt::LeftButton, {}, Inside(region));
         d.MinimiseRequested();
@@ -539,6 +590,7 @@ private slots:
 
     void minimiseWithATray() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         d.MinimiseRequested();
         QVERIFY(!d.isVisible());
@@ -550,7 +602,7 @@ private slots:
         QVERIFY(!d.TrayIconShown());
         QCOMPARE(w->tray.removed, 1);
         QCOMPARE(d.CurrentView(), MainView::HotItems);
-        QCOMPARE(Shown(d), Names("results 1045 1000"));
+        QCOMPARE(Shown(d), Names("results searchedPages stopQuery"));
         // A double click on the icon restores as well; the menu follows the view by then.
         d.MinimiseRequested();
         QCOMPARE(d.DefaultItem(), 5);
@@ -561,6 +613,7 @@ private slots:
 
     void minimiseWithoutATray() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         w->tray.accept = false;
         d.MinimiseRequested();
@@ -570,6 +623,7 @@ private slots:
 
     void exitFromTheTrayEndsTheRun() {
         auto w = Open();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         d.MinimiseRequested();
         QTimer::singleShot(0, &d, [&] { d.TrayMenu()->actions()[7]->trigger(); });
@@ -600,6 +654,7 @@ private slots:
             return seen;
         };
         auto w = Open(&settings);
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         QTest::mouseClick(&d, Qt::LeftButton, {}, Inside(HitRegion::Home));
         QTRY_COMPARE_WITH_TIMEOUT(launches().size(), std::size_t{1}, 20000);
@@ -641,14 +696,14 @@ private slots:
         QCOMPARE(services.Protocol().LoadCounter(), 7);
         QVERIFY(!services.Protocol().Busy());
         // One step per top-level category line of either file and per task: 2 x 31 + 7.
-        QCOMPARE(static_cast<QProgressBar*>(d.Control(1001))->value(), 69);
+        QCOMPARE(d.ProgressBar()->value(), 69);
     }
 
     void viewBindingFromAWorker() {
         auto w = Starting();
         CMainDialog& d = *w->dialog;
         GuiMainWindowServices& services = d.Services();
-        auto* bar = static_cast<QProgressBar*>(d.Control(1001));
+        auto* bar = d.ProgressBar();
         QCOMPARE(bar->minimum(), 0);
         QCOMPARE(bar->maximum(), 69);
         QVERIFY(!bar->isTextVisible());
@@ -681,14 +736,14 @@ private slots:
         QVERIFY(bar->styleSheet().contains("rgb(255, 0, 0)"));
         QCOMPARE(bar->value(), services.Protocol().ProgressPosition());
         QCOMPARE(services.View().WaitCursorDepth(), cursors);
-        QCOMPARE(static_cast<QLineEdit*>(d.Control(1049))->text(), QStringLiteral("1,234,567"));
-        QCOMPARE(static_cast<QLineEdit*>(d.Control(1050))->text(), QStringLiteral("89"));
-        QCOMPARE(static_cast<QLineEdit*>(d.Control(1045))->text(), QStringLiteral("1,001"));
-        QCOMPARE(IconImage(d.Control(1000)), Bitmap(kStopRunningBitmap));
-        QCOMPARE(IconImage(d.Control(1003)), Bitmap(kReportReadyBitmap));
+        QCOMPARE(d.TotalEdit(SiteId::USA)->text(), QStringLiteral("1,234,567"));
+        QCOMPARE(d.TotalEdit(SiteId::UK)->text(), QStringLiteral("89"));
+        QCOMPARE(d.SearchedPagesEdit()->text(), QStringLiteral("1,001"));
+        QCOMPARE(IconImage(d.StopQueryButton()), Bitmap(kStopRunningBitmap));
+        QCOMPARE(IconImage(d.ReportButton()), Bitmap(kReportReadyBitmap));
         services.SetQueryState(false); // on the GUI thread: at once
-        QCOMPARE(IconImage(d.Control(1000)), Bitmap(kStopIdleBitmap));
-        QCOMPARE(IconImage(d.Control(1003)), Bitmap(kReportIdleBitmap));
+        QCOMPARE(IconImage(d.StopQueryButton()), Bitmap(kStopIdleBitmap));
+        QCOMPARE(IconImage(d.ReportButton()), Bitmap(kReportIdleBitmap));
 
         // The window's end ends its wait cursors.
         w.reset();

@@ -105,10 +105,12 @@ private:
     std::string settingsPath_;
     std::string previousDir_;
 
+    // A window whose start-up load has completed; null when it does not complete, which the
+    // caller's QVERIFY turns into a failure.
     std::unique_ptr<Window> Loaded() {
         auto w = std::make_unique<Window>(settings_, lockDir_.path(), std::chrono::milliseconds(0));
         if (!w->WaitForLoad()) {
-            qWarning("the start-up load did not complete");
+            return nullptr;
         }
         return w;
     }
@@ -127,6 +129,7 @@ private slots:
 
     void startUpLoadFillsEveryView() {
         auto w = Loaded();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         for (SiteId site : {SiteId::USA, SiteId::UK}) {
             const CCategoryTreeData& tree = d.Tree(site)->Data();
@@ -147,8 +150,7 @@ private slots:
                     QVERIFY(Count(auctions.Text(row, 1)) <= Count(auctions.Text(row - 1, 1)));
                 }
             }
-            const int edit = site == SiteId::USA ? 1049 : 1050;
-            QCOMPARE(Count(static_cast<QLineEdit*>(d.Control(edit))->text().toStdString()), sum);
+            QCOMPARE(Count(d.TotalEdit(site)->text().toStdString()), sum);
         }
         QVERIFY(d.WholesaleTree()->Data().TopLevelItems().size() >= 10);
         QVERIFY(d.CurrentSplash() == nullptr || d.CurrentSplash()->ClosingAllowed());
@@ -166,7 +168,7 @@ private slots:
         QVERIFY(w->WaitForLoad());
 
         const auto usaRows = AuctionNames(*d.AuctionsList(SiteId::USA));
-        const auto usaTotal = static_cast<QLineEdit*>(d.Control(1049))->text();
+        const auto usaTotal = d.TotalEdit(SiteId::USA)->text();
         const auto wholesale = d.WholesaleTree()->Data().TopLevelItems().size();
         const auto messages = w->messages.shown().size();
         d.Refresh();
@@ -175,7 +177,7 @@ private slots:
         QVERIFY(d.CurrentSplash() != nullptr);
         QVERIFY(w->WaitForLoad());
         QCOMPARE(AuctionNames(*d.AuctionsList(SiteId::USA)), usaRows);
-        QCOMPARE(static_cast<QLineEdit*>(d.Control(1049))->text(), usaTotal);
+        QCOMPARE(d.TotalEdit(SiteId::USA)->text(), usaTotal);
         // Every wholesale category once.
         const CWholesaleTreeData& tree = d.WholesaleTree()->Data();
         QCOMPARE(tree.TopLevelItems().size(), wholesale);
@@ -187,6 +189,7 @@ private slots:
 
     void exportWritesWhatTheCommandLineWrites() {
         auto w = Loaded();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         struct Case {
             MainView view;
@@ -239,6 +242,7 @@ private slots:
 
     void exportRefusalsAndFailures() {
         auto w = Loaded();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         d.SelectViewFromButton(MainView::Wholesale);
         d.Export();
@@ -268,6 +272,7 @@ private slots:
 
     void searchInEveryView() {
         auto w = Loaded();
+        QVERIFY(w);
         CMainDialog& d = *w->dialog;
         for (MainView view :
              {MainView::Keywords, MainView::Auctions, MainView::Wholesale, MainView::HotItems}) {

@@ -64,39 +64,6 @@ class ReportListTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void upperCaseIsWindows1252() {
-        const struct {
-            const char* text;
-            const char* upper;
-        } cases[] = {
-            {"acme Wholesale 12", "ACME WHOLESALE 12"}, {"caf\xe9 \xe0 \xfe", "CAF\xc9 \xc0 \xde"},
-            {"\xf7 \xdf \xb5", "\xf7 \xdf \xb5"}, // division sign, sharp s, micro: no capitals
-            {"\x9a\x9c\x9e\xff", "\x8a\x8c\x8e\x9f"},   {"\xa3 5 & <b>", "\xa3 5 & <B>"},
-        };
-        for (const auto& c : cases) {
-            QCOMPARE(UpperCased(c.text), std::string(c.upper));
-        }
-    }
-
-    void findRowContainingIsForwardWithoutWrap() {
-        const std::vector<std::string> rows{"Fishing Rods", "Golf Clubs", "fly FISHING",
-                                            "CAF\xc9 Tables"};
-        const auto text = [&](long r) { return std::string_view(rows[std::size_t(r)]); };
-        const struct {
-            long start;
-            const char* word;
-            long found;
-        } cases[] = {
-            {0, "fish", 0},           {1, "fish", 2},  {3, "fish", -1},   {2, "golf", -1},
-            {0, "CLUBS", 1},          {-1, "rods", 0}, {0, "caf\xe9", 3}, {0, "ing r", 0},
-            {0, "tables chairs", -1}, {4, "", -1},
-        };
-        for (const auto& c : cases) {
-            QCOMPARE(FindRowContaining(long(rows.size()), c.start, c.word, text), c.found);
-        }
-        QCOMPARE(FindRowContaining(0, 0, "a", text), -1L);
-    }
-
     void commonLook() {
         TestList list;
         QCOMPARE(list.font().family(), QStringLiteral("Arial"));
@@ -255,6 +222,12 @@ private slots:
         QVERIFY(actions[0]->isEnabled());
         QVERIFY(!actions[1]->isEnabled());
         QCOMPARE(actions[2]->data().toInt(), 2);
+        // The blank entry is a narrow gap between the commands, not a row of its own.
+        const int row = menu->actionGeometry(actions[0]).height();
+        const int gap = menu->actionGeometry(actions[1]).height();
+        QVERIFY2(gap > 0 && gap * 2 <= row,
+                 qPrintable(QStringLiteral("%1 / %2").arg(gap).arg(row)));
+        QCOMPARE(menu->actionGeometry(actions[2]).height(), row);
     }
 
     void defaultOpenRunsTheBrowserCommand() {

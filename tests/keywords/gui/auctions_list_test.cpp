@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <atomic>
@@ -71,7 +72,10 @@ class AuctionsListTest : public QObject {
 
 private slots:
     void threeCentredColumns() {
-        CAuctionsListCtrl list(SiteId::UK);
+        // Wider than its columns: each keeps its own width.
+        test::ListFixture<CAuctionsListCtrl> f(800, SiteId::UK);
+        CAuctionsListCtrl& list = f.list;
+        QVERIFY(f.Show());
         QCOMPARE(list.site(), SiteId::UK);
         const struct {
             const char* header;
@@ -86,6 +90,25 @@ private slots:
         QVERIFY(!list.horizontalHeader()->sectionsClickable());
         QCOMPARE(list.sortColumn(), 0);
         QCOMPARE(list.sortDirection(), 1);
+    }
+
+    void columnsFitTheViewAtTheTemplateSize() {
+        // The main window's pane with a full list: 780 pixels of columns in a narrower viewport.
+        test::ListFixture<CAuctionsListCtrl> f(765, SiteId::USA);
+        std::vector<AuctionRow> rows;
+        for (int i = 0; i < 60; ++i) {
+            rows.push_back(Row("Category " + std::to_string(i), "1", "0.01%",
+                               "http://listings.usa.localhost/" + std::to_string(i) + "/"));
+        }
+        f.list.SetAuctionRows(rows);
+        QVERIFY(f.Show());
+        QTRY_VERIFY(f.list.verticalScrollBar()->isVisible());
+        QVERIFY(!f.list.horizontalScrollBar()->isVisible());
+        const int viewport = f.list.viewport()->width();
+        QCOMPARE(f.list.columnWidth(0) + f.list.columnWidth(1) + f.list.columnWidth(2), viewport);
+        // In the columns' own proportions, to the pixel.
+        QVERIFY(std::abs(f.list.columnWidth(0) - 390 * viewport / 780) <= 1);
+        QVERIFY(std::abs(f.list.columnWidth(1) - 190 * viewport / 780) <= 1);
     }
 
     void rowsShowTheirTexts() {

@@ -1,0 +1,26 @@
+#pragma once
+// Our form of the synchronous window message: a worker hands a call to the GUI thread and waits
+// until it has run there.
+
+#include <functional>
+
+class QObject;
+
+namespace bidmoor {
+
+// Runs `call` on the GUI thread while the calling thread waits; on the GUI thread itself it runs
+// at once. Returns whether it ran. A call is dropped, never run on the caller's thread, when no
+// application object exists (before it is made or once it has gone), and when `context` (an
+// object of the GUI thread; null: the application) is destroyed before the call could run.
+//
+// The GUI thread must never block until a worker ends while that worker may be in here: each
+// would wait for the other. Debug builds stop whichever of the two blocks second (BlockedOn).
+bool RunOnGuiThread(const std::function<void()>& call, QObject* context = nullptr);
+
+// Whether the calling thread is the thread of the current application object.
+bool OnGuiThread();
+
+// How many workers' calls wait for the GUI thread to run them.
+int PendingGuiCalls();
+
+} // namespace bidmoor

@@ -1,0 +1,73 @@
+#pragma once
+// A one-column list whose rows are the records of a list owned elsewhere (a tree item's keyword
+// or supplier list): each row shows a record's text, and a double click opens its address.
+
+#include "base/gui/gui_thread.h"
+#include "controls/gui/report_list.h"
+
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace bidmoor {
+
+// `List` is a range of `const Record*`; `TextOf` and `AddressOf` read a record's shown text and
+// its address (member functions or any callable on `const Record&`). Rows point at the records:
+// the list must be emptied (Clear(), or another fill) before their owner releases them.
+template <typename List, auto TextOf, auto AddressOf>
+class CRecordListCtrl : public CReportListCtrl {
+public:
+    using Record = std::remove_cvref_t<decltype(**std::declval<const List&>().begin())>;
+
+    CRecordListCtrl(const char* header, int width, QWidget* parent)
+        : CReportListCtrl({{header, width}}, parent) {}
+
+    // Empties the list, then shows one row per record of `records` in its order; null leaves the
+    // list empty. GUI thread.
+    void Fill(const List* records) {
+        std::vector<const Record*> shown;
+        std::vector<CReportListModel::Row> rows;
+        if (records != nullptr) {
+            shown.reserve(records->size());
+            rows.reserve(records->size());
+            for (const Record* record : *records) {
+                shown.push_back(record);
+                rows.push_back({std::string(std::invoke(TextOf, *record))});
+            }
+        }
+        records_ = std::move(shown);
+        SetRows(std::move(rows));
+    }
+
+    // The same from any thread: a worker's call runs on the GUI thread while it waits.
+    void ShowRecords(const List* records) {
+        RunOnGuiThread([this, records] { Fill(records); }, this);
+    }
+
+    void Clear() override {
+        CReportListCtrl::Clear();
+        records_.clear();
+    }
+
+    // The record of a row, or null.
+    const Record* RecordAt(int row) const {
+        if (row < 0 || row >= static_cast<int>(records_.size())) {
+            return nullptr;
+        }
+        return records_[static_cast<std::size_t>(row)];
+    }
+
+protected:
+    void RowDoubleClicked(int row) override {
+        if (const Record* record = RecordAt(row)) {
+            Open(std::string(std::invoke(AddressOf, *record)));
+        }
+    }
+
+private:
+    std::vector<const Record*> records_;
+};
+
+} // namespace bidmoor
