@@ -6,10 +6,17 @@
 #include "base/messages.h"
 #include "keywords/auction_thread.h"
 #include "keywords/keyword_tree.h"
+#include "watch/item_watch.h"
+#include "watch/watch_update.h"
 #include "web/list_export.h"
 #include "web/page_fetch.h"
 #include "web/settings.h"
 #include "wholesale/wholesale_items_thread.h"
+
+#include <atomic>
+#include <csignal>
+#include <ctime>
+#include <thread>
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +45,10 @@ constexpr const char* kUsage =
     "  auctions usa|uk [--export FILE]\n"
     "                        today's auctions per category; the total on standard error\n"
     "  wholesale             the wholesale directory with its suppliers\n"
+    "  watch [--site usa|uk] ITEM... [--every SECONDS [--count N]]\n"
+    "                        the price, bids and end of each item (tab-separated, in the\n"
+    "                        order given); --every repeats the update, N times or until\n"
+    "                        interrupted, printing a changed row after the local time\n"
     "\n"
     "Options:\n"
     "  --settings FILE       read this settings file\n"
@@ -338,12 +349,155 @@ int Wholesale(Context& c) {
     return 0;
 }
 
+// Set by SIGINT while `watch` repeats its updates.
+std::atomic<bool> gInterrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int) {
+    gInterrupted.store(true);
+}
+
+// SIGINT ends the repeated update cleanly while it is in force; the previous handler returns
+// with it.
+class InterruptScope {
+public:
+    InterruptScope() {
+        gInterrupted.store(false);
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous_);
+    }
+    ~InterruptScope() { sigaction(SIGINT, &previous_, nullptr); }
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
+
+// The local time in ISO 8601, e.g. "2024-06-01T14:05:09+02:00".
+std::string LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[40] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+    std::string stamp(text);
+    // "+0200" becomes "+02:00".
+    if (stamp.size() >= 5) {
+        stamp.insert(stamp.size() - 2, ":");
+    }
+    return stamp;
+}
+
+std::optional<long> PositiveNumber(const std::string& text) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const long value = std::stol(text);
+    return value > 0 ? std::optional<long>(value) : std::nullopt;
+}
+
+std::string WatchRowLine(const WatchRow& row) {
+    return row.itemNumber + '\t' + row.status.price + '\t' + row.status.bids + '\t' +
+           row.status.ended;
+}
+
+int Watch(Context& c) {
+    SiteId site = SiteId::USA;
+    std::optional<long> every;
+    std::optional<long> count;
+    std::vector<std::string> items;
+    for (std::size_t at = 0; at < c.args.size(); ++at) {
+        const std::string& arg = c.args[at];
+        if (arg == "--site" || arg == "--every" || arg == "--count") {
+            if (at + 1 >= c.args.size()) {
+                return UsageError(c.err, arg + " needs a value");
+            }
+            const std::string& value = c.args[++at];
+            if (arg == "--site") {
+                const auto chosen = SiteArgument(value);
+                if (!chosen) {
+                    return UsageError(c.err, "--site needs usa or uk");
+                }
+                site = *chosen;
+            } else {
+                const auto number = PositiveNumber(value);
+                if (!number) {
+                    return UsageError(c.err, arg + " needs a whole number above 0");
+                }
+                (arg == "--every" ? every : count) = number;
+            }
+        } else if (!arg.empty() && std::all_of(arg.begin(), arg.end(),
+                                               [](char ch) { return ch >= '0' && ch <= '9'; })) {
+            items.push_back(arg);
+        } else {
+            return UsageError(c.err, "not an item number: " + arg);
+        }
+    }
+    if (items.empty()) {
+        return UsageError(c.err, "watch needs an item number");
+    }
+    if (count && !every) {
+        return UsageError(c.err, "--count goes with --every");
+    }
+
+    StreamMessages messages(c.err);
+    WatchList list;
+    // Rows are added at the top; the output keeps the order given.
+    std::vector<std::string> watched;
+    for (const std::string& item : items) {
+        if (AddWatchItem(list, item, messages) == WatchList::AddResult::Added) {
+            watched.push_back(item);
+        }
+    }
+    const HeadlessWatchServices sites(c.settings, site);
+    Connection connection(c.settings.network);
+    const InterruptScope interrupt;
+    WatchUpdateOptions options;
+    options.stop = [] { return gInterrupted.load(); };
+
+    std::map<std::string, std::string> previous;
+    for (long pass = 0; !count || pass < *count; ++pass) {
+        if (UpdateAll(list, sites.CurrentSite(), connection, options) ==
+            WatchUpdateOutcome::Stopped) {
+            break;
+        }
+        const std::string stamp = every ? LocalTimeNow() + '\t' : std::string();
+        for (const std::string& item : watched) {
+            const auto row = list.RowOf(item);
+            if (!row) {
+                continue;
+            }
+            const std::string line = WatchRowLine(*row);
+            if (!every || previous[item] != line) {
+                c.out << stamp << line << '\n';
+                previous[item] = line;
+            }
+        }
+        c.out.flush();
+        if (!every || (count && pass + 1 >= *count)) {
+            break;
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(*every);
+        while (!gInterrupted.load() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (gInterrupted.load()) {
+            break;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     const std::map<std::string, std::function<int(Context&)>> commands{
         {"probe", Probe},       {"fetch", Fetch},         {"keywords", Keywords},
-        {"auctions", Auctions}, {"wholesale", Wholesale},
+        {"auctions", Auctions}, {"wholesale", Wholesale}, {"watch", Watch},
     };
     std::string settingsPath;
     int at = 1;

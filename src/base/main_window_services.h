@@ -74,4 +74,29 @@ public:
     virtual FetchResult MainWindowPageFetch(std::string_view url) = 0;
 };
 
+// The item watch's timer thread and its dialog.
+class WatchServices {
+public:
+    virtual ~WatchServices() = default;
+    // The site selected in the main window now: every update and "Display Page" reads it anew.
+    virtual const CMarketplaceSite& CurrentSite() const = 0;
+    // The watch dialog's status line; nothing once the dialog has gone.
+    virtual void ShowWatchStatus(const std::string& text) = 0;
+    // An update has written the status columns of a row.
+    virtual void WatchRowsChanged() = 0;
+};
+
+// The banner loader.
+class BannerServices {
+public:
+    virtual ~BannerServices() = default;
+    virtual const std::string& VendorBaseUrl() const = 0;
+    // The address a click on the banner opens from now on; replaced whole, as the GUI thread may
+    // read it at any time.
+    virtual void SetBannerLink(const std::string& link) = 0;
+    // Shows the picture file in the banner control at the main window's top right corner, in
+    // place of the previous banner.
+    virtual void ShowBanner(const std::string& picturePath) = 0;
+};
+
 } // namespace bidmoor

@@ -328,7 +328,7 @@ TEST_F(SampleServerTest, WholesaleAndBannerFilesHaveTheirFormats) {
         const GifFile gif =
             SplitGif(test::ReadFile(dir.File(std::string(line.substr(bar2 + 1, bar3 - bar2 - 1)))));
         EXPECT_TRUE(gif.valid);
-        EXPECT_EQ(gif.width, 468);
+        EXPECT_EQ(gif.width, 234);
         EXPECT_EQ(gif.height, 60);
         ASSERT_FALSE(gif.frames.empty());
         animated += gif.frames.size() > 1 ? 1 : 0;

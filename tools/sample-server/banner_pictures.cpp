@@ -12,7 +12,8 @@ namespace bidmoor::sample {
 
 namespace {
 
-constexpr int kWidth = 468;
+// A half banner: it fits the main window's top right corner beside the program's title.
+constexpr int kWidth = 234;
 constexpr int kHeight = 60;
 constexpr int kMinCodeSize = 4; // 16 colours
 // Literals between clear codes: the code width then never grows past kMinCodeSize + 1, so the
@@ -115,8 +116,8 @@ Canvas Draw(std::uint8_t background, std::uint8_t band, std::string_view word,
             }
         }
     }
-    DrawText(canvas, "BIDMOOR", 14, 12, 4, Yellow);
-    DrawText(canvas, word, 210, 16, 3, wordColour);
+    DrawText(canvas, "BIDMOOR", 12, 7, 3, Yellow);
+    DrawText(canvas, word, 12, 31, 2, wordColour);
     return canvas;
 }
 

@@ -105,9 +105,11 @@ bool FtpServerProcess::Start() {
         return port_ > 0;
     }
     // Everything the child needs is built before fork: only async-signal-safe calls after it.
-    std::vector<std::string> args = {
-        kPython, FtpServerScript(), "--port",          "0",     "--user",
-        user_,   "--password-env",  kPasswordVariable, "--dir", directory_};
+    std::vector<std::string> args = {kPython,          FtpServerScript(),
+                                     "--port",         std::to_string(lastPort_),
+                                     "--user",         user_,
+                                     "--password-env", kPasswordVariable,
+                                     "--dir",          directory_};
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
@@ -164,6 +166,7 @@ bool FtpServerProcess::Start() {
         Stop();
         return false;
     }
+    lastPort_ = port_;
     return true;
 }
 

@@ -21,7 +21,8 @@ public:
     FtpServerProcess(const FtpServerProcess&) = delete;
     FtpServerProcess& operator=(const FtpServerProcess&) = delete;
 
-    // Starts the server and waits (up to about ten seconds) until it reports its port. The child
+    // Starts the server and waits (up to about ten seconds) until it reports its port: a free
+    // port the first time, the port of the previous run when started again after Stop. The child
     // is terminated when the thread that started it ends, so start it from a long-lived thread.
     bool Start();
     // The listening port, 0 when not running.
@@ -35,6 +36,7 @@ private:
     std::string directory_;
     pid_t pid_ = -1;
     int port_ = 0;
+    int lastPort_ = 0;
 };
 
 } // namespace bidmoor::sample

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: bidmoor-sample-server [--port N] [--seed N] [--size N] [--rows N]\n"
+    "usage: bidmoor-sample-server [--port N] [--seed N] [--size N] [--rows N] [--changing-items]\n"
     "                             [--settings-out FILE] [--fault HOST/PATH=KIND[:STATUS]]...\n"
     "                             [--ftp] [--ftp-dir DIR] [--ftp-user U] [--ftp-password P]\n"
     "KIND is one of status, reset, stall, noanswer, cut; \"*\" as HOST or PATH matches "
@@ -46,6 +46,10 @@ std::optional<Arguments> Parse(int argc, char** argv) {
         const std::string_view flag = argv[i];
         if (flag == "--ftp") {
             args.ftp = true;
+            continue;
+        }
+        if (flag == "--changing-items") {
+            args.options.changingItems = true;
             continue;
         }
         if (i + 1 >= argc) {

@@ -2,6 +2,7 @@
 
 #include "http_server.h"
 #include "sample_content.h"
+#include "sample_item_pages.h"
 #include "web/marketplace_site.h"
 
 #include <cstdlib>
@@ -103,6 +104,11 @@ void SampleServer::ClearFaults() {
     faults_.clear();
 }
 
+void SampleServer::SetBannerList(std::string list) {
+    std::lock_guard lock(mutex_);
+    bannerList_ = std::move(list);
+}
+
 std::vector<std::string> SampleServer::RequestLog() const {
     std::lock_guard lock(mutex_);
     return log_;
@@ -170,7 +176,8 @@ HttpReply SampleServer::Route(const HttpRequest& request) const {
             return Text(content.WholesaleFile());
         }
         if (path == kBannerList) {
-            return Text(content.BannerList());
+            std::lock_guard lock(mutex_);
+            return Text(bannerList_ ? *bannerList_ : content.BannerList());
         }
         if (auto offer = content.VendorOffer(path)) {
             return Html(std::move(*offer));
@@ -192,6 +199,9 @@ HttpReply SampleServer::Route(const HttpRequest& request) const {
             return Html(content.SearchPage(site, request.target));
         }
         if (host == (usa ? hosts::kCgiUSA : hosts::kCgiUK)) {
+            if (auto page = WatchItemPage(site, request.target)) {
+                return Html(std::move(*page));
+            }
             if (path == "/ws/eBayISAPI.dll" || path == "/aw-cgi/eBayISAPI.dll") {
                 return Html(content.CgiPage(site, request.target));
             }
@@ -216,6 +226,30 @@ HttpReply SampleServer::Route(const HttpRequest& request) const {
         }
     }
     return NotFound();
+}
+
+std::optional<std::string> SampleServer::WatchItemPage(Site site, const std::string& target) const {
+    constexpr std::string_view kViewItem = "/ws/eBayISAPI.dll?ViewItem&item=";
+    if (target.rfind(kViewItem, 0) != 0) {
+        return std::nullopt;
+    }
+    const std::string digits = target.substr(kViewItem.size());
+    if (digits.empty() || digits.size() > 6 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const long long number = std::stoll(digits);
+    if (!IsWatchItem(number)) {
+        return std::nullopt;
+    }
+    int asked = 0;
+    {
+        std::lock_guard lock(mutex_);
+        asked = itemRequests_[{static_cast<int>(site), number}]++;
+    }
+    return RenderWatchItemPage(site,
+                               content_->Url(site == Site::USA ? hosts::kCgiUSA : hosts::kCgiUK),
+                               number, asked, options_.changingItems);
 }
 
 std::string SampleServer::SettingsIni(const FtpInfo* ftp) const {

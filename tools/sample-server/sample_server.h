@@ -3,10 +3,14 @@
 // service on one loopback port, told apart by the Host header.
 
 #include "banner_pictures.h"
+#include "sample_catalog.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bidmoor::sample {
@@ -37,6 +41,8 @@ struct SampleOptions {
     unsigned seed = 1;
     int size = 1;         // 1: the normal sample; larger sizes scale categories and suppliers
     int listingRows = 25; // rows on every category listing page
+    // The watch items' prices and bids grow with every request of their pages.
+    bool changingItems = false;
     std::vector<Fault> faults;
 };
 
@@ -67,12 +73,17 @@ public:
     void AddFault(Fault fault);
     void ClearFaults();
 
+    // Serves `list` as the banner list from now on, in place of the one made from the seed.
+    void SetBannerList(std::string list);
+
     // "HOST PATH" of every request so far, the host without its port.
     std::vector<std::string> RequestLog() const;
 
 private:
     HttpReply Handle(const HttpRequest& request);
     HttpReply Route(const HttpRequest& request) const;
+    // The page of a watch item (sample_item_pages.h), counting its requests; nothing for others.
+    std::optional<std::string> WatchItemPage(Site site, const std::string& target) const;
 
     SampleOptions options_;
     std::unique_ptr<HttpServer> http_;
@@ -80,6 +91,9 @@ private:
     mutable std::mutex mutex_;
     std::vector<Fault> faults_;
     std::vector<std::string> log_;
+    std::optional<std::string> bannerList_;
+    // Requests so far of each watch item's page, per site.
+    mutable std::map<std::pair<int, long long>, int> itemRequests_;
 };
 
 // Parses "HOST/PATH=KIND[:STATUS]" (KIND one of status, reset, stall, noanswer, cut; "*" as HOST or

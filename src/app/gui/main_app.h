@@ -2,8 +2,10 @@
 // The application object: one running copy, the vendor server base URL settled by the probe, and
 // the main window's modal run.
 
-#include "base/messages.h"
+#include "app/banner_loader.h"
 #include "app/single_instance.h"
+#include "base/messages.h"
+#include "watch/item_watch.h"
 #include "web/settings.h"
 
 #include <chrono>
@@ -38,6 +40,12 @@ public:
     void SetCategoryLinePause(std::chrono::milliseconds pause) { categoryLinePause_ = pause; }
     std::chrono::milliseconds CategoryLinePause() const { return categoryLinePause_; }
 
+    // The item watch's countdown and the banner loader's waits (shorter in tests).
+    void SetWatchTiming(WatchTiming timing) { watchTiming_ = timing; }
+    const WatchTiming& GetWatchTiming() const { return watchTiming_; }
+    void SetBannerTiming(BannerTiming timing) { bannerTiming_ = timing; }
+    const BannerTiming& GetBannerTiming() const { return bannerTiming_; }
+
     // Called with the main window once it is built, before its modal run (tests close it).
     void SetBeforeRun(std::function<void(CMainDialog&)> hook) { beforeRun_ = std::move(hook); }
 
@@ -53,6 +61,8 @@ private:
     bool ran_ = false;
     std::function<void(CMainDialog&)> beforeRun_;
     std::chrono::milliseconds categoryLinePause_{5};
+    WatchTiming watchTiming_;
+    BannerTiming bannerTiming_;
 };
 
 } // namespace bidmoor

@@ -1,5 +1,8 @@
 #include "app/gui/main_dialog.h"
 
+#include "app/banner_loader.h"
+#include "app/gui/about_dialog.h"
+#include "app/gui/gui_banner_services.h"
 #include "app/gui/main_app.h"
 #include "app/gui/main_window_load_views.h"
 #include "app/gui/pictures.h"
@@ -8,10 +11,12 @@
 #include "app/startup.h"
 #include "base/browser_launch.h"
 #include "base/gui/display_text.h"
+#include "base/kept_until_exit.h"
 #include "controls/gui/picture_ctrl.h"
 #include "keywords/gui/auctions_list.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"
+#include "watch/gui/watch_items_dialog.h"
 #include "web/list_export.h"
 #include "wholesale/gui/sites_list.h"
 #include "wholesale/gui/wholesale_tree.h"
@@ -162,6 +167,7 @@ CMainDialog::~CMainDialog() {
     searchTerms_.reset();
     HideTrayIcon();
     // Finished thread objects go; running ones are neither waited for nor stopped.
+    StopBannerLoader();
     if (services_) {
         services_->ReleaseFinishedWorkers();
         if (!services_->WorkersFinished()) {
@@ -222,7 +228,7 @@ void CMainDialog::OnInitDialog() {
     LoadFlagPictures();
     SetBackgroundPicture(QImage(BitmapResource(kBackgroundBitmap)), PictureMode::Tile);
     SetUpTray();
-    // The banner loader starts here once it exists; until then the banner stays empty.
+    StartBannerLoader();
     // The services hold the shared connection and the two listings indexes with their ready
     // events; their load protocol starts busy, which blocks a refresh until the load completes.
     GuiMainWindowView::Widgets widgets;
@@ -261,10 +267,46 @@ void CMainDialog::StartSplash() {
 }
 
 void CMainDialog::CreateToolDialogs() {
-    watchItems_ = std::make_unique<WatchItemsDialog>(*this);
+    watchItems_ =
+        std::make_unique<WatchItemsDialog>(app_.settings(), app_.messages(), app_.GetWatchTiming());
+    watchItems_->setWindowIcon(ProgramIcon());
     queryReport_ = std::make_unique<QueryReportDialog>(*this);
     relatedKeywords_ = std::make_unique<RelatedKeywordsDialog>(*this);
     searchTerms_ = std::make_unique<SearchTermsDialog>(*this);
+}
+
+void CMainDialog::StartBannerLoader() {
+    bannerServices_ =
+        std::make_unique<GuiBannerServices>(app_.VendorBaseUrl(), bannerLink_, banner_);
+    bannerLoader_ = std::make_unique<CLoadBannerThread>(app_.GetBannerTiming());
+    bannerLoader_->SetServices(bannerServices_.get());
+    const VendorSettings& vendor = app_.settings().vendor;
+    bannerLoader_->SetFtpAccount({vendor.ftpHost, vendor.ftpUser, vendor.ftpPassword});
+    bannerLoader_->SetNetwork(app_.settings().network);
+    bannerLoader_->Start();
+}
+
+void CMainDialog::StopBannerLoader() {
+    if (!bannerLoader_) {
+        return;
+    }
+    // It runs for the whole run: told to stop, it ends at once unless a transfer is under way,
+    // which is not waited for.
+    bannerLoader_->Stop();
+    if (bannerLoader_->Started() && !bannerLoader_->Finished()) {
+        KeepUntilExit(std::shared_ptr<CLoadBannerThread>(std::move(bannerLoader_)));
+        KeepUntilExit(std::shared_ptr<GuiBannerServices>(std::move(bannerServices_)));
+    }
+    bannerLoader_.reset();
+    bannerServices_.reset();
+}
+
+void CMainDialog::SetBannerLink(std::string url) {
+    bannerLink_->Set(std::move(url));
+}
+
+std::string CMainDialog::BannerLink() const {
+    return bannerLink_->Get();
 }
 
 void CMainDialog::CreateTemplateControls() {
@@ -296,6 +338,7 @@ void CMainDialog::CreateTemplateControls() {
     ukTotalEdit_ = CountEdit(this, DialogUnitsRect(242, 338, 65, 17), listFont_);
     watchItemsButton_ =
         PictureButton(this, DialogUnitsRect(315, 336, 32, 23), kWatchBitmap, "Watch Items");
+    connect(watchItemsButton_, &QPushButton::clicked, this, &CMainDialog::OnWatchItems);
     searchTermsButton_ =
         PictureButton(this, DialogUnitsRect(266, 336, 32, 23), kSearchTermsBitmap, "Search Terms");
     reportButton_ =
@@ -326,6 +369,9 @@ void CMainDialog::SetUpTray() {
     view("View Hot Items Query", kViewHotItemsCommand, MainView::HotItems);
     trayMenu_->addSeparator();
     add("Exit", kExitCommand, &CMainDialog::OnExit);
+    // The window menu is the window manager's on Linux: the About command goes here (and F1).
+    trayMenu_->addSeparator();
+    add("About Bidmoor...", kAboutCommand, &CMainDialog::OnAbout);
     SetTrayMenu(trayMenu_);
     SetDefaultItem(TrayDefaultItem(view_));
 }
@@ -554,6 +600,7 @@ void CMainDialog::SelectSite(SiteId site) {
         return;
     }
     site_ = site;
+    watchItems_->SelectSite(site);
     LoadFlagPictures();
     // Only these two views depend on the site.
     if (view_ == MainView::Keywords || view_ == MainView::Auctions) {
@@ -577,6 +624,15 @@ void CMainDialog::OnHome() {
 
 void CMainDialog::OnMyEbay() {
     OpenInBrowser(services_->Site(site_).loginUrl(), app_.settings(), app_.messages());
+}
+
+void CMainDialog::OnAbout() {
+    CAboutDialog about(app_.settings().vendor.supportEmail, this);
+    about.exec();
+}
+
+void CMainDialog::OnWatchItems() {
+    watchItems_->Toggle();
 }
 
 void CMainDialog::OnExit() {
@@ -615,8 +671,9 @@ void CMainDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
         const QPoint point = event->position().toPoint();
         if (banner_->geometry().contains(point)) {
-            if (!bannerLink_.empty()) {
-                OpenInBrowser(bannerLink_, app_.settings(), app_.messages());
+            const std::string link = bannerLink_->Get();
+            if (!link.empty()) {
+                OpenInBrowser(link, app_.settings(), app_.messages());
             }
         } else if (usaFlag_->geometry().contains(point) && site_ == SiteId::UK) {
             SelectSite(SiteId::USA);
@@ -663,6 +720,11 @@ void CMainDialog::hideEvent(QHideEvent* event) {
 }
 
 void CMainDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        event->accept();
+        OnAbout();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter never acts as a default button here.
         enterFlag_ = true;

@@ -2,6 +2,7 @@
 // The main window: painted navigation over a background picture, four views of child controls,
 // two flag pictures for the site, a tray icon, and the services that workers report into.
 
+#include "app/banner_loader.h"
 #include "app/gui/file_dialogs.h"
 #include "app/gui/gui_main_window_services.h"
 #include "app/gui/splash_window.h"
@@ -33,7 +34,9 @@ class CKeywordListCtrl;
 class CPictureCtrl;
 class CSitesListCtrl;
 class CWholesaleItemsTree;
+class CLoadBannerThread;
 class Connection;
+class GuiBannerServices;
 class LoadController;
 class MainWindowLoadViews;
 
@@ -50,6 +53,8 @@ public:
     static constexpr int kViewWholesaleCommand = 32773;
     static constexpr int kViewHotItemsCommand = 32802;
     static constexpr int kExitCommand = 32776;
+    // Below a separator at the end of the tray menu, and F1.
+    static constexpr int kAboutCommand = 16;
 
     // The controls of the four views. Made by CreateViewControls; null until the initial load.
     struct ViewControls {
@@ -89,9 +94,11 @@ public:
     // A click on a flag; the site already selected changes nothing.
     void SelectSite(SiteId site);
 
-    // The link a click on the banner picture opens; empty opens nothing.
-    void SetBannerLink(std::string url) { bannerLink_ = std::move(url); }
-    const std::string& BannerLink() const { return bannerLink_; }
+    // The link a click on the banner picture opens; empty opens nothing. The banner loader sets
+    // it from its thread.
+    void SetBannerLink(std::string url);
+    std::string BannerLink() const;
+    CLoadBannerThread* BannerLoader() const { return bannerLoader_.get(); }
 
     const ViewControls& Views() const { return views_; }
     // The controls of the window's template.
@@ -110,6 +117,7 @@ public:
     // Arial 17 bold: the font of the trees, lists, the searched pages edit and the total edits.
     const QFont& ListFont() const { return listFont_; }
 
+    // Also the item watch's sink, for the hot items list's "Add Item Watch".
     WatchItemsDialog& WatchItems() const { return *watchItems_; }
     QueryReportDialog& QueryReport() const { return *queryReport_; }
     RelatedKeywordsDialog& RelatedKeywords() const { return *relatedKeywords_; }
@@ -152,6 +160,9 @@ private slots:
     void OnHome();
     void OnMyEbay();
     void OnExit();
+    void OnAbout();
+    // Button 1002.
+    void OnWatchItems();
     // Asks for a new hot item query after the painted "Hot Item Query" button.
     void OnNewQuery() {}
 
@@ -161,6 +172,8 @@ private:
     void CreateToolDialogs();
     void CreateTemplateControls();
     void SetUpTray();
+    void StartBannerLoader();
+    void StopBannerLoader();
     void KeepViewsForRunningWorkers();
     void ShowMessage(const std::string& text, const std::string& title = "Bidmoor");
     // The only place that makes the view controls; the real views replace the placeholders here.
@@ -180,7 +193,8 @@ private:
     bool reportShown_ = false; // the Hot Item Query view came from its painted button
     bool enterFlag_ = false;
     bool closed_ = false;
-    std::string bannerLink_;
+    // Shared with the banner loader's services, which may outlive the window.
+    std::shared_ptr<bidmoor::BannerLink> bannerLink_ = std::make_shared<bidmoor::BannerLink>();
     QFont listFont_;
     QFont labelFont_;     // Times New Roman 17 bold, for the painted texts
     QFont viewLabelFont_; // the same, made to fit the view buttons
@@ -219,6 +233,8 @@ private:
     std::unique_ptr<GuiMainWindowServices> services_;
     std::unique_ptr<MainWindowLoadViews> loadViews_;
     std::unique_ptr<LoadController> loads_;
+    std::unique_ptr<GuiBannerServices> bannerServices_;
+    std::unique_ptr<CLoadBannerThread> bannerLoader_;
 };
 
 } // namespace bidmoor

@@ -11,9 +11,6 @@ CToolDialog::CToolDialog(CMainDialog& mainWindow, const char* title)
     setModal(false);
 }
 
-WatchItemsDialog::WatchItemsDialog(CMainDialog& mainWindow)
-    : CToolDialog(mainWindow, "Bidmoor - Please add an item to monitor") {}
-
 QueryReportDialog::QueryReportDialog(CMainDialog& mainWindow)
     : CToolDialog(mainWindow, "Bidmoor - Query Report") {}
 

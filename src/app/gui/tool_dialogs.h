@@ -1,6 +1,7 @@
 #pragma once
-// The four modeless tool dialogs of the main window. Made hidden at start-up with the desktop as
-// parent and kept for the whole run; each knows the main window that made it.
+// The modeless tool dialogs of the main window (the watch items dialog is the item watch's own,
+// in src/watch/gui). Made hidden at start-up with the desktop as parent and kept for the whole
+// run; each knows the main window that made it.
 
 #include <QDialog>
 
@@ -16,13 +17,6 @@ public:
 
 private:
     CMainDialog& mainWindow_;
-};
-
-// The watch list of auction items.
-class WatchItemsDialog : public CToolDialog {
-    Q_OBJECT
-public:
-    explicit WatchItemsDialog(CMainDialog& mainWindow);
 };
 
 // The word report of a hot item query.

@@ -7,6 +7,7 @@
 #include "sample_server.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
+#include "watch/gui/watch_items_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -547,12 +548,19 @@ private slots:
         QMenu* menu = d.TrayMenu();
         QVERIFY(menu != nullptr);
         const QList<QAction*> actions = menu->actions();
-        QCOMPARE(actions.size(), 8);
-        const char* texts[] = {
-            "Bidmoor Home",         "", "View Keywords", "View Auctions", "View Wholesale Items",
-            "View Hot Items Query", "", "Exit"};
-        const int commands[] = {32774, 0, 32771, 32772, 32773, 32802, 0, 32776};
-        for (int i = 0; i < 8; ++i) {
+        QCOMPARE(actions.size(), 10);
+        const char* texts[] = {"Bidmoor Home",
+                               "",
+                               "View Keywords",
+                               "View Auctions",
+                               "View Wholesale Items",
+                               "View Hot Items Query",
+                               "",
+                               "Exit",
+                               "",
+                               "About Bidmoor..."};
+        const int commands[] = {32774, 0, 32771, 32772, 32773, 32802, 0, 32776, 0, 16};
+        for (int i = 0; i < 10; ++i) {
             QCOMPARE(actions[i]->isSeparator(), texts[i][0] == '\0');
             QCOMPARE(actions[i]->text(), QString::fromLatin1(texts[i]));
             if (!actions[i]->isSeparator()) {

@@ -1,0 +1,33 @@
+#include "app/gui/gui_banner_services.h"
+
+#include "base/gui/gui_thread.h"
+#include "controls/gui/picture_ctrl.h"
+
+namespace bidmoor {
+
+GuiBannerServices::GuiBannerServices(std::string vendorBaseUrl, std::shared_ptr<BannerLink> link,
+                                     CPictureCtrl* banner)
+    : vendorBaseUrl_(std::move(vendorBaseUrl)), link_(std::move(link)), banner_(banner) {}
+
+void GuiBannerServices::SetBannerLink(const std::string& link) {
+    link_->Set(link);
+}
+
+void GuiBannerServices::ShowBanner(const std::string& picturePath) {
+    RunOnGuiThread([this, &picturePath] {
+        if (banner_) {
+            ShowBannerPicture(*banner_, QString::fromStdString(picturePath));
+        }
+    });
+}
+
+void ShowBannerPicture(CPictureCtrl& banner, const QString& picturePath) {
+    // Loading stops the previous banner's animation first.
+    banner.Load(picturePath);
+    banner.Draw();
+    const QSize size = banner.Size();
+    const int clientWidth = banner.parentWidget() != nullptr ? banner.parentWidget()->width() : 0;
+    banner.setGeometry(clientWidth - size.width(), 0, size.width(), size.height());
+}
+
+} // namespace bidmoor

@@ -1,0 +1,158 @@
+#include "watch/gui/watch_items_dialog.h"
+
+#include "base/gui/display_text.h"
+#include "base/gui/gui_thread.h"
+#include "watch/gui/watch_list_ctrl.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace bidmoor {
+
+namespace {
+
+// Dialog units of the template's font (Times New Roman 14) to pixels, as the platform measures
+// its average character.
+class TemplateUnits {
+public:
+    explicit TemplateUnits(const QFont& font) {
+        const QFontMetrics metrics(font);
+        const int letters = metrics.horizontalAdvance(
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        x_ = (letters / 26 + 1) / 2;
+        y_ = metrics.height();
+    }
+    QRect Rect(int x, int y, int width, int height) const {
+        return QRect(x * x_ / 4, y * y_ / 8, width * x_ / 4, height * y_ / 8);
+    }
+
+private:
+    int x_ = 6;
+    int y_ = 13;
+};
+
+QFont TemplateFont() {
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setStyleHint(QFont::Serif);
+    font.setPixelSize(19); // 14 points at 96 dots per inch
+    return font;
+}
+
+// What the timer thread shows, run on the GUI thread while it waits; nothing once the dialog's
+// controls have gone (the pointers are only read there). Lives with the watch, which outlives the
+// dialog while its timer still runs.
+class GuiWatchServices final : public HeadlessWatchServices {
+public:
+    GuiWatchServices(const Settings& settings, QLineEdit* status, WatchListCtrl* list)
+        : HeadlessWatchServices(settings), status_(status), list_(list) {}
+
+    void ShowWatchStatus(const std::string& text) override {
+        RunOnGuiThread([this, &text] {
+            if (status_) {
+                status_->setText(ToDisplay(text));
+            }
+        });
+    }
+    void WatchRowsChanged() override {
+        RunOnGuiThread([this] {
+            if (list_) {
+                list_->ShowRows();
+            }
+        });
+    }
+
+private:
+    QPointer<QLineEdit> status_;
+    QPointer<WatchListCtrl> list_;
+};
+
+} // namespace
+
+WatchItemsDialog::WatchItemsDialog(const Settings& settings, Messages& messages, WatchTiming timing,
+                                   QWidget* parent)
+    : QDialog(parent), messages_(messages) {
+    setWindowTitle(QString::fromLatin1(kWatchItemsTitle));
+    setModal(false);
+    const QFont font = TemplateFont();
+    setFont(font);
+    const TemplateUnits units(font);
+
+    label_ = new QLabel(QStringLiteral("Item Number :"), this);
+    label_->setGeometry(units.Rect(8, 7, 45, 8));
+    itemEdit_ = new QLineEdit(this);
+    itemEdit_->setGeometry(units.Rect(54, 5, 43, 12));
+    itemEdit_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), itemEdit_));
+    addButton_ = new QPushButton(QStringLiteral("Add"), this);
+    addButton_->setGeometry(units.Rect(97, 5, 17, 12));
+    addButton_->setDefault(true);
+    connect(addButton_, &QPushButton::clicked, this, &WatchItemsDialog::OnAdd);
+
+    list_ = new WatchListCtrl(this);
+    list_->setGeometry(20, 60, 550, 330);
+    list_->SetSettings(&settings);
+    list_->SetMessages(&messages);
+
+    status_ = new QLineEdit(this);
+    status_->setGeometry(units.Rect(8, 158, 219, 13));
+    status_->setReadOnly(true);
+    status_->setAlignment(Qt::AlignCenter);
+    status_->setFocusPolicy(Qt::NoFocus);
+
+    const QRect statusRect = status_->geometry();
+    setFixedSize(std::max(590, statusRect.right() + 12), std::max(400, statusRect.bottom() + 10));
+
+    watch_ = std::make_unique<ItemWatch>(
+        std::make_unique<GuiWatchServices>(settings, status_, list_), settings.network, timing);
+    list_->SetWatch(watch_.get());
+    watch_->Start();
+}
+
+WatchItemsDialog::~WatchItemsDialog() {
+    list_->SetWatch(nullptr);
+    ItemWatch::Shutdown(std::move(watch_));
+}
+
+void WatchItemsDialog::OnAdd() {
+    AddItem(FromDisplay(itemEdit_->text()));
+}
+
+void WatchItemsDialog::AddItem(const std::string& itemNumber) {
+    if (AddWatchItem(watch_->List(), itemNumber, messages_) == WatchList::AddResult::Updating) {
+        return;
+    }
+    list_->ShowRows();
+    itemEdit_->clear();
+    itemEdit_->setFocus();
+}
+
+void WatchItemsDialog::AddItemWatch(const std::string& itemNumber) {
+    AddItem(itemNumber);
+    show();
+    raise();
+    activateWindow();
+}
+
+bool WatchItemsDialog::WatchUpdating() const {
+    return watch_ && watch_->List().Updating();
+}
+
+void WatchItemsDialog::Toggle() {
+    if (isVisible()) {
+        hide();
+    } else {
+        show();
+        raise();
+        activateWindow();
+    }
+}
+
+void WatchItemsDialog::SelectSite(SiteId site) {
+    watch_->Services().SelectSite(site);
+}
+
+} // namespace bidmoor

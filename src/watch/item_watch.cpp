@@ -1,0 +1,44 @@
+#include "watch/item_watch.h"
+
+#include "base/kept_until_exit.h"
+
+namespace bidmoor {
+
+HeadlessWatchServices::HeadlessWatchServices(const Settings& settings, SiteId site)
+    : usa_(SiteId::USA, settings.usa), uk_(SiteId::UK, settings.uk), site_(site) {}
+
+const CMarketplaceSite& HeadlessWatchServices::CurrentSite() const {
+    return site_.load() == SiteId::USA ? usa_ : uk_;
+}
+
+ItemWatch::ItemWatch(std::unique_ptr<HeadlessWatchServices> services,
+                     const NetworkSettings& network, WatchTiming timing)
+    : services_(std::move(services)), connection_(network), timer_(timing.tick, timing.steps) {
+    timer_.SetList(&list_);
+    timer_.SetServices(services_.get());
+    timer_.SetConnection(&connection_);
+}
+
+ItemWatch::~ItemWatch() {
+    timer_.Stop();
+}
+
+void ItemWatch::Start() {
+    timer_.Start();
+}
+
+std::string ItemWatch::ItemPage(const std::string& itemNumber) const {
+    return services_->CurrentSite().ItemPage(itemNumber);
+}
+
+void ItemWatch::Shutdown(std::unique_ptr<ItemWatch> watch) {
+    if (!watch) {
+        return;
+    }
+    watch->timer_.Stop();
+    if (watch->timer_.Started() && !watch->timer_.Finished()) {
+        KeepUntilExit(std::shared_ptr<ItemWatch>(std::move(watch)));
+    }
+}
+
+} // namespace bidmoor

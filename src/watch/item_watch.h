@@ -1,0 +1,74 @@
+#pragma once
+// The item watch without its dialog: the watch list, the connection object its item pages are
+// read on, the timer thread, and the services it reports to. The dialog of the desktop program
+// and `bidmoor-cli watch` both run on it.
+
+#include "base/main_window_services.h"
+#include "watch/watch_list.h"
+#include "watch/watch_timer_thread.h"
+#include "web/marketplace_site.h"
+#include "web/page_fetch.h"
+#include "web/settings.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+namespace bidmoor {
+
+// The two sites and the one selected, which the main window changes; no status line.
+class HeadlessWatchServices : public WatchServices {
+public:
+    explicit HeadlessWatchServices(const Settings& settings, SiteId site = SiteId::USA);
+
+    // Any thread.
+    void SelectSite(SiteId site) { site_.store(site); }
+    SiteId SelectedSite() const { return site_.load(); }
+    const CMarketplaceSite& CurrentSite() const override;
+    void ShowWatchStatus(const std::string&) override {}
+    void WatchRowsChanged() override {}
+
+private:
+    CMarketplaceSite usa_;
+    CMarketplaceSite uk_;
+    std::atomic<SiteId> site_;
+};
+
+struct WatchTiming {
+    std::chrono::milliseconds tick = std::chrono::seconds(1);
+    int steps = 60; // ticks from one update to the next
+};
+
+class ItemWatch {
+public:
+    ItemWatch(std::unique_ptr<HeadlessWatchServices> services, const NetworkSettings& network,
+              WatchTiming timing = {});
+    // Stops the timer and waits for it; use Shutdown when it may be reading a page.
+    ~ItemWatch();
+    ItemWatch(const ItemWatch&) = delete;
+    ItemWatch& operator=(const ItemWatch&) = delete;
+
+    WatchList& List() { return list_; }
+    const WatchList& List() const { return list_; }
+    HeadlessWatchServices& Services() { return *services_; }
+    Connection& ItemConnection() { return connection_; }
+    WatchTimerThread& Timer() { return timer_; }
+
+    // Starts the countdown (once).
+    void Start();
+    // The item page of the currently selected site for an item number.
+    std::string ItemPage(const std::string& itemNumber) const;
+
+    // The dialog is going: the timer is told to stop and the watch goes with it, or, while the
+    // timer still reads a page, stays for the rest of the process. Never waits for the page.
+    static void Shutdown(std::unique_ptr<ItemWatch> watch);
+
+private:
+    std::unique_ptr<HeadlessWatchServices> services_;
+    WatchList list_;
+    Connection connection_;
+    // Last: stopped and joined before what it uses goes.
+    WatchTimerThread timer_;
+};
+
+} // namespace bidmoor

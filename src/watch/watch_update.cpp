@@ -1,0 +1,63 @@
+#include "watch/watch_update.h"
+
+#include "base/main_window_services.h"
+#include "watch/watch_list.h"
+#include "watch/watch_page.h"
+#include "web/marketplace_site.h"
+
+namespace bidmoor {
+
+namespace {
+
+// Clears the updating flag however the update ends.
+class UpdatingScope {
+public:
+    explicit UpdatingScope(WatchList& list) : list_(list) {}
+    ~UpdatingScope() { list_.EndUpdate(); }
+    UpdatingScope(const UpdatingScope&) = delete;
+    UpdatingScope& operator=(const UpdatingScope&) = delete;
+
+private:
+    WatchList& list_;
+};
+
+} // namespace
+
+std::string UpdatingItemText(const std::string& itemNumber) {
+    return "Updating Item #" + itemNumber;
+}
+
+WatchUpdateOutcome UpdateAll(WatchList& list, const CMarketplaceSite& site, Connection& connection,
+                             const WatchUpdateOptions& options) {
+    const auto items = list.BeginUpdate();
+    if (!items) {
+        return WatchUpdateOutcome::AlreadyUpdating;
+    }
+    const UpdatingScope updating(list);
+    const std::string itemPageUrl = site.itemPageUrl();
+    const auto stopped = [&options] { return options.stop && options.stop(); };
+
+    FetchOptions fetch;
+    fetch.readBufferSize = kWatchPageBuffer;
+    fetch.failurePolicy = FailurePolicy::ReturnPartial;
+    fetch.stop = options.stop;
+
+    for (const std::string& itemNumber : *items) {
+        if (stopped()) {
+            return WatchUpdateOutcome::Stopped;
+        }
+        if (options.services != nullptr) {
+            options.services->ShowWatchStatus(UpdatingItemText(itemNumber));
+        }
+        const FetchResult page = PageFetch(connection, itemPageUrl + itemNumber, fetch);
+        if (page.aborted) {
+            return WatchUpdateOutcome::Stopped;
+        }
+        if (list.Write(itemNumber, ReadItemPage(page.text)) && options.services != nullptr) {
+            options.services->WatchRowsChanged();
+        }
+    }
+    return WatchUpdateOutcome::Done;
+}
+
+} // namespace bidmoor
