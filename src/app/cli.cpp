@@ -1,5 +1,7 @@
 #include "app/cli.h"
 
+#include "app/cli_commands.h"
+
 #include "app/headless_services.h"
 #include "app/load_controller.h"
 #include "app/startup.h"
@@ -49,43 +51,51 @@ constexpr const char* kUsage =
     "                        the price, bids and end of each item (tab-separated, in the\n"
     "                        order given); --every repeats the update, N times or until\n"
     "                        interrupted, printing a changed row after the local time\n"
+    "  hot-items QUERY [--export FILE] [--report FILE]\n"
+    "                        run a hot item query: the results in the export's text layout\n"
+    "                        (or FILE by its extension), \"Searched : N Pages\" on standard\n"
+    "                        error; --report FILE also writes the word report\n"
+    "  query-file write FILE QUERY\n"
+    "                        save QUERY as a query file (\".sbqry\" added to a bare name)\n"
+    "  query-file show FILE  print a query file as one JSON object\n"
+    "\n"
+    "QUERY (options after --query override the file's):\n"
+    "  --query FILE          start from a saved query file\n"
+    "  --site usa|uk         the site (default usa)\n"
+    "  --category NAME       a category of the site; repeatable, in order\n"
+    "  --keywords TEXT       titles holding any word of TEXT (\",\" separates phrases)\n"
+    "  --depth N             pages read behind each listing address (default 1)\n"
+    "  --bids-gt V | --bids-lt V | --bids-range A B\n"
+    "  --price-gt V | --price-lt V | --price-range A B    (whole currency units)\n"
+    "  --days-gt V | --days-lt V | --days-range A B       (whole days left)\n"
+    "                        at most one of each group; none keeps every item\n"
+    "  --sort date|title|price|bids\n"
+    "                        the order of the finished list (default date)\n"
+    "  --descending          highest first\n"
+    "  --typo-hunter         the query file's \"Typo Hunter ?\" mark\n"
     "\n"
     "Options:\n"
     "  --settings FILE       read this settings file\n"
     "  --help                show this help\n"
     "  --version             show the version\n"
     "\n"
-    "Exit status: 0 done, 1 the vendor server cannot be reached or the page of fetch\n"
-    "cannot be read, 2 usage error, 3 no such category or the export failed,\n"
-    "4 the load stopped on an error.\n";
+    "Exit status: 0 done, 1 the vendor server cannot be reached, the page of fetch\n"
+    "cannot be read, or a query file cannot be read or saved, 2 usage error, 3 no such\n"
+    "category or the export failed, 4 the load or query stopped on an error.\n";
 
 // A loader or counter whose work failed; it has written the cause on standard error.
 constexpr int kLoadFailed = 4;
 
-// Message boxes become lines on standard error.
-class StreamMessages final : public Messages {
-public:
-    explicit StreamMessages(std::ostream& err) : err_(err) {}
-    MessageAnswer Show(const Message& message) override {
-        err_ << message.text << '\n';
-        return message.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
-    }
+using Context = CliContext;
 
-private:
-    std::ostream& err_;
-};
-
-struct Context {
-    Settings settings;
-    std::vector<std::string> args;
-    std::ostream& out;
-    std::ostream& err;
-};
+} // namespace
 
 int UsageError(std::ostream& err, const std::string& what) {
     err << "bidmoor-cli: " << what << "\n\n" << kUsage;
     return 2;
 }
+
+namespace {
 
 int Probe(Context& c) {
     if (!c.args.empty()) {
@@ -134,6 +144,8 @@ int Fetch(Context& c) {
     return 0;
 }
 
+} // namespace
+
 std::optional<SiteId> SiteArgument(const std::string& arg) {
     if (arg == "usa") {
         return SiteId::USA;
@@ -143,6 +155,8 @@ std::optional<SiteId> SiteArgument(const std::string& arg) {
     }
     return std::nullopt;
 }
+
+namespace {
 
 // Options of the list commands: the site, then at most one of the given flags with its value.
 struct ListArgs {
@@ -187,7 +201,8 @@ std::optional<ListArgs> ParseListArgs(Context& c, const std::string& command, bo
     return parsed;
 }
 
-// Writes an export file and says what happened, as the desktop program's message would.
+} // namespace
+
 int ReportExport(Context& c, const ExportResult& result) {
     switch (result.outcome) {
     case ExportOutcome::Written:
@@ -205,6 +220,8 @@ int ReportExport(Context& c, const ExportResult& result) {
     }
     return 3;
 }
+
+namespace {
 
 // The probe, as at start-up; commands that read vendor files need its answer.
 std::optional<std::string> VendorBase(Context& c) {
@@ -496,8 +513,14 @@ int Watch(Context& c) {
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     const std::map<std::string, std::function<int(Context&)>> commands{
-        {"probe", Probe},       {"fetch", Fetch},         {"keywords", Keywords},
-        {"auctions", Auctions}, {"wholesale", Wholesale}, {"watch", Watch},
+        {"probe", Probe},
+        {"fetch", Fetch},
+        {"keywords", Keywords},
+        {"auctions", Auctions},
+        {"wholesale", Wholesale},
+        {"watch", Watch},
+        {"hot-items", HotItemsCommand},
+        {"query-file", QueryFileCommand},
     };
     std::string settingsPath;
     int at = 1;

@@ -19,7 +19,7 @@ HeadlessServices::HeadlessServices(const Settings& settings, std::string vendorB
                                    MainWindowView* view)
     : settings_(settings), vendorBaseUrl_(std::move(vendorBaseUrl)),
       usa_(SiteId::USA, settings.usa), uk_(SiteId::UK, settings.uk), connection_(settings.network),
-      protocol_(view) {}
+      protocol_(view), queries_(*this, hotItems_, settings.network) {}
 
 HeadlessServices::~HeadlessServices() {
     // Workers still running use the members below; wait for them first.
@@ -72,6 +72,13 @@ const CMarketplaceSite& HeadlessServices::Site(SiteId site) const {
 
 CAuctionsListData& HeadlessServices::AuctionsList(SiteId site) {
     return site == SiteId::USA ? usaAuctions_ : ukAuctions_;
+}
+
+CInitialiseHotItemQueryThread& HeadlessServices::StartHotItemQuery(const CMySettings& query) {
+    std::unique_ptr<CInitialiseHotItemQueryThread> driver = queries_.Start(query);
+    CInitialiseHotItemQueryThread& started = *driver;
+    Adopt(std::move(driver));
+    return started;
 }
 
 void HeadlessServices::StartListingsPages(LoadTicket load) {

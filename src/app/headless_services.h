@@ -3,9 +3,13 @@
 // connection, the two listings indexes and the rows of the two auctions lists. The command line
 // and the tests use it as it is; the desktop program adds its widgets on top.
 
+#include "app/hot_item_queries.h"
 #include "app/load_protocol.h"
 #include "base/main_window_services.h"
 #include "base/worker_thread.h"
+#include "hotitems/hot_items_list_data.h"
+#include "hotitems/query_driver_thread.h"
+#include "hotitems/query_settings.h"
 #include "keywords/auction_thread.h"
 #include "keywords/listings_index.h"
 #include "web/marketplace_site.h"
@@ -55,6 +59,19 @@ public:
     Connection& SharedConnection() { return connection_; }
     // The rows of each site's auctions list, written by its counter.
     CAuctionsListData& AuctionsList(SiteId site);
+    // The rows of the hot items results list, written by the query workers.
+    CHotItemsListData& HotItems() { return hotItems_; }
+    // The reference to the current query, where the completion message goes, and how a query's
+    // end reaches the main window's thread.
+    HotItemQueries& Queries() { return queries_; }
+
+    // Starts a hot item query (the "Start Query" of the query dialog, and the command line):
+    // empties the results list, makes a new driver the current one, sets the query state to
+    // running and the searched pages to 0, and starts the driver, which waits for both listings
+    // indexes. The categories are names of the query's site (or keys). Call it on the main
+    // window's thread. The driver is held until these services go; the reference stays valid
+    // until then, or until a refresh releases finished workers.
+    CInitialiseHotItemQueryThread& StartHotItemQuery(const CMySettings& query);
 
     // Starts the two listings page workers of `load`, UK first, then USA; once per run.
     void StartListingsPages(LoadTicket load);
@@ -83,6 +100,8 @@ private:
     CAuctionsListData usaAuctions_{SiteId::USA};
     CAuctionsListData ukAuctions_{SiteId::UK};
     LoadProtocol protocol_;
+    CHotItemsListData hotItems_;
+    HotItemQueries queries_;
     bool listingsStarted_ = false;
     // Declared last: destroyed (and waited for) before what they use.
     std::vector<std::unique_ptr<WorkerThread>> workers_;

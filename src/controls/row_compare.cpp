@@ -272,6 +272,22 @@ int CompareColumnTexts(ColumnKind kind, std::string_view a, std::string_view b,
     return CompareSortKeys(kind, MakeSortKey(kind, a, removed), MakeSortKey(kind, b, removed));
 }
 
+namespace {
+
+// Sorts the positions by a plain key of each row; equal keys keep their order.
+template <typename Key>
+void SortByKeys(std::vector<std::size_t>& order, std::vector<std::pair<Key, std::size_t>> keyed,
+                bool ascending) {
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+        return ascending ? a.first < b.first : b.first < a.first;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        order[i] = keyed[i].second;
+    }
+}
+
+} // namespace
+
 std::vector<std::size_t> SortedRowOrder(std::size_t rowCount,
                                         const std::function<std::string_view(std::size_t)>& text,
                                         const ListSortRules& rules, int column, bool ascending) {
@@ -285,6 +301,32 @@ std::vector<std::size_t> SortedRowOrder(std::size_t rowCount,
     keys.reserve(rowCount);
     for (std::size_t row = 0; row < rowCount; ++row) {
         keys.push_back(MakeSortKey(kind, text(row), rules.removed));
+    }
+    // Where every pair of rows compares the same way, by number or by bytes, the rows are sorted
+    // by that plain key, which is several times quicker at a hundred thousand rows.
+    const bool byNumber =
+        kind == ColumnKind::TimeLeft || kind == ColumnKind::Price || kind == ColumnKind::Decimal ||
+        std::all_of(keys.begin(), keys.end(), [](const SortKey& key) { return key.numeric; });
+    const bool byBytes =
+        !byNumber && std::none_of(keys.begin(), keys.end(),
+                                  [](const SortKey& key) { return key.numeric || key.isDate; });
+    if (byNumber) {
+        std::vector<std::pair<double, std::size_t>> keyed;
+        keyed.reserve(rowCount);
+        for (std::size_t row = 0; row < rowCount; ++row) {
+            keyed.emplace_back(keys[row].number, row);
+        }
+        SortByKeys(order, std::move(keyed), ascending);
+        return order;
+    }
+    if (byBytes) {
+        std::vector<std::pair<std::string_view, std::size_t>> keyed;
+        keyed.reserve(rowCount);
+        for (std::size_t row = 0; row < rowCount; ++row) {
+            keyed.emplace_back(keys[row].text, row);
+        }
+        SortByKeys(order, std::move(keyed), ascending);
+        return order;
     }
     // The rule is not a strict order across kinds of text (a number against a word), so the
     // sort must be one that stays within bounds whatever the comparison says: a merge sort.

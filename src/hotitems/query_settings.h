@@ -58,6 +58,10 @@ public:
     void SetBidsRange(std::int32_t from, std::int32_t to) { SetRange(bids_, from, to); }
     void SetPriceRange(std::int32_t from, std::int32_t to) { SetRange(price_, from, to); }
     void SetDaysRange(std::int32_t from, std::int32_t to) { SetRange(days_, from, to); }
+    // A group back to any, so that a criterion can replace the one a file held.
+    void ClearBids() { bids_ = {}; }
+    void ClearPrice() { price_ = {}; }
+    void ClearDays() { days_ = {}; }
 
     // Stored with leading and trailing blanks removed.
     void SetKeywords(std::string_view keywords);

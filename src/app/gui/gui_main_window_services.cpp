@@ -153,7 +153,11 @@ void GuiMainWindowView::Detach() {
 
 GuiMainWindowServices::GuiMainWindowServices(const Settings& settings, std::string vendorBaseUrl,
                                              const GuiMainWindowView::Widgets& widgets)
-    : HeadlessServices(settings, std::move(vendorBaseUrl), &view_), view_(widgets) {}
+    : HeadlessServices(settings, std::move(vendorBaseUrl), &view_), view_(widgets) {
+    // A query ends on the GUI thread, where queries start, so that neither comes between the
+    // other.
+    Queries().SetWindowThread([](const std::function<void()>& call) { RunOnGuiThread(call); });
+}
 
 GuiMainWindowServices::~GuiMainWindowServices() {
     WaitForWorkers();

@@ -13,6 +13,7 @@
 #include "base/gui/display_text.h"
 #include "base/kept_until_exit.h"
 #include "controls/gui/picture_ctrl.h"
+#include "hotitems/gui/hot_items_list.h"
 #include "keywords/gui/auctions_list.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"
@@ -24,7 +25,6 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QFontMetrics>
-#include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -135,16 +135,6 @@ QLineEdit* CountEdit(QWidget* parent, QRect rect, const QFont& font) {
     return edit;
 }
 
-QWidget* Placeholder(QWidget* parent, const PixelRect& rect, const char* name, const QFont& font) {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QString::fromLatin1(name));
-    frame->setGeometry(rect.ToQRect());
-    frame->setFrameShape(QFrame::Box);
-    frame->setAutoFillBackground(true);
-    frame->setFont(font);
-    return frame;
-}
-
 void SetShown(QWidget* widget, bool shown) {
     if (widget != nullptr) {
         widget->setVisible(shown);
@@ -161,6 +151,9 @@ CMainDialog::CMainDialog(CMainApp& app, QWidget* parent, std::unique_ptr<TrayIco
 }
 
 CMainDialog::~CMainDialog() {
+    if (resultsList_ != nullptr) {
+        resultsList_->SetItemWatch(nullptr);
+    }
     watchItems_.reset();
     queryReport_.reset();
     relatedKeywords_.reset();
@@ -182,6 +175,9 @@ CMainDialog::~CMainDialog() {
         if (list != nullptr) {
             list->Attach(nullptr);
         }
+    }
+    if (resultsList_ != nullptr) {
+        resultsList_->Attach(nullptr);
     }
     loads_.reset();
     loadViews_.reset();
@@ -245,6 +241,7 @@ void CMainDialog::OnInitDialog() {
             splash_->CloseSplash();
         }
     });
+    services_->Queries().SetMessages(&app_.messages());
     // The views, then the load.
     views_ = CreateViewControls();
     loadViews_ = std::make_unique<MainWindowLoadViews>(
@@ -434,9 +431,21 @@ CMainDialog::ViewControls CMainDialog::CreateViewControls() {
     views.ukAuctions = ukAuctions_;
     views.wholesaleTree = wholesaleTree_;
     views.wholesaleSites = sitesList_;
-    // The hot item results list comes with the query.
-    views.results = Placeholder(this, kWholePane, "results", listFont_);
-    views.results->hide();
+    resultsList_ = new CHotItemsListCtrl(this);
+    resultsList_->SetSettings(&settings);
+    resultsList_->SetMessages(&messages);
+    resultsList_->SetPageFetch([services = services_.get()](std::string_view url) {
+        return services->MainWindowPageFetch(url);
+    });
+    // The command threads go with the services, which outlive them at shutdown.
+    resultsList_->SetWorkerKeeper([this](std::unique_ptr<WorkerThread> worker) {
+        services_->ReleaseFinishedWorkers();
+        services_->Adopt(std::move(worker));
+    });
+    resultsList_->SetItemWatch(watchItems_.get());
+    resultsList_->Attach(&services_->HotItems());
+    place(resultsList_, kWholePane, "results");
+    views.results = resultsList_;
     return views;
 }
 
@@ -464,7 +473,8 @@ void CMainDialog::Export() {
         word = "Auctions";
         break;
     case MainView::HotItems:
-        // "Hot Items Query Results" once the results list exists; until then it has no rows.
+        word = "Hot Items Query Results";
+        break;
     case MainView::Wholesale:
         ShowMessage("Nothing to export");
         return;
@@ -475,9 +485,10 @@ void CMainDialog::Export() {
         return;
     }
     const std::string path = chosen->toStdString();
-    const ExportResult result = view_ == MainView::Keywords
-                                    ? Tree(site_)->ExportTopKeywords(path)
-                                    : AuctionsList(site_)->ExportAuctions(path);
+    const ExportResult result = view_ == MainView::Keywords ? Tree(site_)->ExportTopKeywords(path)
+                                : view_ == MainView::Auctions
+                                    ? AuctionsList(site_)->ExportAuctions(path)
+                                    : resultsList_->ExportHotItems(path);
     switch (result.outcome) {
     case ExportOutcome::Written:
         ShowMessage("List Has Been Successfully Exported.");
@@ -517,7 +528,7 @@ void CMainDialog::Search(bool fromEnter) {
         }
         break;
     case MainView::HotItems:
-        // The hot item results list joins with the query.
+        resultsList_->Search(word);
         break;
     }
 }

@@ -30,6 +30,7 @@ class RelatedKeywordsDialog;
 class SearchTermsDialog;
 class CAuctionsListCtrl;
 class CCategoryTree;
+class CHotItemsListCtrl;
 class CKeywordListCtrl;
 class CPictureCtrl;
 class CSitesListCtrl;
@@ -136,6 +137,8 @@ public:
     }
     CWholesaleItemsTree* WholesaleTree() const { return wholesaleTree_; }
     CSitesListCtrl* SitesList() const { return sitesList_; }
+    // The hot items results list of the Hot Item Query view.
+    CHotItemsListCtrl* ResultsList() const { return resultsList_; }
     // The splash of the latest load; null once it has ended.
     CSplashThread* CurrentSplash() const { return splash_.data(); }
     // Where the export asks for a file name (tests answer it themselves).
@@ -221,6 +224,7 @@ private:
     CAuctionsListCtrl* ukAuctions_ = nullptr;
     CWholesaleItemsTree* wholesaleTree_ = nullptr;
     CSitesListCtrl* sitesList_ = nullptr;
+    CHotItemsListCtrl* resultsList_ = nullptr;
     SplashInputBlock* inputBlock_ = nullptr;
     QPointer<CSplashThread> splash_;
     std::unique_ptr<FileDialogs> fileDialogs_;

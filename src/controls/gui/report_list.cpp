@@ -81,7 +81,18 @@ CReportListCtrl::CReportListCtrl(const std::vector<ReportColumn>& columns, QWidg
     }
     model_ = new CReportListModel(std::move(headers), this);
     setModel(model_);
+    SetUp(columns);
+}
 
+CReportListCtrl::CReportListCtrl(QAbstractItemModel* model,
+                                 const std::vector<ReportColumn>& columns, QWidget* parent)
+    : QTableView(parent) {
+    model->setParent(this);
+    setModel(model);
+    SetUp(columns);
+}
+
+void CReportListCtrl::SetUp(const std::vector<ReportColumn>& columns) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(17);
     font.setWeight(QFont::Bold);
@@ -123,13 +134,12 @@ CReportListCtrl::CReportListCtrl(const std::vector<ReportColumn>& columns, QWidg
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) {
                 if (!selected.isEmpty()) {
-                    mark_ = selected.indexes().front().row();
+                    mark_ = selected.indexes().front();
                 }
             });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { mark_ = -1; });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
-        if (mark_ >= 0) {
-            RowDoubleClicked(mark_);
+        if (SelectionMark() >= 0) {
+            RowDoubleClicked(SelectionMark());
         }
     });
 }
@@ -143,27 +153,27 @@ void CReportListCtrl::SetMenuExec(MenuExec exec) {
 }
 
 int CReportListCtrl::RowCount() const {
-    return model_->rowCount();
+    return model()->rowCount();
 }
 
 const std::string& CReportListCtrl::Text(int row, int column) const {
-    return model_->Text(row, column);
+    return model_ != nullptr ? model_->Text(row, column) : kEmpty;
 }
 
 void CReportListCtrl::SelectRow(int row) {
     if (row < 0 || row >= RowCount()) {
         return;
     }
-    const QModelIndex index = model_->index(row, 0);
+    const QModelIndex index = model()->index(row, 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                  QItemSelectionModel::Rows);
-    mark_ = row;
+    mark_ = index;
     scrollTo(index);
 }
 
-bool CReportListCtrl::FindNext(std::string_view word) {
-    const long row = FindRowContaining(RowCount(), mark_ + 1, word, [this](long r) {
-        return std::string_view(Text(static_cast<int>(r), 0));
+bool CReportListCtrl::FindNext(std::string_view word, int column) {
+    const long row = FindRowContaining(RowCount(), SelectionMark() + 1, word, [&](long r) {
+        return std::string_view(Text(static_cast<int>(r), column));
     });
     if (row >= 0) {
         SelectRow(static_cast<int>(row));
@@ -190,6 +200,9 @@ void CReportListCtrl::Clear() {
 }
 
 void CReportListCtrl::SetRows(std::vector<CReportListModel::Row> rows) {
+    if (model_ == nullptr) {
+        return;
+    }
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
     model_->SetRows(std::move(rows));
@@ -206,6 +219,19 @@ void CReportListCtrl::Open(const std::string& address) {
     }
     OpenInBrowser(address, settings_ != nullptr ? settings_->browserCommand : std::string(),
                   *messages_);
+}
+
+CReportListCtrl::OpenFunction CReportListCtrl::Opener() const {
+    if (open_) {
+        return open_;
+    }
+    if (messages_ == nullptr) {
+        return [](const std::string&) {};
+    }
+    return [command = settings_ != nullptr ? settings_->browserCommand : std::string(),
+            messages = messages_](const std::string& address) {
+        OpenInBrowser(address, command, *messages);
+    };
 }
 
 void CReportListCtrl::AddMenuCommand(QMenu& menu, const char* text, int id,

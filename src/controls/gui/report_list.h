@@ -10,6 +10,7 @@
 
 #include <QAbstractTableModel>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QTableView>
 
 #include <functional>
@@ -71,17 +72,18 @@ public:
     void SetMenuExec(MenuExec exec);
 
     int RowCount() const;
-    const std::string& Text(int row, int column) const;
+    virtual const std::string& Text(int row, int column) const;
 
-    // The row last selected (by the user or by a find), or -1: emptied with the rows.
-    int SelectionMark() const { return mark_; }
+    // The row last selected (by the user or by a find), or -1: emptied with the rows. It follows
+    // its row when the rows are reordered.
+    int SelectionMark() const { return mark_.isValid() ? mark_.row() : -1; }
     // Selects the row, makes it the selection mark and scrolls it into view.
     void SelectRow(int row);
 
     // From the row after the selection mark (else the first row) down to the last row, selects
-    // the first whose column 0 contains `word` (bytes, compared upper-cased); otherwise shows
+    // the first whose `column` contains `word` (bytes, compared upper-cased); otherwise shows
     // "Item Not Found !". Returns whether a row was found.
-    bool FindNext(std::string_view word);
+    bool FindNext(std::string_view word, int column = 0);
 
     // The menu of `row` without running it; null beside the rows or when the list has none. Its
     // commands act on the addresses of the row it was made for.
@@ -91,9 +93,15 @@ public:
     virtual void Clear();
 
 protected:
+    // A list over a model of its own, whose texts it gives by overriding Text.
+    CReportListCtrl(QAbstractItemModel* model, const std::vector<ReportColumn>& columns,
+                    QWidget* parent);
+
     // Replaces the rows with redrawing off, in one model reset.
     void SetRows(std::vector<CReportListModel::Row> rows);
     void Open(const std::string& address);
+    // What Open does, as a function that any thread may call, also once the list has gone.
+    OpenFunction Opener() const;
     Messages* messages() const { return messages_; }
     // Adds a command to a menu with AddContextMenuCommand, run on the action's trigger.
     static void AddMenuCommand(QMenu& menu, const char* text, int id,
@@ -108,15 +116,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void SetUp(const std::vector<ReportColumn>& columns);
     void FitColumns();
 
     std::vector<int> widths_;
-    CReportListModel* model_;
+    CReportListModel* model_ = nullptr; // null for a model of the subclass
     OpenFunction open_;
     MenuExec menuExec_;
     const Settings* settings_ = nullptr;
     Messages* messages_ = nullptr;
-    int mark_ = -1;
+    QPersistentModelIndex mark_;
 };
 
 } // namespace bidmoor

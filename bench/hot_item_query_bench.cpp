@@ -1,0 +1,229 @@
+// A hot item query of 30 categories at page depth 3 against the in-process sample marketplace:
+// the wall time from the start through the main window's entry point to the completion message,
+// beside curl -Z fetching the very pages the query read, as many at a time as the query has
+// workers.
+//
+// Own flags (taken out before Google Benchmark sees the rest):
+//   --bidmoor_categories=N  categories of the query (default 30)
+//   --bidmoor_depth=N       page depth (default 3)
+
+#include "app/headless_services.h"
+#include "base/messages.h"
+#include "hotitems/query_driver_thread.h"
+#include "keywords/listings_index.h"
+#include "sample_content.h"
+#include "sample_server.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int gCategories = 30;
+int gDepth = 3;
+
+// Notes when the completion message comes.
+class TimedMessages final : public bidmoor::Messages {
+public:
+    bidmoor::MessageAnswer Show(const bidmoor::Message& message) override {
+        const std::lock_guard lock(mutex_);
+        if (message.title == bidmoor::kSearchCompleteTitle) {
+            completed_ = Clock::now();
+        }
+        return bidmoor::MessageAnswer::Ok;
+    }
+    std::optional<Clock::time_point> Completed() const {
+        const std::lock_guard lock(mutex_);
+        return completed_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<Clock::time_point> completed_;
+};
+
+struct Environment {
+    bidmoor::sample::SampleServer server{bidmoor::sample::SampleOptions{}};
+    bidmoor::Settings settings;
+    std::string work;
+
+    Environment() {
+        if (!server.Start()) {
+            std::fprintf(stderr, "The sample marketplace did not start\n");
+            std::exit(1);
+        }
+        char pattern[] = "/tmp/bidmoor-query-bench-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            std::exit(1);
+        }
+        work = pattern;
+        server.WriteSettings(work + "/sample.ini");
+        settings = bidmoor::Settings::Load(work + "/sample.ini");
+    }
+    ~Environment() {
+        std::error_code ignored;
+        std::filesystem::remove_all(work, ignored);
+    }
+};
+
+Environment* gEnv = nullptr;
+// The pages the latest query read, as addresses.
+std::vector<std::string> gPages;
+
+bidmoor::CMySettings Query() {
+    bidmoor::CMySettings query;
+    query.SetSite(bidmoor::CMySettings::kSiteUSA);
+    query.SetPageDepth(gDepth);
+    query.SetSortByDateEnded(true);
+    const bidmoor::sample::SampleContent content(1, 1, gEnv->server.Port());
+    for (const auto& top : content.Catalog(bidmoor::sample::Site::USA).top) {
+        if (static_cast<int>(query.categories().size()) < gCategories) {
+            query.AddCategory(top.name);
+        }
+    }
+    return query;
+}
+
+void BM_HotItemQuery(benchmark::State& state) {
+    const bidmoor::CMySettings query = Query();
+    double rows = 0;
+    double pages = 0;
+    for (auto _ : state) {
+        TimedMessages messages;
+        bidmoor::HeadlessServices services(gEnv->settings, "");
+        services.Queries().SetMessages(&messages);
+        services.StartListingsPages(services.Protocol().BeginLoad(0));
+        services.ListingsIndex(bidmoor::SiteId::UK).Wait();
+        services.ListingsIndex(bidmoor::SiteId::USA).Wait();
+        const std::size_t before = gEnv->server.RequestLog().size();
+
+        const auto start = Clock::now();
+        bidmoor::CInitialiseHotItemQueryThread& driver = services.StartHotItemQuery(query);
+        driver.Wait();
+        const auto completed = messages.Completed();
+        if (!completed) {
+            state.SkipWithError("the query did not complete");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*completed - start).count());
+        rows = static_cast<double>(services.HotItems().RowCount());
+        pages = static_cast<double>(services.Protocol().SearchedPages());
+
+        state.PauseTiming();
+        const auto log = gEnv->server.RequestLog();
+        gPages.clear();
+        for (std::size_t i = before; i < log.size(); ++i) {
+            const std::string& entry = log[i];
+            const auto blank = entry.find(' ');
+            gPages.push_back("http://" + entry.substr(0, blank) + ":" +
+                             std::to_string(gEnv->server.Port()) + entry.substr(blank + 1));
+        }
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+    state.counters["searched_pages"] = pages;
+    state.counters["pages_fetched"] = static_cast<double>(gPages.size());
+}
+
+// curl -Z over the pages of the latest query, `parallel` transfers at a time.
+void BM_CurlParallel(benchmark::State& state) {
+    if (gPages.empty()) {
+        state.SkipWithError("no query ran before");
+        return;
+    }
+    const std::string config = gEnv->work + "/pages.curl";
+    {
+        std::ofstream out(config);
+        for (const std::string& page : gPages) {
+            out << "url = \"" << page << "\"\noutput = \"/dev/null\"\n";
+        }
+    }
+    const std::string parallel = std::to_string(state.range(0));
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Its progress meter would go between the benchmark's lines.
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execl("/usr/bin/curl", "curl", "-Z", "--parallel-max", parallel.c_str(), "-s",
+                    "--noproxy", "*", "-K", config.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const auto end = Clock::now();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("curl failed");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["pages"] = static_cast<double>(gPages.size());
+}
+
+bool TakeFlag(std::string_view arg, std::string_view name, int& value) {
+    if (arg.substr(0, name.size()) != name) {
+        return false;
+    }
+    value = std::atoi(std::string(arg.substr(name.size())).c_str());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i > 0 && (TakeFlag(arg, "--bidmoor_categories=", gCategories) ||
+                      TakeFlag(arg, "--bidmoor_depth=", gDepth))) {
+            continue;
+        }
+        rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    rest.push_back(nullptr);
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) {
+        return 1;
+    }
+    Environment environment;
+    gEnv = &environment;
+    benchmark::RegisterBenchmark("BM_HotItemQuery", BM_HotItemQuery)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    // As many transfers at a time as the query has workers, and curl's own default.
+    benchmark::RegisterBenchmark("BM_CurlParallel", BM_CurlParallel)
+        ->ArgName("parallel")
+        ->Arg(gCategories)
+        ->Arg(50)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gEnv = nullptr;
+    return 0;
+}

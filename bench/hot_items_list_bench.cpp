@@ -1,0 +1,219 @@
+// The results list at size, offscreen: 100,000 rows inserted one at a time from worker threads
+// (each at its own row count, as the query workers do) into the list's data while the list is
+// shown, until the list shows them all; then one sort by a column, as a click on its heading
+// does it on the GUI thread. Beside the total: the insert phase, the sort (sort_order_ms of it the
+// data's new order, the rest the list showing it), and the longest stretch the GUI thread could
+// not serve a 5 ms timer, during the inserts and in all (the sort included).
+//
+// Own flags (taken out before Google Benchmark sees the rest):
+//   --bidmoor_rows=N     rows inserted (default 100000)
+//   --bidmoor_workers=N  inserting threads (default 30, one per category of a large query)
+
+#include "hotitems/gui/hot_items_list.h"
+#include "hotitems/hot_items_list_data.h"
+#include "sample_catalog.h"
+#include "sample_listings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int gRows = 100'000;
+int gWorkers = 30;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Rows as the sample marketplace's pages hold them: its titles, prices, bids and times left.
+const std::vector<bidmoor::HotItemRow>& SampleRows() {
+    static const std::vector<bidmoor::HotItemRow> rows = [] {
+        std::vector<bidmoor::HotItemRow> made;
+        made.reserve(static_cast<std::size_t>(gRows));
+        const auto catalog = bidmoor::sample::BuildCatalog(bidmoor::sample::Site::USA, 1, 4);
+        for (int page = 1; static_cast<int>(made.size()) < gRows; ++page) {
+            for (const auto& top : catalog.top) {
+                for (const auto& listing :
+                     bidmoor::sample::MakeListings(bidmoor::sample::Site::USA, top, page, 1, 50)) {
+                    bidmoor::ListingRow row;
+                    row.title = listing.title;
+                    row.itemUrl = "http://cgi.usa.localhost/ws/eBayISAPI.dll?ViewItem&item=" +
+                                  std::to_string(listing.itemNumber);
+                    row.price = listing.price;
+                    row.bids = listing.bids;
+                    row.timeLeft = listing.timeLeft;
+                    made.push_back(bidmoor::MakeHotItemRow(std::move(row)));
+                }
+            }
+        }
+        made.resize(static_cast<std::size_t>(gRows));
+        return made;
+    }();
+    return rows;
+}
+
+// A 5 ms timer on the GUI thread: the largest gap between two timeouts, less the interval, is
+// the longest time the thread was blocked.
+class GuiBlockMonitor {
+public:
+    static constexpr int kIntervalMs = 5;
+
+    GuiBlockMonitor() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(kIntervalMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+    }
+    void Start() {
+        maxGapMs_ = 0;
+        last_ = Clock::now();
+        timer_.start();
+    }
+    // A call made on the GUI thread between two ticks counts as a block of its own length too.
+    void Tick() {
+        const auto now = Clock::now();
+        maxGapMs_ = std::max(maxGapMs_, Ms(now - last_) - kIntervalMs);
+        last_ = now;
+    }
+    double Max() const { return std::max(0.0, maxGapMs_); }
+    double Stop() {
+        Tick();
+        timer_.stop();
+        return std::max(0.0, maxGapMs_);
+    }
+
+private:
+    QTimer timer_;
+    Clock::time_point last_;
+    double maxGapMs_ = 0;
+};
+
+void BM_InsertThenSort(benchmark::State& state) {
+    const int column = static_cast<int>(state.range(0));
+    const auto& rows = SampleRows();
+    double insertMs = 0;
+    double sortMs = 0;
+    double orderMs = 0;
+    double insertBlockMs = 0;
+    double maxBlockMs = 0;
+    double refreshes = 0;
+    for (auto _ : state) {
+        bidmoor::CHotItemsListData data;
+        bidmoor::CHotItemsListCtrl list;
+        list.resize(780, 400);
+        list.show();
+        list.Attach(&data);
+        QCoreApplication::processEvents();
+
+        GuiBlockMonitor monitor;
+        monitor.Start();
+        int shownTimes = 0;
+        QObject::connect(list.model(), &QAbstractItemModel::layoutChanged, [&] { ++shownTimes; });
+        const auto start = Clock::now();
+        std::atomic<int> next{0};
+        std::vector<std::thread> workers;
+        const int each = gRows / gWorkers;
+        for (int w = 0; w < gWorkers; ++w) {
+            const int from = w * each;
+            const int to = w + 1 == gWorkers ? gRows : from + each;
+            workers.emplace_back([&data, &rows, from, to] {
+                long added = 0;
+                for (int i = from; i < to; ++i) {
+                    data.InsertRow(added++, rows[static_cast<std::size_t>(i)]);
+                }
+            });
+        }
+        // The GUI thread serves its events meanwhile, the list's refreshes among them.
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (list.RowCount() == gRows) {
+                loop.quit();
+            }
+        });
+        poll.start(1);
+        loop.exec();
+        for (auto& worker : workers) {
+            worker.join();
+        }
+        const auto inserted = Clock::now();
+        monitor.Tick();
+        insertBlockMs = std::max(insertBlockMs, monitor.Max());
+        // What the list's Sort does, in its two steps: the data's order, then the list shows it.
+        data.Sort(column, true);
+        const auto ordered = Clock::now();
+        list.Refresh();
+        const auto sorted = Clock::now();
+        monitor.Tick();
+        QCoreApplication::processEvents();
+        maxBlockMs = std::max(maxBlockMs, monitor.Stop());
+        insertMs = Ms(inserted - start);
+        sortMs = Ms(sorted - inserted);
+        orderMs = Ms(ordered - inserted);
+        refreshes = shownTimes;
+        state.SetIterationTime(std::chrono::duration<double>(sorted - start).count());
+        list.Attach(nullptr);
+    }
+    state.counters["insert_ms"] = insertMs;
+    state.counters["sort_ms"] = sortMs;
+    state.counters["sort_order_ms"] = orderMs;
+    state.counters["max_gui_block_ms"] = maxBlockMs;
+    state.counters["max_insert_block_ms"] = insertBlockMs;
+    state.counters["layout_changes"] = refreshes;
+}
+
+bool TakeFlag(std::string_view arg, std::string_view name, int& value) {
+    if (arg.substr(0, name.size()) != name) {
+        return false;
+    }
+    value = std::atoi(std::string(arg.substr(name.size())).c_str());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i > 0 && (TakeFlag(arg, "--bidmoor_rows=", gRows) ||
+                      TakeFlag(arg, "--bidmoor_workers=", gWorkers))) {
+            continue;
+        }
+        rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    rest.push_back(nullptr);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(restCount, rest.data());
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) {
+        return 1;
+    }
+    SampleRows();
+    benchmark::RegisterBenchmark("BM_InsertThenSort", BM_InsertThenSort)
+        ->ArgName("column")
+        ->DenseRange(0, 3)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,72 @@
+#include "hotitems/category_query_thread.h"
+
+#include "hotitems/listing_cuts.h"
+#include "keywords/listings_index.h"
+#include "web/text.h"
+
+#include <utility>
+
+namespace bidmoor {
+
+CLoadEachCategoryHotItemsQueryThread::~CLoadEachCategoryHotItemsQueryThread() {
+    // The thread uses this object's members to its end.
+    Wait();
+}
+
+void CLoadEachCategoryHotItemsQueryThread::SetKeywords(std::string_view keywords) {
+    keywords_ = Trimmed(keywords);
+}
+
+bool CLoadEachCategoryHotItemsQueryThread::QueryRuns() const {
+    if (queryRunning_) {
+        return queryRunning_();
+    }
+    return services_->QueryRunning();
+}
+
+void CLoadEachCategoryHotItemsQueryThread::Run() {
+    if (services_ == nullptr || results_ == nullptr) {
+        return;
+    }
+    const CMarketplaceSite& site = services_->Site(site_);
+    // The driver has waited for the index's ready event; it is not written afterwards.
+    const CListingsIndex& index = services_->ListingsIndex(site_);
+    addresses_ =
+        ListingAddresses(index.pageText(), categoryKey_, site.listingsHost(), site.domainSuffix());
+
+    const HotItemCriteria criteria{keywords_, bids_.Chosen(), price_.Chosen(), days_.Chosen()};
+    const KeywordFilter keywords(keywords_);
+    Connection connection(network_);
+    ListingWalkHooks hooks;
+    hooks.queryRunning = [this] { return QueryRuns(); };
+    hooks.fetch = [&connection](const std::string& address) {
+        // A page that fails gives what was read before the failure: its rows up to the break.
+        return PageFetch(connection, address).text;
+    };
+    hooks.cut = [&site](std::string_view page) { return CutListingPage(site, page); };
+    hooks.item = [&](ListingRow&& item) {
+        if (KeepListing(item, criteria, keywords)) {
+            Add(std::move(item));
+        }
+    };
+    hooks.searchedPage = [this] { services_->AddSearchedPage(); };
+    WalkListingAddresses(addresses_, pageDepth_, hooks);
+}
+
+void CLoadEachCategoryHotItemsQueryThread::Add(ListingRow&& item) {
+    HotItemRow row = MakeHotItemRow(std::move(item));
+    std::unique_lock<std::mutex> lock;
+    if (insertLock_ != nullptr) {
+        lock = std::unique_lock(*insertLock_);
+    }
+    results_->InsertRow(rowsAdded_, std::move(row));
+    ++rowsAdded_;
+}
+
+void CLoadEachCategoryHotItemsQueryThread::Finish() {
+    if (onFinished_) {
+        onFinished_();
+    }
+}
+
+} // namespace bidmoor

@@ -1,0 +1,96 @@
+#pragma once
+// The worker of one category of a hot item query: the category's listing addresses in the site's
+// listings index, the pages behind each up to the page depth, and every item that passes the
+// query's keywords and criteria added to the results list.
+
+#include "base/main_window_services.h"
+#include "base/worker_thread.h"
+#include "hotitems/hot_item_criteria.h"
+#include "hotitems/hot_items_list_data.h"
+#include "web/marketplace_site.h"
+#include "web/page_fetch.h"
+#include "web/settings.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace bidmoor {
+
+class CLoadEachCategoryHotItemsQueryThread : public WorkerThread {
+public:
+    CLoadEachCategoryHotItemsQueryThread() = default;
+    ~CLoadEachCategoryHotItemsQueryThread() override;
+
+    // The key of the category in the site's listings index, or its name when it has none.
+    void SetCategoryKey(std::string key) { categoryKey_ = std::move(key); }
+    void SetSite(SiteId site) { site_ = site; }
+    // Trimmed of leading and trailing blanks.
+    void SetKeywords(std::string_view keywords);
+    void SetPageDepth(long depth) { pageDepth_ = depth; }
+    // The three modes of each criterion, -1 for a mode not chosen; the first mode given a value
+    // becomes the criterion.
+    void SetBidsGreater(long long value) { bids_.greater = value; }
+    void SetPriceGreater(long long value) { price_.greater = value; }
+    void SetDaysMore(long long value) { days_.greater = value; }
+    void SetBidsLess(long long value) { bids_.less = value; }
+    void SetPriceLess(long long value) { price_.less = value; }
+    void SetDaysLess(long long value) { days_.less = value; }
+    void SetBidsRange(long long from, long long to) { bids_.from = from, bids_.to = to; }
+    void SetPriceRange(long long from, long long to) { price_.from = from, price_.to = to; }
+    void SetDaysRange(long long from, long long to) { days_.from = from, days_.to = to; }
+
+    // The main window: listings index, site record, searched pages, query running.
+    void SetServices(QueryServices* services) { services_ = services; }
+    // The results list and the lock that the workers of a query share for adding to it.
+    void SetResults(HotItemsResults* results, std::mutex* insertLock) {
+        results_ = results;
+        insertLock_ = insertLock;
+    }
+    // The limits of the worker's own connection.
+    void SetNetwork(const NetworkSettings& network) { network_ = network; }
+    // Whether this worker's query still runs; unset, the main window's query running flag.
+    void SetQueryRunning(std::function<bool()> running) { queryRunning_ = std::move(running); }
+    // Told once the worker has ended, however it ended (after the work, also when it threw).
+    void SetOnFinished(std::function<void()> onFinished) { onFinished_ = std::move(onFinished); }
+
+    const std::vector<std::string>& listingAddresses() const { return addresses_; }
+    long rowsAdded() const { return rowsAdded_; }
+
+protected:
+    void Run() override;
+    void Finish() override;
+    std::string_view WorkerName() const override { return "hot item query worker"; }
+
+private:
+    struct Modes {
+        long long greater = -1;
+        long long less = -1;
+        long long from = -1;
+        long long to = -1;
+        Criterion Chosen() const { return Criterion::FromModes(greater, less, from, to); }
+    };
+
+    bool QueryRuns() const;
+    void Add(ListingRow&& item);
+
+    std::string categoryKey_;
+    SiteId site_ = SiteId::UK;
+    std::string keywords_;
+    long pageDepth_ = 1;
+    Modes bids_;
+    Modes price_;
+    Modes days_;
+    QueryServices* services_ = nullptr;
+    HotItemsResults* results_ = nullptr;
+    std::mutex* insertLock_ = nullptr;
+    NetworkSettings network_;
+    std::function<bool()> queryRunning_;
+    std::function<void()> onFinished_;
+
+    std::vector<std::string> addresses_;
+    long rowsAdded_ = 0;
+};
+
+} // namespace bidmoor

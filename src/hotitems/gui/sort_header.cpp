@@ -1,0 +1,64 @@
+#include "hotitems/gui/sort_header.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+namespace bidmoor {
+
+namespace {
+
+constexpr int kArrowSize = 9;
+constexpr int kArrowMargin = 6;
+
+} // namespace
+
+CSortHeaderCtrl::CSortHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    // The style's own indicator would draw a second arrow.
+    setSortIndicatorShown(false);
+}
+
+void CSortHeaderCtrl::SetSort(int column, bool ascending) {
+    if (state_.column == column && state_.ascending == ascending) {
+        return;
+    }
+    state_.column = column;
+    state_.ascending = ascending;
+    viewport()->update();
+}
+
+void CSortHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    if (logicalIndex != state_.column || rect.width() < 3 * kArrowSize) {
+        return;
+    }
+    // A triangle in the shadow colour, its lit edge in the highlight colour, as the classic
+    // headers draw it; filled, so that it shows on a light heading too.
+    const int right = rect.right() - kArrowMargin;
+    const int left = right - kArrowSize;
+    const int middle = (left + right) / 2;
+    const int top = rect.center().y() - kArrowSize / 2;
+    const int bottom = top + kArrowSize - 1;
+    const QPoint tip = state_.ascending ? QPoint(middle, top) : QPoint(middle, bottom);
+    const int base = state_.ascending ? bottom : top;
+    painter->save();
+    // The style leaves the painter clipped to what it had before it drew the section, an empty
+    // region when nothing was clipped.
+    painter->setClipRect(rect);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const QColor shadow = palette().color(QPalette::Dark);
+    painter->setPen(QPen(shadow, 1));
+    painter->setBrush(shadow);
+    painter->drawPolygon(QPolygon({QPoint(left, base), QPoint(right, base), tip}));
+    painter->setPen(QPen(palette().color(QPalette::Light), 1));
+    if (state_.ascending) {
+        painter->drawLine(tip, QPoint(right, base));
+        painter->drawLine(QPoint(left, base), QPoint(right, base));
+    } else {
+        painter->drawLine(tip, QPoint(right, base));
+    }
+    painter->restore();
+}
+
+} // namespace bidmoor

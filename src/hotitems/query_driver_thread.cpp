@@ -1,0 +1,164 @@
+#include "hotitems/query_driver_thread.h"
+
+#include "keywords/listings_index.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace bidmoor {
+
+int DriverSortColumn(bool byDateEnded, bool byItemTitle, bool byPrice, bool byBids) {
+    // The modes are the results list's columns: time left, item title, price, bids.
+    if (byDateEnded) {
+        return 0;
+    }
+    if (byItemTitle) {
+        return 1;
+    }
+    if (byPrice) {
+        return 2;
+    }
+    if (byBids) {
+        return 3;
+    }
+    return -1;
+}
+
+CInitialiseHotItemQueryThread::CInitialiseHotItemQueryThread(std::chrono::milliseconds safetyPoll)
+    : safetyPoll_(safetyPoll) {}
+
+CInitialiseHotItemQueryThread::~CInitialiseHotItemQueryThread() {
+    Wait();
+}
+
+bool CInitialiseHotItemQueryThread::QueryRuns() const {
+    return services_ != nullptr && services_->QueryRunning() &&
+           (owner_ == nullptr || owner_->IsCurrentQuery(query_));
+}
+
+std::vector<std::string> CInitialiseHotItemQueryThread::CategoryKeys() const {
+    const CListingsIndex& index = services_->ListingsIndex(site_);
+    const auto& names = index.categoryNames();
+    const auto& keys = index.categoryKeys();
+    std::vector<std::string> out;
+    out.reserve(categories_.size());
+    for (const std::string& category : categories_) {
+        const auto found = std::find(names.begin(), names.end(), category);
+        const auto at = static_cast<std::size_t>(found - names.begin());
+        out.push_back(found != names.end() && at < keys.size() ? keys[at] : category);
+    }
+    return out;
+}
+
+std::unique_ptr<CLoadEachCategoryHotItemsQueryThread>
+CInitialiseHotItemQueryThread::MakeWorker(const std::string& key) {
+    auto worker = std::make_unique<CLoadEachCategoryHotItemsQueryThread>();
+    worker->SetCategoryKey(key);
+    worker->SetKeywords(keywords_);
+    worker->SetPageDepth(pageDepth_);
+    worker->SetSite(site_);
+    worker->SetBidsGreater(bids_.greater);
+    worker->SetPriceGreater(price_.greater);
+    worker->SetDaysMore(days_.greater);
+    worker->SetBidsLess(bids_.less);
+    worker->SetPriceLess(price_.less);
+    worker->SetDaysLess(days_.less);
+    worker->SetBidsRange(bids_.from, bids_.to);
+    worker->SetPriceRange(price_.from, price_.to);
+    worker->SetDaysRange(days_.from, days_.to);
+    worker->SetServices(services_);
+    worker->SetResults(results_, &insertLock_);
+    worker->SetNetwork(network_);
+    worker->SetQueryRunning([this] { return QueryRuns(); });
+    worker->SetOnFinished([this] {
+        const std::lock_guard lock(finishedMutex_);
+        ++workersFinished_;
+        workerFinished_.notify_all();
+    });
+    return worker;
+}
+
+void CInitialiseHotItemQueryThread::WaitForWorkers() {
+    std::unique_lock lock(finishedMutex_);
+    const auto allTold = [this] { return workersFinished_ >= workers_.size(); };
+    while (!allTold()) {
+        if (workerFinished_.wait_for(lock, safetyPoll_, allTold)) {
+            break;
+        }
+        // The safety poll: each worker's own finished flag.
+        if (std::all_of(workers_.begin(), workers_.end(),
+                        [](const auto& worker) { return worker->Finished(); })) {
+            break;
+        }
+    }
+}
+
+void CInitialiseHotItemQueryThread::Run() {
+    if (services_ == nullptr || results_ == nullptr) {
+        ending_.store(owner_ != nullptr && !owner_->IsCurrentQuery(query_) ? Ending::Superseded
+                                                                           : Ending::Stopped);
+        return;
+    }
+    if (!fill_) {
+        fill_ = results_->Fill();
+    }
+    services_->ListingsIndex(SiteId::UK).Wait();
+    services_->ListingsIndex(SiteId::USA).Wait();
+
+    {
+        const std::vector<std::string> keys = CategoryKeys();
+        categories_.clear();
+        // Every worker is in the list before the first one starts, so that the count of the
+        // finished ones is always compared with all of them.
+        const std::lock_guard lock(finishedMutex_);
+        for (const std::string& key : keys) {
+            workers_.push_back(MakeWorker(key));
+        }
+    }
+    for (const auto& worker : workers_) {
+        worker->Start();
+    }
+    workersStarted_ = workers_.size();
+    WaitForWorkers();
+    End();
+    // Every worker has finished; releasing one only waits for its thread to return.
+    workers_.clear();
+}
+
+void CInitialiseHotItemQueryThread::End() {
+    const int column =
+        DriverSortColumn(sortByDateEnded_, sortByItemTitle_, sortByPrice_, sortByBids_);
+    // Here on the driver's thread, and only while the list holds this query's rows: a newer
+    // query has emptied it.
+    if (column >= 0) {
+        results_->SortFill(*fill_, column, ascending_);
+    }
+    bool announce = false;
+    const auto end = [&] {
+        // Only a query that was not stopped is announced; the stop has shown its own message.
+        if (services_->QueryRunning()) {
+            services_->SetQueryState(false);
+            announce = true;
+        }
+    };
+    bool current = true;
+    if (owner_ != nullptr) {
+        current = owner_->EndQuery(query_, end);
+    } else {
+        end();
+    }
+    if (!current) {
+        ending_.store(Ending::Superseded);
+        return;
+    }
+    if (announce && messages_ != nullptr) {
+        Message message;
+        message.text = kSearchCompleteText;
+        message.title = kSearchCompleteTitle;
+        message.icon = MessageIcon::Information;
+        messages_->Show(message);
+    }
+    ending_.store(announce ? Ending::Completed : Ending::Stopped);
+}
+
+} // namespace bidmoor

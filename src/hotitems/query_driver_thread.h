@@ -1,0 +1,159 @@
+#pragma once
+// The driver of one hot item query: once both listings indexes are ready it starts one worker
+// per chosen category, all at once, learns when the last one has finished, sorts the results
+// list by the chosen order and tells the user that the search is complete.
+
+#include "base/main_window_services.h"
+#include "base/messages.h"
+#include "base/worker_thread.h"
+#include "hotitems/category_query_thread.h"
+#include "hotitems/hot_items_list_data.h"
+#include "web/marketplace_site.h"
+#include "web/settings.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bidmoor {
+
+inline constexpr const char* kSearchCompleteText =
+    "All data has been extracted from Ebay and is now ready for analysis";
+inline constexpr const char* kSearchCompleteTitle = "Search Complete";
+
+// The main window's reference to its current query. Each query started gets a new number.
+class QueryDriverOwner {
+public:
+    virtual ~QueryDriverOwner() = default;
+    // Whether `query` is still the main window's current query. Any thread.
+    virtual bool IsCurrentQuery(long query) const = 0;
+    // When `query` is still the current one, runs `end` and then clears the reference, as one
+    // step that the start of another query cannot come between; otherwise runs nothing. Returns
+    // whether it ran.
+    virtual bool EndQuery(long query, const std::function<void()>& end) = 0;
+};
+
+// The order the finished list is sorted in: the first flag set, in the order date ended, item
+// title, price, bids, gives the column of that name; none set gives -1 (insertion order kept).
+int DriverSortColumn(bool byDateEnded, bool byItemTitle, bool byPrice, bool byBids);
+
+class CInitialiseHotItemQueryThread : public WorkerThread {
+public:
+    // How often the driver also looks at its workers' finished flags, besides being told by each.
+    static constexpr std::chrono::milliseconds kSafetyPoll{15'000};
+
+    explicit CInitialiseHotItemQueryThread(std::chrono::milliseconds safetyPoll = kSafetyPoll);
+    // Waits for the driver's thread and with it for every worker.
+    ~CInitialiseHotItemQueryThread() override;
+
+    void SetKeywords(std::string keywords) { keywords_ = std::move(keywords); }
+    void SetPageDepth(long depth) { pageDepth_ = depth; }
+    void SetSite(SiteId site) { site_ = site; }
+    void SetAscending(bool ascending) { ascending_ = ascending; }
+    void SetSortByPrice(bool on) { sortByPrice_ = on; }
+    void SetSortByBids(bool on) { sortByBids_ = on; }
+    void SetSortByItemTitle(bool on) { sortByItemTitle_ = on; }
+    void SetSortByDateEnded(bool on) { sortByDateEnded_ = on; }
+    // One per chosen category, in order: its key in the site's listings index, or its name. A
+    // name that is one of the index's category names becomes the key at its place once the index
+    // is ready; any other text is its own key.
+    void SetCategories(std::vector<std::string> categories) { categories_ = std::move(categories); }
+    // The criteria, -1 for a mode not chosen.
+    void SetBidsGreater(long long value) { bids_.greater = value; }
+    void SetBidsLess(long long value) { bids_.less = value; }
+    void SetBidsRange(long long from, long long to) { bids_.from = from, bids_.to = to; }
+    void SetPriceGreater(long long value) { price_.greater = value; }
+    void SetPriceLess(long long value) { price_.less = value; }
+    void SetPriceRange(long long from, long long to) { price_.from = from, price_.to = to; }
+    void SetDaysMore(long long value) { days_.greater = value; }
+    void SetDaysLess(long long value) { days_.less = value; }
+    void SetDaysRange(long long from, long long to) { days_.from = from, days_.to = to; }
+
+    void SetServices(QueryServices* services) { services_ = services; }
+    // The results list, and the fill of it that holds this query's rows (unset: the fill current
+    // when the driver starts).
+    void SetResults(HotItemsResults* results, std::optional<std::uint64_t> fill = {}) {
+        results_ = results;
+        fill_ = fill;
+    }
+    // The limits of each worker's own connection.
+    void SetNetwork(const NetworkSettings& network) { network_ = network; }
+    // Where the completion message goes; null shows none.
+    void SetMessages(Messages* messages) { messages_ = messages; }
+    // The main window's reference and this driver's query number; without one the driver
+    // counts as current throughout.
+    void SetOwner(QueryDriverOwner* owner, long query) {
+        owner_ = owner;
+        query_ = query;
+    }
+
+    long query() const { return query_; }
+    // Whether this driver's query still runs: the running flag is set and no newer query has
+    // been started since. The workers stop at their next check once it is false.
+    bool QueryRuns() const;
+
+    enum class Ending {
+        Running,    // not ended yet
+        Completed,  // ran to its end: sorted, not running any more, announced
+        Stopped,    // its query was stopped: sorted, nothing announced
+        Superseded, // a newer query has been started: left alone
+    };
+    Ending ending() const { return ending_.load(); }
+    // Workers started; valid once the driver has ended.
+    std::size_t workersStarted() const { return workersStarted_; }
+
+protected:
+    void Run() override;
+    std::string_view WorkerName() const override { return "hot item query driver"; }
+
+private:
+    struct Modes {
+        long long greater = -1;
+        long long less = -1;
+        long long from = -1;
+        long long to = -1;
+    };
+
+    std::vector<std::string> CategoryKeys() const;
+    std::unique_ptr<CLoadEachCategoryHotItemsQueryThread> MakeWorker(const std::string& key);
+    void WaitForWorkers();
+    void End();
+
+    std::chrono::milliseconds safetyPoll_;
+    std::string keywords_;
+    long pageDepth_ = 1;
+    SiteId site_ = SiteId::UK;
+    bool ascending_ = true;
+    bool sortByPrice_ = false;
+    bool sortByBids_ = false;
+    bool sortByItemTitle_ = false;
+    bool sortByDateEnded_ = false;
+    std::vector<std::string> categories_;
+    Modes bids_;
+    Modes price_;
+    Modes days_;
+    QueryServices* services_ = nullptr;
+    HotItemsResults* results_ = nullptr;
+    std::optional<std::uint64_t> fill_;
+    NetworkSettings network_;
+    Messages* messages_ = nullptr;
+    QueryDriverOwner* owner_ = nullptr;
+    long query_ = 0;
+
+    // Shared by the workers, held while one of them adds a row.
+    std::mutex insertLock_;
+    std::mutex finishedMutex_;
+    std::condition_variable workerFinished_;
+    std::size_t workersFinished_ = 0;
+    std::vector<std::unique_ptr<CLoadEachCategoryHotItemsQueryThread>> workers_;
+    std::size_t workersStarted_ = 0;
+    std::atomic<Ending> ending_{Ending::Running};
+};
+
+} // namespace bidmoor
