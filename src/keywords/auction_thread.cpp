@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <unordered_set>
 #include <utility>
 
 namespace bidmoor {
@@ -20,48 +21,100 @@ constexpr std::string_view kCountClose = ")";
 constexpr std::string_view kListingPage = "ListingItemList";
 constexpr Pos kLinkTagLength = 9; // `<a href="`
 
-void ScanSection(std::string_view page, const std::string& key, std::string_view listingsHost,
-                 std::string_view domainSuffix, AuctionCount& count) {
-    // An empty key would "occur" at the top of every page.
-    if (key.empty()) {
-        return;
+// What the sections of one count have read so far. Sections are scanned in page order, so every
+// position below `reached` has been read, every link tag looked at lies at or before
+// `lastLink`, and the link tags before the rows are found by one forward pass over the page.
+class CountProgress {
+public:
+    explicit CountProgress(std::string_view page) : page_(page) {}
+
+    // The last "<" before `position`, or -1. `position` never decreases from one call to the next.
+    Pos TagOpenBefore(Pos position) {
+        if (position > scanned_) {
+            const std::string_view fresh = page_.substr(
+                static_cast<std::size_t>(scanned_), static_cast<std::size_t>(position - scanned_));
+            if (const auto at = fresh.rfind(kTagOpen.front()); at != std::string_view::npos) {
+                lastTagOpen_ = scanned_ + static_cast<Pos>(at);
+            }
+            scanned_ = position;
+        }
+        return position >= scanned_ ? lastTagOpen_ : FindLastBefore(page_, kTagOpen, position);
     }
-    Pos q = Find(page, listingsHost, Find(page, key));
+
+    Pos reached = 0;
+    Pos lastLink = -1;
+
+private:
+    std::string_view page_;
+    Pos scanned_ = 0;
+    Pos lastTagOpen_ = -1;
+};
+
+// The forward searches of one section: inside [0, end) only, noting how far they have read.
+class SectionSearch {
+public:
+    SectionSearch(std::string_view page, Pos end)
+        : window_(page.substr(0, static_cast<std::size_t>(end))) {}
+
+    Pos Find(std::string_view what, Pos from) {
+        if (from < 0) {
+            return -1;
+        }
+        const Pos at = bidmoor::Find(window_, what, from);
+        const Pos read =
+            at < 0 ? static_cast<Pos>(window_.size()) : at + static_cast<Pos>(what.size());
+        reached_ = std::max(reached_, read);
+        return at;
+    }
+
+    Pos reached() const { return reached_; }
+
+private:
+    std::string_view window_;
+    Pos reached_ = 0;
+};
+
+void ScanSection(std::string_view page, Pos begin, Pos end,
+                 const std::shared_ptr<const std::string>& key, std::string_view listingsHost,
+                 std::string_view domainSuffix, CountProgress& progress,
+                 std::vector<AuctionRow>& rows) {
+    SectionSearch search(page, end);
+    Pos q = search.Find(listingsHost, begin);
     while (q >= 0) {
-        const Pos d = Find(page, domainSuffix, q);
+        const Pos d = search.Find(domainSuffix, q);
         if (d < 0) {
-            return;
+            break;
         }
-        const Pos s = FindLastBefore(page, kTagOpen, d);
-        if (s < 0 || s >= d) {
-            return;
+        const Pos s = progress.TagOpenBefore(d);
+        // A link looked at before, or no "<" before the suffix, ends the section.
+        if (s < 0 || s >= d || s <= progress.lastLink) {
+            break;
         }
-        const Pos e = Find(page, kTagClose, s);
+        progress.lastLink = s;
+        const Pos e = search.Find(kTagClose, s);
         if (e < 0) {
-            return;
+            break;
         }
         std::string address = Substring(page, s + kLinkTagLength, e - 1);
         if (address.find(kListingPage) == std::string::npos) {
-            return;
+            break;
         }
-        const Pos t = Find(page, kLinkEnd, e);
-        const Pos u = Find(page, kCountOpen, t);
-        const Pos v = Find(page, kCountClose, u);
+        const Pos t = search.Find(kLinkEnd, e);
+        const Pos u = search.Find(kCountOpen, t);
+        const Pos v = search.Find(kCountClose, u);
         // An incomplete row, or one that would not move the scan forward, ends the section.
         if (t < 0 || u < 0 || v < 0 || v <= q) {
-            return;
+            break;
         }
-        const std::string countText = Substring(page, u + 3, v);
-        count.total += static_cast<double>(LeadingWholeNumber(countText));
         AuctionRow row;
         row.name = CleanedText(Substring(page, e + 1, t));
-        row.count = GroupedThousands(countText);
+        row.count = Substring(page, u + 3, v); // grouped once the rows are counted
         row.record.categoryKey = key;
-        row.record.rowIndex = static_cast<long>(count.rows.size());
         row.record.address = std::move(address);
-        count.rows.push_back(std::move(row));
+        rows.push_back(std::move(row));
         q = v;
     }
+    progress.reached = std::max(progress.reached, search.reached());
 }
 
 long long CountOfColumn(std::string_view text) {
@@ -107,9 +160,55 @@ std::string PercentageText(long long count, double total) {
 
 AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>& keys,
                            std::string_view listingsHost, std::string_view domainSuffix) {
+    // The first of equal keys stands for them all; an empty key would "occur" at the top of
+    // every page.
+    std::vector<std::size_t> counted;
+    std::vector<std::string_view> texts;
+    std::unordered_set<std::string_view> seen;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i].empty() && seen.insert(keys[i]).second) {
+            counted.push_back(i);
+            texts.push_back(keys[i]);
+        }
+    }
+    const std::vector<Pos> begins = FindFirstOfEach(page, texts);
+    struct Section {
+        std::size_t key;
+        Pos begin;
+        std::vector<AuctionRow> rows;
+    };
+    std::vector<Section> sections;
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+        if (begins[i] >= 0) {
+            sections.push_back({counted[i], begins[i], {}});
+        }
+    }
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const Section& a, const Section& b) { return a.begin < b.begin; });
+
+    const std::vector<Pos> linkStarts = CategoryLinkStarts(page);
+    CountProgress progress(page);
+    for (Section& section : sections) {
+        if (section.begin < progress.reached) {
+            continue; // inside what an earlier section has read
+        }
+        const Pos end = CategorySectionEnd(linkStarts, section.begin, page.size());
+        ScanSection(page, section.begin, end,
+                    std::make_shared<const std::string>(keys[section.key]), listingsHost,
+                    domainSuffix, progress, section.rows);
+    }
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const Section& a, const Section& b) { return a.key < b.key; });
+
     AuctionCount count;
-    for (const std::string& key : keys) {
-        ScanSection(page, key, listingsHost, domainSuffix, count);
+    for (Section& section : sections) {
+        for (AuctionRow& row : section.rows) {
+            const long long n = LeadingWholeNumber(row.count);
+            count.total += static_cast<double>(n);
+            GroupThousands(row.count);
+            row.record.rowIndex = static_cast<long>(count.rows.size());
+            count.rows.push_back(std::move(row));
+        }
     }
     for (AuctionRow& row : count.rows) {
         row.percentage = PercentageText(CountOfColumn(row.count), count.total);

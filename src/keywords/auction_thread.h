@@ -6,6 +6,7 @@
 #include "base/worker_thread.h"
 #include "web/marketplace_site.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,9 +15,10 @@
 namespace bidmoor {
 
 struct CAuctionRecord {
-    std::string categoryKey; // the key of the section the row was found in
-    long rowIndex = 0;       // the list position at which the row was inserted
-    std::string address;     // the row's category listing page
+    std::shared_ptr<const std::string> categoryKey; // the key of the section the row was found
+                                                    // in, shared by the section's rows
+    long rowIndex = 0;   // the list position at which the row was inserted
+    std::string address; // the row's category listing page
 };
 
 // One row of an auctions list; the row owns its record.
@@ -37,9 +39,14 @@ long long LeadingWholeNumber(std::string_view text);
 // count / total x 100 with two decimals and "%"; "0.00%" when the total is 0.
 std::string PercentageText(long long count, double total);
 
-// Scans the section of every key in turn. A row whose markers are not all found ends its section
-// and is not stored; a key that is not in the page yields no rows. Every step searches forward
-// from the previous row, so a scan never starts again from the top of the page.
+// Scans the section of every key; the rows come in key order, each section's in page order. A
+// section runs from the key's first occurrence up to the first link of the site that is not a
+// listing link, and never past the start of the next top-level category's link. A row whose
+// markers are not all found there ends its section and is not stored; a key that is not in the
+// page yields no rows. Each part of the page is read once: a key that came before in `keys`, a
+// section that begins where an earlier one (in page order) has already read, and a link that an
+// earlier row stands on yield no further rows. So time and rows grow with the page, not with the
+// number of keys.
 AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>& keys,
                            std::string_view listingsHost, std::string_view domainSuffix);
 

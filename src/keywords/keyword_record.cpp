@@ -1,15 +1,58 @@
 #include "keywords/keyword_record.h"
 
+#include <limits>
+#include <stdexcept>
+
 namespace bidmoor {
 
-const CKeywordRecord& CKeywordArray::Add(CKeywordRecord record) {
-    owned_.push_back(std::make_unique<CKeywordRecord>(std::move(record)));
-    records_.push_back(owned_.back().get());
-    return *owned_.back();
+std::string_view CKeywordRecord::categoryAddress() const {
+    const auto& span = list_->categories_[category_];
+    return list_->Text(span.offset, span.length);
+}
+
+std::string_view CKeywordRecord::searchAddress() const {
+    return list_->Text(text_ + keywordLength_, searchLength_);
+}
+
+std::string_view CKeywordRecord::keyword() const {
+    return list_->Text(text_, keywordLength_);
+}
+
+bool CKeywordRecord::operator==(const CKeywordRecord& other) const {
+    return keyword() == other.keyword() && searchAddress() == other.searchAddress() &&
+           categoryAddress() == other.categoryAddress();
+}
+
+void CKeywordArray::Reserve(std::size_t records, std::size_t textBytes) {
+    owned_.reserve(owned_.size() + records);
+    text_.reserve(text_.size() + textBytes);
+}
+
+std::uint32_t CKeywordArray::Append(std::string_view bytes) {
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max() - text_.size()) {
+        throw std::length_error("keyword list too long");
+    }
+    const auto offset = static_cast<std::uint32_t>(text_.size());
+    text_.append(bytes);
+    return offset;
+}
+
+void CKeywordArray::Add(std::string_view categoryAddress, std::string_view searchAddress,
+                        std::string_view keyword) {
+    if (categories_.empty() ||
+        Text(categories_.back().offset, categories_.back().length) != categoryAddress) {
+        const std::uint32_t offset = Append(categoryAddress);
+        categories_.push_back({offset, static_cast<std::uint32_t>(categoryAddress.size())});
+    }
+    const std::uint32_t text = Append(keyword);
+    Append(searchAddress);
+    owned_.push_back(CKeywordRecord(*this, text, static_cast<std::uint32_t>(keyword.size()),
+                                    static_cast<std::uint32_t>(searchAddress.size()),
+                                    static_cast<std::uint32_t>(categories_.size() - 1)));
 }
 
 void CKeywordArray::AddReference(const CKeywordRecord& record) {
-    records_.push_back(&record);
+    references_.push_back(&record);
 }
 
 namespace {
@@ -34,25 +77,37 @@ CategoryLineFields CategoryFields(std::string_view line, Pos marker, std::size_t
 
 std::unique_ptr<CKeywordArray> KeywordPairs(std::string_view line, Pos fieldStart, Pos firstSearch,
                                             std::string_view categoryAddress) {
+    // Once to measure the pairs, once to keep them, so that the list takes exactly their room.
+    auto scan = [&](auto pair) {
+        Pos start = fieldStart;
+        Pos searchFrom = firstSearch;
+        while (true) {
+            const Pos keywordEnd = Find(line, kFieldSeparator, searchFrom);
+            if (keywordEnd < 0) {
+                break;
+            }
+            const Pos addressStart = After(keywordEnd);
+            const Pos addressEnd = Find(line, kFieldSeparator, addressStart);
+            pair(SubstringView(line, start, keywordEnd),
+                 SubstringView(line, addressStart, addressEnd));
+            if (addressEnd < 0) {
+                break;
+            }
+            start = After(addressEnd);
+            searchFrom = start;
+        }
+    };
+    std::size_t pairs = 0;
+    std::size_t bytes = categoryAddress.size();
+    scan([&](std::string_view keyword, std::string_view address) {
+        ++pairs;
+        bytes += keyword.size() + address.size();
+    });
     auto list = std::make_unique<CKeywordArray>();
-    Pos start = fieldStart;
-    Pos searchFrom = firstSearch;
-    while (true) {
-        const Pos keywordEnd = Find(line, kFieldSeparator, searchFrom);
-        if (keywordEnd < 0) {
-            break;
-        }
-        const Pos addressStart = After(keywordEnd);
-        const Pos addressEnd = Find(line, kFieldSeparator, addressStart);
-        list->Add(CKeywordRecord(std::string(categoryAddress),
-                                 Substring(line, addressStart, addressEnd),
-                                 Substring(line, start, keywordEnd)));
-        if (addressEnd < 0) {
-            break;
-        }
-        start = After(addressEnd);
-        searchFrom = start;
-    }
+    list->Reserve(pairs, bytes);
+    scan([&](std::string_view keyword, std::string_view address) {
+        list->Add(categoryAddress, address, keyword);
+    });
     return list;
 }
 

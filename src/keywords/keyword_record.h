@@ -6,6 +6,8 @@
 #include "web/text.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,32 +15,41 @@
 
 namespace bidmoor {
 
+class CKeywordArray;
+
+// One keyword: views of the text its list keeps, valid as long as the list. A record takes 24
+// bytes besides its texts, because a keyword file may hold millions of them.
 class CKeywordRecord {
 public:
-    CKeywordRecord() = default;
-    CKeywordRecord(std::string categoryAddress, std::string searchAddress, std::string keyword)
-        : categoryAddress_(std::move(categoryAddress)), searchAddress_(std::move(searchAddress)),
-          keyword_(std::move(keyword)) {}
-
     // The listing page of the most recent category line before the keyword line.
-    const std::string& categoryAddress() const { return categoryAddress_; }
+    std::string_view categoryAddress() const;
     // A complete search address (a supplier's web address in the wholesale directory).
-    const std::string& searchAddress() const { return searchAddress_; }
+    std::string_view searchAddress() const;
     // What the user sees: the keyword, or the supplier's company name.
-    const std::string& keyword() const { return keyword_; }
+    std::string_view keyword() const;
 
-    bool operator==(const CKeywordRecord&) const = default;
+    // The three texts are equal.
+    bool operator==(const CKeywordRecord& other) const;
 
 private:
-    std::string categoryAddress_;
-    std::string searchAddress_;
-    std::string keyword_;
+    friend class CKeywordArray;
+    CKeywordRecord(const CKeywordArray& list, std::uint32_t text, std::uint32_t keywordLength,
+                   std::uint32_t searchLength, std::uint32_t category)
+        : list_(&list), text_(text), keywordLength_(keywordLength), searchLength_(searchLength),
+          category_(category) {}
+
+    const CKeywordArray* list_;
+    std::uint32_t text_; // where the keyword begins in the list's text; the address follows it
+    std::uint32_t keywordLength_;
+    std::uint32_t searchLength_;
+    std::uint32_t category_; // which of the list's category addresses
 };
 
-// An ordered list of records. A record added with Add() is owned by the list and lives exactly as
-// long as it; one added with AddReference() belongs to another list (the "Top 200 Keywords" list
-// refers to records of the category lists). Record addresses are stable for the list's lifetime,
-// so views may keep `const CKeywordRecord*` as row data until the tree is emptied. A tree item
+// An ordered list of records. A list either owns its records, whose texts it keeps in one buffer
+// (Add), or refers to records of other lists (AddReference: the "Top 200 Keywords" list refers to
+// records of the category lists); iteration gives the owned records, then the references. Adding
+// may move the records added before; once a list is complete its records stay where they are, so
+// views may keep `const CKeywordRecord*` as row data until the tree is emptied. A tree item
 // carries one as its attachment.
 class CKeywordArray final : public TreeAttachment {
 public:
@@ -46,22 +57,67 @@ public:
     CKeywordArray(const CKeywordArray&) = delete;
     CKeywordArray& operator=(const CKeywordArray&) = delete;
 
-    const CKeywordRecord& Add(CKeywordRecord record);
+    // Room for `records` more records of `textBytes` more bytes of keywords and addresses.
+    void Reserve(std::size_t records, std::size_t textBytes);
+    // Copies the texts; none of them may be a view of this list. A list holds at most 4 GiB of
+    // text (std::length_error beyond).
+    void Add(std::string_view categoryAddress, std::string_view searchAddress,
+             std::string_view keyword);
     void AddReference(const CKeywordRecord& record);
 
-    std::size_t size() const { return records_.size(); }
-    bool empty() const { return records_.empty(); }
-    const CKeywordRecord& operator[](std::size_t index) const { return *records_[index]; }
-    const CKeywordRecord& front() const { return *records_.front(); }
+    std::size_t size() const { return owned_.size() + references_.size(); }
+    bool empty() const { return size() == 0; }
+    const CKeywordRecord& operator[](std::size_t index) const {
+        return index < owned_.size() ? owned_[index] : *references_[index - owned_.size()];
+    }
+    const CKeywordRecord& front() const { return (*this)[0]; }
     // How many of the records this list owns.
     std::size_t OwnedCount() const { return owned_.size(); }
 
-    auto begin() const { return records_.begin(); }
-    auto end() const { return records_.end(); }
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = const CKeywordRecord*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = const CKeywordRecord*;
+
+        Iterator() = default;
+        Iterator(const CKeywordArray* list, std::size_t index) : list_(list), index_(index) {}
+        const CKeywordRecord* operator*() const { return &(*list_)[index_]; }
+        Iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++index_;
+            return before;
+        }
+        bool operator==(const Iterator&) const = default;
+
+    private:
+        const CKeywordArray* list_ = nullptr;
+        std::size_t index_ = 0;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
 
 private:
-    std::vector<const CKeywordRecord*> records_;
-    std::vector<std::unique_ptr<CKeywordRecord>> owned_;
+    friend class CKeywordRecord;
+    std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
+        return std::string_view(text_).substr(offset, length);
+    }
+    std::uint32_t Append(std::string_view bytes);
+
+    std::vector<CKeywordRecord> owned_;
+    std::vector<const CKeywordRecord*> references_;
+    std::string text_; // every owned record's keyword and address, then each category address
+    struct Span {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    std::vector<Span> categories_; // in order of first use; records repeat the last one
 };
 
 inline constexpr std::string_view kFieldSeparator = "~|~";
@@ -76,7 +132,8 @@ struct CategoryLineFields {
 };
 CategoryLineFields CategoryFields(std::string_view line, Pos marker, std::size_t markerLength);
 
-// The pairs of a keyword line, in line order, each as (categoryAddress, second item, first item).
+// The pairs of a keyword line, in line order, each as (categoryAddress, second item, first item),
+// in a list that takes no more room than its texts and one small record per pair.
 // The first item starts at `fieldStart` (just after the marker) and ends at the first separator
 // found from `firstSearch` on. The scan ends when no separator follows a first item; a last second
 // item without its closing separator is kept as empty and ends the line.

@@ -15,7 +15,7 @@ std::vector<TopKeywordExportRow> TopKeywordRows(const CCategoryTreeData& tree) {
     if (const CKeywordArray* list = KeywordsOf(tree, tree.TopLevelItems().front())) {
         rows.reserve(list->size());
         for (const CKeywordRecord* record : *list) {
-            rows.push_back({record->keyword(), record->searchAddress()});
+            rows.push_back({std::string(record->keyword()), std::string(record->searchAddress())});
         }
     }
     return rows;

@@ -5,9 +5,11 @@
 #include "base/main_window_services.h"
 #include "base/worker_thread.h"
 #include "web/marketplace_site.h"
+#include "web/text.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -31,15 +33,23 @@ private:
 };
 
 // Top-level categories of an overview page: names (cleaned) and, at the same positions, the key
-// text that locates each category's section in the page.
+// text that locates each category's section in the page and where the category's link begins.
 struct ListingsOverview {
     std::vector<std::string> names;
     std::vector<std::string> keys;
+    std::vector<Pos> linkStarts = {}; // ascending
 };
 
 // One bold link followed by "</b></a> (" per top-level category; each key is that link's address
-// without its last character.
+// without its last character. Linear in the page: every search stops at the marker it serves.
 ListingsOverview BuildListingsOverview(std::string_view page);
+
+// Where each top-level category's link begins, as BuildListingsOverview finds them.
+std::vector<Pos> CategoryLinkStarts(std::string_view page);
+
+// Where the section of a category that begins at `begin` ends: where the next top-level
+// category's link begins, else at the end of the page. A section never runs into the next one.
+Pos CategorySectionEnd(const std::vector<Pos>& linkStarts, Pos begin, std::size_t pageSize);
 
 // Written once, before its ready event is set; read-only afterwards, so readers that have waited
 // for the event need no lock.
@@ -55,6 +65,7 @@ public:
     const std::string& pageText() const { return pageText_; }
     const std::vector<std::string>& categoryNames() const { return overview_.names; }
     const std::vector<std::string>& categoryKeys() const { return overview_.keys; }
+    const std::vector<Pos>& categoryLinkStarts() const { return overview_.linkStarts; }
 
     ReadyEvent& ready() { return ready_; }
     const ReadyEvent& ready() const { return ready_; }

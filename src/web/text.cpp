@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
 #include <utility>
 
 namespace bidmoor {
@@ -13,6 +16,201 @@ Pos Find(std::string_view text, std::string_view what, Pos from) {
     }
     const auto at = text.find(what, static_cast<std::size_t>(from));
     return at == std::string_view::npos ? -1 : static_cast<Pos>(at);
+}
+
+namespace {
+
+// The trie of the searched texts with failure links (Aho and Corasick). The root's edges are a
+// table, every other node's first edge is kept in the node (a trie of addresses is mostly chains)
+// and further edges in one hash table. While nothing matches, the scan jumps to the next byte
+// that starts a searched text.
+class SearchAutomaton {
+public:
+    explicit SearchAutomaton(const std::vector<std::string_view>& whats)
+        : found_(whats.size(), -1) {
+        root_.fill(kNone);
+        std::size_t bytes = 0;
+        for (const std::string_view what : whats) {
+            bytes += what.size();
+        }
+        nodes_.reserve(bytes + 1);
+        nodes_.push_back({});
+        for (std::size_t i = 0; i < whats.size(); ++i) {
+            Insert(whats[i], i);
+        }
+        LinkFailures();
+    }
+
+    std::vector<Pos> FirstPositions(std::string_view text,
+                                    const std::vector<std::string_view>& whats) {
+        std::size_t missing = unique_;
+        Pos state = 0;
+        for (std::size_t at = 0; at < text.size() && missing > 0; ++at) {
+            if (state == 0) {
+                at = NextStart(text, at);
+                if (at == text.size()) {
+                    break;
+                }
+            }
+            const auto byte = static_cast<unsigned char>(text[at]);
+            Pos next = Child(state, byte);
+            while (next == kNone && state != 0) {
+                state = nodes_[static_cast<std::size_t>(state)].fail;
+                next = Child(state, byte);
+            }
+            state = next == kNone ? 0 : next;
+            // Every node on a reported node's output chain was reported with it.
+            for (Pos node = Node(state).what >= 0 ? state : Node(state).output;
+                 node > 0 && found_[static_cast<std::size_t>(Node(node).what)] < 0;
+                 node = Node(node).output) {
+                const auto what = static_cast<std::size_t>(Node(node).what);
+                found_[what] = static_cast<Pos>(at + 1 - whats[what].size());
+                --missing;
+            }
+        }
+        std::vector<Pos> first(whats.size(), -1);
+        for (std::size_t i = 0; i < whats.size(); ++i) {
+            if (whats[i].empty()) {
+                first[i] = 0;
+            } else {
+                first[i] = found_[static_cast<std::size_t>(Node(end_[i]).what)];
+            }
+        }
+        return first;
+    }
+
+private:
+    static constexpr Pos kNone = -1;
+
+    struct Vertex {
+        Pos parent = 0;
+        Pos fail = 0;
+        Pos output = 0; // the nearest node on the failure chain that ends a text; 0: none
+        Pos what = -1;  // the first text that ends here
+        Pos firstChild = kNone;
+        std::size_t depth = 0;
+        unsigned char byte = 0;      // of the edge from the parent
+        unsigned char firstByte = 0; // of the edge to the first child
+        bool moreChildren = false;   // edges in the hash table
+    };
+
+    // The first position at or after `at` whose byte starts a searched text, or the end.
+    std::size_t NextStart(std::string_view text, std::size_t at) const {
+        if (onlyStart_ >= 0) {
+            const void* found = std::memchr(text.data() + at, onlyStart_, text.size() - at);
+            return found == nullptr
+                       ? text.size()
+                       : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        }
+        while (at < text.size() && root_[static_cast<unsigned char>(text[at])] == kNone) {
+            ++at;
+        }
+        return at;
+    }
+
+    const Vertex& Node(Pos node) const { return nodes_[static_cast<std::size_t>(node)]; }
+
+    static std::uint64_t EdgeKey(Pos node, unsigned char byte) {
+        return (static_cast<std::uint64_t>(node) << 8) | byte;
+    }
+
+    Pos Child(Pos node, unsigned char byte) const {
+        if (node == 0) {
+            return root_[byte];
+        }
+        const Vertex& v = Node(node);
+        if (v.firstChild != kNone && v.firstByte == byte) {
+            return v.firstChild;
+        }
+        if (!v.moreChildren) {
+            return kNone;
+        }
+        const auto edge = edges_.find(EdgeKey(node, byte));
+        return edge == edges_.end() ? kNone : edge->second;
+    }
+
+    void Insert(std::string_view what, std::size_t index) {
+        Pos node = 0;
+        for (const char c : what) {
+            const auto byte = static_cast<unsigned char>(c);
+            Pos next = Child(node, byte);
+            if (next == kNone) {
+                next = static_cast<Pos>(nodes_.size());
+                Vertex added;
+                added.parent = node;
+                added.depth = Node(node).depth + 1;
+                added.byte = byte;
+                nodes_.push_back(added);
+                Vertex& parent = nodes_[static_cast<std::size_t>(node)];
+                if (node == 0) {
+                    root_[byte] = next;
+                    onlyStart_ = starts_++ == 0 ? byte : -1;
+                } else if (parent.firstChild == kNone) {
+                    parent.firstChild = next;
+                    parent.firstByte = byte;
+                } else {
+                    edges_.emplace(EdgeKey(node, byte), next);
+                    parent.moreChildren = true;
+                }
+            }
+            node = next;
+        }
+        end_.push_back(node);
+        if (!what.empty() && Node(node).what < 0) {
+            nodes_[static_cast<std::size_t>(node)].what = static_cast<Pos>(index);
+            ++unique_;
+        }
+    }
+
+    // Shallower nodes first, so that every failure link is known before it is followed.
+    void LinkFailures() {
+        std::size_t deepest = 0;
+        for (const Vertex& v : nodes_) {
+            deepest = std::max(deepest, v.depth);
+        }
+        std::vector<std::size_t> start(deepest + 2, 0);
+        for (const Vertex& v : nodes_) {
+            ++start[v.depth + 1];
+        }
+        for (std::size_t d = 1; d < start.size(); ++d) {
+            start[d] += start[d - 1];
+        }
+        std::vector<Pos> order(nodes_.size());
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            order[start[nodes_[i].depth]++] = static_cast<Pos>(i);
+        }
+        for (const Pos node : order) {
+            Vertex& v = nodes_[static_cast<std::size_t>(node)];
+            if (v.depth <= 1) {
+                continue; // the root and its children fail to the root
+            }
+            Pos fail = Node(v.parent).fail;
+            Pos next = Child(fail, v.byte);
+            while (next == kNone && fail != 0) {
+                fail = Node(fail).fail;
+                next = Child(fail, v.byte);
+            }
+            v.fail = next == kNone ? 0 : next;
+            const Vertex& f = Node(v.fail);
+            v.output = f.what >= 0 ? v.fail : f.output;
+        }
+    }
+
+    std::array<Pos, 256> root_{};
+    std::vector<Vertex> nodes_;
+    std::unordered_map<std::uint64_t, Pos> edges_;
+    std::vector<Pos> end_;   // the node of each text
+    std::vector<Pos> found_; // by the index of the first text of a node
+    std::size_t unique_ = 0;
+    int starts_ = 0;     // bytes that start a searched text
+    int onlyStart_ = -1; // the one such byte, if there is only one
+};
+
+} // namespace
+
+std::vector<Pos> FindFirstOfEach(std::string_view text,
+                                 const std::vector<std::string_view>& whats) {
+    return SearchAutomaton(whats).FirstPositions(text, whats);
 }
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
@@ -84,6 +282,10 @@ std::string CleanedText(std::string text) {
 }
 
 std::string Substring(std::string_view text, Pos start, Pos end) {
+    return std::string(SubstringView(text, start, end));
+}
+
+std::string_view SubstringView(std::string_view text, Pos start, Pos end) {
     const auto length = static_cast<Pos>(text.size());
     if (end <= 0) {
         return {};
@@ -96,9 +298,9 @@ std::string Substring(std::string_view text, Pos start, Pos end) {
     }
     const auto headLength = static_cast<Pos>(head.size());
     if (count >= headLength) {
-        return std::string(head);
+        return head;
     }
-    return std::string(head.substr(static_cast<std::size_t>(headLength - count)));
+    return head.substr(static_cast<std::size_t>(headLength - count));
 }
 
 Pos FindLastBefore(std::string_view text, std::string_view probe, Pos position) {

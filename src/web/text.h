@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bidmoor {
 
@@ -13,6 +14,10 @@ using Pos = long;
 // First position of `what` at or after `from`, or -1. A negative `from` (a failed search carried
 // forward) finds nothing, so a missing marker can never restart a scan from the top of a page.
 Pos Find(std::string_view text, std::string_view what, Pos from = 0);
+
+// Find(text, what) of every one of `whats`, in one pass over the text (a search automaton), so
+// that locating thousands of texts costs no more than reading the page once.
+std::vector<Pos> FindFirstOfEach(std::string_view text, const std::vector<std::string_view>& whats);
 
 // Replaces every occurrence of `what` by `with` in one left-to-right pass.
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with);
@@ -25,6 +30,8 @@ std::string CleanedText(std::string text);
 // end <= 0 gives nothing, a negative start counts as 0, an end past the length keeps the last
 // (end - start) characters of the whole text.
 std::string Substring(std::string_view text, Pos start, Pos end);
+// The same cut as a view of `text`.
+std::string_view SubstringView(std::string_view text, Pos start, Pos end);
 
 // Last occurrence of the first character of `probe` before `position`; -1 or a position past the
 // end searches up to the last character, a position of 0 searches the whole text.

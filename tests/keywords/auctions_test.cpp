@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -90,11 +92,66 @@ TEST(ListingsOverview, FindsEveryBoldCategoryAndItsKey) {
          {"Books", "Music"},
          {Key(kUsaHost, "/Books"), Key(kUsaHost, "/Music")}},
         {"marker with nothing before it", "</b></a> (1)", {}, {}},
+        // The key ends at the bold tag of its own name; a "<b>" further on belongs to others.
+        {"no bold tag of its own",
+         "<a href=\"http://" + std::string(kUsaHost) + "/Art/ListingItemList\"><B>Art</b></a> (1)" +
+             Top(kUsaHost, "/Books", "Books", "2"),
+         {"Art", "Books"},
+         {"", Key(kUsaHost, "/Books")}},
     };
     for (const Case& c : cases) {
         const ListingsOverview overview = BuildListingsOverview(c.page);
         EXPECT_EQ(overview.names, c.names) << c.what;
         EXPECT_EQ(overview.keys, c.keys) << c.what;
+        EXPECT_EQ(overview.linkStarts.size(), c.names.size()) << c.what;
+        EXPECT_EQ(CategoryLinkStarts(c.page), overview.linkStarts) << c.what;
+    }
+}
+
+TEST(ListingsOverview, LinkStartsAndSectionEnds) {
+    const std::string art =
+        Top(kUsaHost, "/Art", "Art", "1") + Sub(kUsaHost, "/Art/Oil", "Oil", "1");
+    const std::string music = Top(kUsaHost, "/Music", "Music", "2") + More(kUsaHost);
+    const std::string page = "<p>" + art + music;
+    const std::vector<Pos> starts = CategoryLinkStarts(page);
+    const std::vector<Pos> expected{3, static_cast<Pos>(3 + art.size())};
+    EXPECT_EQ(starts, expected);
+    EXPECT_EQ(CategorySectionEnd(starts, 0, page.size()), 3);
+    EXPECT_EQ(CategorySectionEnd(starts, 3 + 9, page.size()), expected[1]);
+    EXPECT_EQ(CategorySectionEnd(starts, expected[1], page.size()), static_cast<Pos>(page.size()));
+    EXPECT_EQ(CategorySectionEnd({}, 5, page.size()), static_cast<Pos>(page.size()));
+}
+
+// Half a megabyte of the marker that ends a bold name and nothing else: every marker after the
+// first finds the "<" of the marker before it as its bold tag, so each is a category named by the
+// end of that marker, with no link address and so no key.
+TEST(ListingsOverview, PagesOfMarkersAloneGiveCategoriesWithoutKeysOrRows) {
+    const struct {
+        const char* what;
+        std::string marker;
+        std::string name;
+    } cases[] = {
+        {"markers", "</b></a> (", "> ("},
+        {"marker lines", "</b></a> (\n", "> (\n"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t repeats = (512u << 10) / c.marker.size();
+        std::string page;
+        for (std::size_t i = 0; i < repeats; ++i) {
+            page += c.marker;
+        }
+        const ListingsOverview overview = BuildListingsOverview(page);
+        ASSERT_EQ(overview.names.size(), repeats - 1) << c.what;
+        EXPECT_EQ(overview.names.front(), c.name) << c.what;
+        EXPECT_EQ(overview.names.back(), c.name) << c.what;
+        EXPECT_EQ(std::count(overview.keys.begin(), overview.keys.end(), ""),
+                  static_cast<std::ptrdiff_t>(repeats - 1))
+            << c.what;
+        EXPECT_EQ(overview.linkStarts.back(), static_cast<Pos>((repeats - 2) * c.marker.size()))
+            << c.what;
+        const AuctionCount count = CountAuctions(page, overview.keys, kUsaHost, ".usa.localhost");
+        EXPECT_TRUE(count.rows.empty()) << c.what;
+        EXPECT_EQ(count.total, 0) << c.what;
     }
 }
 
@@ -143,6 +200,20 @@ TEST(CountAuctions, ScansSectionsCountsAndShares) {
          Top(kUsaHost, "/Art", "Art", "3") + Sub(kUsaHost, "/Art/Oil", "Oil", "1"),
          {{"Art", "3", "75.00%"}, {"Oil", "1", "25.00%"}},
          4},
+        {"a section ends where the next top-level category begins",
+         Top(kUsaHost, "/Art", "Art", "30") + Sub(kUsaHost, "/Art/Oil", "Oil", "10") +
+             Top(kUsaHost, "/Music", "Music", "50") + Sub(kUsaHost, "/Music/Jazz", "Jazz", "10"),
+         {{"Art", "30", "30.00%"},
+          {"Oil", "10", "10.00%"},
+          {"Music", "50", "50.00%"},
+          {"Jazz", "10", "10.00%"}},
+         100},
+        {"a category that comes again is counted once",
+         Top(kUsaHost, "/Art", "Art", "30") + More(kUsaHost) +
+             Top(kUsaHost, "/Music", "Music", "10") + More(kUsaHost) +
+             Top(kUsaHost, "/Art", "Art", "30") + More(kUsaHost),
+         {{"Art", "30", "75.00%"}, {"Music", "10", "25.00%"}},
+         40},
     };
     for (const Case& c : cases) {
         const AuctionCount count = CountUsa(c.page);
@@ -174,13 +245,92 @@ TEST(CountAuctions, AnIncompleteRowEndsItsSectionAndIsNotStored) {
     }
 }
 
+// One bold category link 2,000 times over, with no link that ends its section: 2,000 keys that
+// each found the whole page, four million rows, before sections stopped at the next category.
+TEST(CountAuctions, ARepeatedCategoryLinkIsCountedOnce) {
+    std::string page;
+    for (int i = 0; i < 2000; ++i) {
+        page += Top(kUsaHost, "/Books", "Books", "12");
+    }
+    const ListingsOverview overview = BuildListingsOverview(page);
+    ASSERT_EQ(overview.keys.size(), 2000u);
+    const AuctionCount count = CountAuctions(page, overview.keys, kUsaHost, ".usa.localhost");
+    EXPECT_EQ(Texts(count.rows), (std::vector<RowText>{{"Books", "12", "100.00%"}}));
+    EXPECT_DOUBLE_EQ(count.total, 12);
+}
+
+// Without a link that ends it, a section stops where the next top-level category's link begins;
+// the rows after it belong to that category.
+TEST(CountAuctions, EachRowCarriesTheKeyOfItsOwnSection) {
+    const std::string page =
+        Top(kUsaHost, "/Art", "Art", "30") + Sub(kUsaHost, "/Art/Oil", "Oil", "10") +
+        Top(kUsaHost, "/Music", "Music", "50") + Sub(kUsaHost, "/Music/Jazz", "Jazz", "10");
+    const AuctionCount count = CountUsa(page);
+    std::vector<std::string> keys;
+    for (const AuctionRow& row : count.rows) {
+        keys.push_back(row.record.categoryKey ? *row.record.categoryKey : "(none)");
+    }
+    const std::string art = Key(kUsaHost, "/Art");
+    const std::string music = Key(kUsaHost, "/Music");
+    EXPECT_EQ(keys, (std::vector<std::string>{art, art, music, music}));
+    // The rows of one section share one copy of its key.
+    ASSERT_EQ(count.rows.size(), 4u);
+    EXPECT_EQ(count.rows[0].record.categoryKey, count.rows[1].record.categoryKey);
+}
+
+TEST(CountAuctions, EveryPartOfThePageIsReadForOneSectionOnly) {
+    const std::string page = Top(kUsaHost, "/Art", "Art", "100") +
+                             Sub(kUsaHost, "/Art/Oil", "Oil", "60") + More(kUsaHost) +
+                             Top(kUsaHost, "/Music", "Music", "5") + More(kUsaHost);
+    const struct {
+        const char* what;
+        std::vector<std::string> keys;
+        std::vector<RowText> rows;
+    } cases[] = {
+        // The second key first occurs inside the section of the first.
+        {"a key inside an earlier section",
+         {Key(kUsaHost, "/Art"), Key(kUsaHost, "/Art/Oil"), Key(kUsaHost, "/Music")},
+         {{"Art", "100", "60.61%"}, {"Oil", "60", "36.36%"}, {"Music", "5", "3.03%"}}},
+        // Sections are read in page order whatever the order of the keys; rows come in key order.
+        {"keys out of page order",
+         {Key(kUsaHost, "/Music"), Key(kUsaHost, "/Art/Oil"), Key(kUsaHost, "/Art")},
+         {{"Music", "5", "3.03%"}, {"Art", "100", "60.61%"}, {"Oil", "60", "36.36%"}}},
+        // A shorter key begins at the same place as a longer one: one section.
+        {"two keys at one place",
+         {Key(kUsaHost, "/Art"), "http://" + std::string(kUsaHost) + "/Art"},
+         {{"Art", "100", "62.50%"}, {"Oil", "60", "37.50%"}}},
+    };
+    for (const auto& c : cases) {
+        const AuctionCount count = CountAuctions(page, c.keys, kUsaHost, ".usa.localhost");
+        EXPECT_EQ(Texts(count.rows), c.rows) << c.what;
+        for (std::size_t i = 0; i < count.rows.size(); ++i) {
+            EXPECT_EQ(count.rows[i].record.rowIndex, static_cast<long>(i)) << c.what;
+        }
+    }
+}
+
+// Counts of twenty digits: the whole number stops at the largest one rather than wrapping round.
+TEST(CountAuctions, HugeCountsStopAtTheLargestWholeNumber) {
+    EXPECT_EQ(LeadingWholeNumber("99999999999999999999"), LLONG_MAX);
+    EXPECT_EQ(LeadingWholeNumber("9223372036854775807"), LLONG_MAX);
+    EXPECT_EQ(LeadingWholeNumber("9223372036854775808"), LLONG_MAX);
+    EXPECT_EQ(LeadingWholeNumber("922337203685477580 7"), 922337203685477580LL);
+    const std::string page = Top(kUsaHost, "/Art", "Art", "99999999999999999999") +
+                             Sub(kUsaHost, "/Art/Oil", "Oil", "1") + More(kUsaHost);
+    const AuctionCount count = CountUsa(page);
+    EXPECT_EQ(Texts(count.rows),
+              (std::vector<RowText>{{"Art", "99,999,999,999,999,999,999", "100.00%"},
+                                    {"Oil", "1", "0.00%"}}));
+    EXPECT_DOUBLE_EQ(count.total, static_cast<double>(LLONG_MAX) + 1);
+}
+
 TEST(CountAuctions, KeysThatLocateNothingYieldNoRows) {
     const std::string page = Top(kUsaHost, "/Art", "Art", "10") + More(kUsaHost);
     const std::vector<std::string> keys = {Key(kUsaHost, "/Gone"), "", Key(kUsaHost, "/Art")};
     const AuctionCount count = CountAuctions(page, keys, kUsaHost, ".usa.localhost");
     ASSERT_EQ(count.rows.size(), 1u);
     EXPECT_EQ(count.rows[0].name, "Art");
-    EXPECT_EQ(count.rows[0].record.categoryKey, Key(kUsaHost, "/Art"));
+    EXPECT_EQ(*count.rows[0].record.categoryKey, Key(kUsaHost, "/Art"));
     EXPECT_EQ(count.rows[0].record.rowIndex, 0);
     EXPECT_EQ(count.rows[0].record.address,
               "http://" + std::string(kUsaHost) + "/Art/ListingItemList");
@@ -290,6 +440,24 @@ TEST(CAuctionThread, CountsBothSitesFromTheirIndexesAndReportsOnce) {
     EXPECT_EQ(Texts(services.AuctionsList(SiteId::USA).Rows()), usaObserver.rows);
     services.AuctionsList(SiteId::USA).SetObserver(nullptr);
     services.AuctionsList(SiteId::UK).SetObserver(nullptr);
+}
+
+// Two counts of twenty digits add up past the largest whole number: the total field shows the
+// largest one, not what the conversion of a larger floating-point total would make of it.
+TEST(CAuctionThread, ATotalPastTheLargestWholeNumberShowsTheLargest) {
+    HeadlessServices services(LocalSettings(), "http://www.vendor.localhost");
+    const std::string page = Top(kUsaHost, "/Art", "Art", "99999999999999999999") +
+                             Sub(kUsaHost, "/Art/Oil", "Oil", "99999999999999999999") +
+                             More(kUsaHost);
+    CListingsIndex& index = services.ListingsIndex(SiteId::USA);
+    index.Fill(page, BuildListingsOverview(page));
+    index.Set();
+    CAuctionThreadUSA usa(services);
+    usa.SetAuctionsList(services.AuctionsList(SiteId::USA));
+    usa.Start();
+    usa.Wait();
+    EXPECT_EQ(services.Protocol().TotalText(SiteId::USA), "9,223,372,036,854,775,807");
+    EXPECT_EQ(services.AuctionsList(SiteId::USA).RowCount(), 2u);
 }
 
 TEST(CListingsPageThread, BuildsBothIndexesOverLoopbackAndCountsTwoTasks) {

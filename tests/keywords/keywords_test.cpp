@@ -20,6 +20,23 @@ using test::DumpListSizes;
 using test::KeywordTexts;
 using Lines = std::vector<std::string>;
 
+// The texts of a record, to compare with expected ones.
+struct Fields {
+    std::string categoryAddress;
+    std::string searchAddress;
+    std::string keyword;
+    bool operator==(const Fields&) const = default;
+};
+
+Fields FieldsOf(const CKeywordRecord& record) {
+    return {std::string(record.categoryAddress()), std::string(record.searchAddress()),
+            std::string(record.keyword())};
+}
+
+void PrintTo(const Fields& f, std::ostream* out) {
+    *out << "{" << f.categoryAddress << ", " << f.searchAddress << ", " << f.keyword << "}";
+}
+
 struct Loaded {
     CCategoryTreeData tree;
     const CKeywordArray* top = nullptr;
@@ -117,21 +134,55 @@ TEST(KeywordFile, RecordsCarryTheirFieldsAndTheLatestCategoryAddress) {
     const CKeywordArray* own = KeywordsOf(loaded.tree, music);
     ASSERT_NE(own, nullptr);
     ASSERT_EQ(own->size(), 1u);
-    EXPECT_EQ((*own)[0], CKeywordRecord("http://l/music/list/", "s0", "cat kw"));
+    EXPECT_EQ(FieldsOf((*own)[0]), (Fields{"http://l/music/list/", "s0", "cat kw"}));
 
     const TreeItem electric = loaded.tree.Children(loaded.tree.Children(music).at(0)).at(0);
     const CKeywordArray* list = KeywordsOf(loaded.tree, electric);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->size(), 2u);
-    EXPECT_EQ((*list)[0], CKeywordRecord("http://l/el/list/", "http://s/strat", "strat"));
-    EXPECT_EQ((*list)[1], CKeywordRecord("http://l/el/list/", "http://s/tele", "tele"));
+    EXPECT_EQ(FieldsOf((*list)[0]), (Fields{"http://l/el/list/", "http://s/strat", "strat"}));
+    EXPECT_EQ(FieldsOf((*list)[1]), (Fields{"http://l/el/list/", "http://s/tele", "tele"}));
     EXPECT_EQ(list->OwnedCount(), 2u);
+}
+
+TEST(CKeywordArray, KeepsEachRecordsTextsAndRefersToOthers) {
+    CKeywordArray own;
+    own.Reserve(1, 4);
+    own.Add("http://l/a/", "http://s/1", "one");
+    own.Add("http://l/a/", "", "");
+    own.Add("http://l/b/", "http://s/3", "three \xA3");
+    own.Add("http://l/a/", "http://s/4", "four");
+    const std::vector<Fields> expected{{"http://l/a/", "http://s/1", "one"},
+                                       {"http://l/a/", "", ""},
+                                       {"http://l/b/", "http://s/3", "three \xA3"},
+                                       {"http://l/a/", "http://s/4", "four"}};
+    std::vector<Fields> got;
+    std::vector<const CKeywordRecord*> pointers;
+    for (const CKeywordRecord* record : own) {
+        got.push_back(FieldsOf(*record));
+        pointers.push_back(record);
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(own.OwnedCount(), 4u);
+
+    CKeywordArray top;
+    top.AddReference(own[2]);
+    top.AddReference(own[0]);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(&top.front(), pointers[2]);
+    EXPECT_EQ(&top[1], pointers[0]);
+    EXPECT_EQ(top.OwnedCount(), 0u);
+    // Records of different lists compare by their texts.
+    CKeywordArray copy;
+    copy.Add("http://l/b/", "http://s/3", "three \xA3");
+    EXPECT_EQ(copy.front(), top.front());
+    EXPECT_FALSE(copy.front() == own.front());
 }
 
 TEST(KeywordFile, LastAddressWithoutClosingSeparatorIsEmpty) {
     struct Case {
         const char* line;
-        std::vector<CKeywordRecord> records;
+        std::vector<Fields> records;
     };
     const std::vector<Case> cases{
         {"~KEYWORD~ipod~|~http://s/ipod", {{"c", "", "ipod"}}},
@@ -145,9 +196,9 @@ TEST(KeywordFile, LastAddressWithoutClosingSeparatorIsEmpty) {
         const TreeItem sub = loaded.tree.Children(loaded.tree.TopLevelItems().at(1)).at(0);
         const CKeywordArray* list = KeywordsOf(loaded.tree, sub);
         ASSERT_NE(list, nullptr) << c.line;
-        std::vector<CKeywordRecord> got;
+        std::vector<Fields> got;
         for (const CKeywordRecord* record : *list) {
-            got.push_back(*record);
+            got.push_back(FieldsOf(*record));
         }
         EXPECT_EQ(got, c.records) << c.line;
     }
@@ -299,7 +350,7 @@ TEST(CategoryTree, ItemOperations) {
     EXPECT_EQ(tree.FindChild(a, "A3"), kNoItem);
     EXPECT_EQ(KeywordsOf(tree, a1), nullptr);
     auto list = std::make_unique<CKeywordArray>();
-    list->Add({"c", "s", "k"});
+    list->Add("c", "s", "k");
     SetItemKeywords(tree, a1, std::move(list));
     EXPECT_EQ(KeywordsOf(tree, a1)->size(), 1u);
     SetItemKeywords(tree, a1, nullptr);

@@ -39,8 +39,13 @@ std::string DumpRecords(const CCategoryTreeData& tree) {
         out += indent + tree.Text(item) + '\n';
         if (const CKeywordArray* list = KeywordsOf(tree, item)) {
             for (const CKeywordRecord* record : *list) {
-                out += indent + "- " + record->keyword() + '|' + record->searchAddress() + '|' +
-                       record->categoryAddress() + '\n';
+                out += indent + "- ";
+                out += record->keyword();
+                out += '|';
+                out += record->searchAddress();
+                out += '|';
+                out += record->categoryAddress();
+                out += '\n';
             }
         }
     });

@@ -275,7 +275,7 @@ TEST_F(SampleServerTest, OverviewPageAgreesWithTheKeywordFile) {
             large = large || LeadingWholeNumber(digits) > 1000;
             if (top < topAddresses.size() && row.record.address == topAddresses[top]) {
                 EXPECT_EQ(row.name, topNames[top]);
-                EXPECT_EQ(row.record.categoryKey, overview.keys[top]);
+                EXPECT_EQ(*row.record.categoryKey, overview.keys[top]);
                 ++top;
             }
         }

@@ -173,6 +173,79 @@ TEST(Windows1252, MapsBothWaysAndWritesQuestionMarksForTheRest) {
     EXPECT_EQ(Utf16ToWindows1252(u'\u0100'), '?');
 }
 
+TEST(FindFirstOfEach, GivesWhatFindGivesForEveryText) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string_view> whats;
+        std::vector<Pos> first;
+    };
+    const Case cases[] = {
+        {"nothing to find", "abc", {}, {}},
+        {"overlapping texts", "ushers", {"he", "she", "his", "hers"}, {2, 1, -1, 2}},
+        {"one text inside another", "xabcx", {"abc", "b", "bc", "x"}, {1, 2, 2, 0}},
+        {"equal texts", "a-b-a", {"b", "b", "a"}, {2, 2, 0}},
+        {"the empty text", "abc", {"", "c"}, {0, 2}},
+        {"an empty page", "", {"", "a"}, {0, -1}},
+        {"longer than the page", "ab", {"abc"}, {-1}},
+        {"after a failed longer match", "aaab", {"aaaa", "aab"}, {-1, 1}},
+        {"high bytes",
+         "\xA3"
+         "5 \xA3"
+         "50",
+         {"\xA3"
+          "50",
+          "\xA3"},
+         {3, 0}},
+        {"keys of an overview page",
+         "<a href=\"http://h/Art/ListingItemList\"><a href=\"http://h/Art/Oil/ListingItemList\">",
+         {"http://h/Art/Oil/ListingItemLis", "http://h/Art/ListingItemLis"},
+         {48, 9}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindFirstOfEach(c.text, c.whats), c.first) << c.what;
+    }
+}
+
+// Against the one-text search on every short text of a small alphabet, where failure links cross
+// between the searched texts most often.
+TEST(FindFirstOfEach, AgreesWithFindOnShortTexts) {
+    // Texts that start with either byte, and texts that all start with one.
+    const std::vector<std::vector<std::string_view>> sets = {
+        {"a", "ab", "aab", "aba", "bab", "bb", "abba", "baa"},
+        {"a", "ab", "aab", "aba", "abba", "abab"},
+    };
+    for (const auto& whats : sets) {
+        for (int length = 0; length <= 9; ++length) {
+            for (int bits = 0; bits < (1 << length); ++bits) {
+                std::string text;
+                for (int i = 0; i < length; ++i) {
+                    text.push_back((bits >> i & 1) != 0 ? 'b' : 'a');
+                }
+                std::vector<Pos> expected;
+                for (const std::string_view what : whats) {
+                    expected.push_back(Find(text, what));
+                }
+                ASSERT_EQ(FindFirstOfEach(text, whats), expected) << text;
+            }
+        }
+    }
+}
+
+TEST(SubstringView, IsTheCutOfSubstring) {
+    const std::string text = "abcdefgh";
+    for (Pos start = -3; start <= 10; ++start) {
+        for (Pos end = -2; end <= 12; ++end) {
+            const std::string_view cut = SubstringView(text, start, end);
+            EXPECT_EQ(std::string(cut), Substring(text, start, end)) << start << "," << end;
+            if (!cut.empty()) {
+                EXPECT_GE(cut.data(), text.data());
+                EXPECT_LE(cut.data() + cut.size(), text.data() + text.size());
+            }
+        }
+    }
+}
+
 TEST(UpperCased, FollowsWindows1252) {
     const struct {
         const char* text;

@@ -1,5 +1,6 @@
 #include "wholesale/wholesale_items_thread.h"
 
+#include "sample_server.h"
 #include "support/raw_http_server.h"
 #include "support/recording_services.h"
 #include "support/test_support.h"
@@ -131,6 +132,26 @@ TEST(WholesaleThread, LoadsTheFileAndRefreshesWithoutDuplicates) {
     EXPECT_EQ(services.finished(), (std::vector<LoadTicket>{1, 2}));
     EXPECT_EQ(services.steps(), 0);
     EXPECT_EQ(sink.items, (std::vector<std::size_t>{2, 2}));
+}
+
+// The transfer breaks off in the middle of the body: none of the lines that did arrive reach the
+// tree, which keeps the previous load.
+TEST(WholesaleThread, ATransferResetMidBodyLeavesThePreviousLoad) {
+    sample::SampleServer server{sample::SampleOptions{}};
+    ASSERT_TRUE(server.Start());
+    test::RecordingLoaderServices services("http://www.vendor.localhost:" +
+                                           std::to_string(server.Port()));
+    CWholesaleTreeData tree;
+    RunLoader(services, tree, nullptr, 1);
+    const std::string previous = DumpRecords(tree);
+    ASSERT_GT(tree.TopLevelItems().size(), 2u);
+
+    server.AddFault(
+        {"www.vendor.localhost", "/WholesaleItems.txt", sample::Fault::Kind::ResetMidBody, 0});
+    RunLoader(services, tree, nullptr, 2);
+    EXPECT_EQ(DumpRecords(tree), previous);
+    EXPECT_EQ(services.finished(), (std::vector<LoadTicket>{1, 2}));
+    EXPECT_EQ(server.RequestLog().size(), 2u);
 }
 
 TEST(WholesaleThread, UnreachableServerLeavesTheTreeUnchanged) {

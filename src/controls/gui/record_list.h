@@ -34,7 +34,7 @@ public:
             rows.reserve(records->size());
             for (const Record* record : *records) {
                 shown.push_back(record);
-                rows.push_back({std::invoke(TextOf, *record)});
+                rows.push_back({std::string(std::invoke(TextOf, *record))});
             }
         }
         records_ = std::move(shown);
@@ -62,7 +62,7 @@ public:
 protected:
     void RowDoubleClicked(int row) override {
         if (const Record* record = RecordAt(row)) {
-            Open(std::invoke(AddressOf, *record));
+            Open(std::string(std::invoke(AddressOf, *record)));
         }
     }
 

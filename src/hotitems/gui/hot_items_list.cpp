@@ -135,9 +135,14 @@ CHotItemsListCtrl::CHotItemsListCtrl(QWidget* parent)
     }
     connect(header_, &QHeaderView::sectionClicked, this, &CHotItemsListCtrl::HeadingClicked);
 
-    refreshTimer_.setSingleShot(true);
-    refreshTimer_.setInterval(kRefreshIntervalMs);
-    connect(&refreshTimer_, &QTimer::timeout, this, &CHotItemsListCtrl::Refresh);
+    // The GUI thread looks for new rows itself: a worker posts nothing to it, so no queued call
+    // crosses threads and a worker never waits.
+    changePoll_.setInterval(kRefreshIntervalMs);
+    connect(&changePoll_, &QTimer::timeout, this, [this] {
+        if (rowsChanged_.exchange(false)) {
+            Refresh();
+        }
+    });
 }
 
 CHotItemsListCtrl::~CHotItemsListCtrl() {
@@ -151,24 +156,19 @@ void CHotItemsListCtrl::Attach(CHotItemsListData* data) {
     data_ = data;
     if (data_ != nullptr) {
         data_->SetObserver(this);
+        changePoll_.start();
+    } else {
+        changePoll_.stop();
     }
     Refresh();
 }
 
 void CHotItemsListCtrl::HotItemRowsChanged() {
-    // Queued, never waited for: a worker goes on at once. Dropped once the list has gone.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!refreshTimer_.isActive()) {
-                refreshTimer_.start();
-            }
-        },
-        Qt::QueuedConnection);
+    rowsChanged_.store(true);
 }
 
 void CHotItemsListCtrl::Refresh() {
-    refreshTimer_.stop();
+    rowsChanged_.store(false);
     CHotItemsListData::Snapshot snapshot;
     if (data_ != nullptr) {
         snapshot = data_->TakeSnapshot();

@@ -3,7 +3,7 @@
 // click on a heading, searched by title, exported, and each item's pages opened from menu 151.
 //
 // The query workers insert into the data from their own threads without waiting for the GUI
-// thread; the list is told that the rows changed and shows them at most every
+// thread; they only mark the rows changed, and the GUI thread looks for that mark every
 // kRefreshIntervalMs: new rows are added at the end of the model in one insertion, then moved to
 // their places in one layout change, so the window stays responsive at a hundred thousand rows.
 
@@ -17,6 +17,7 @@
 #include <QAbstractTableModel>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,7 +109,7 @@ public:
     // The rows in their shown order, in the form the path's extension selects.
     ExportResult ExportHotItems(const std::string& path);
 
-    // From a worker's thread: asks for a refresh on the GUI thread.
+    // From any thread: marks the rows changed; the GUI thread shows them at its next look.
     void HotItemRowsChanged() override;
 
 protected:
@@ -123,7 +124,8 @@ private:
     CHotItemsModel* items_;
     CSortHeaderCtrl* header_;
     CHotItemsListData* data_ = nullptr;
-    QTimer refreshTimer_;
+    QTimer changePoll_;
+    std::atomic<bool> rowsChanged_{false};
     PageFetch fetch_;
     WorkerKeeper keeper_;
     ItemWatchSink* watch_ = nullptr;

@@ -37,7 +37,7 @@ std::string CCategoryTree::CategoryAddress(TreeItem item) const {
     if (list == nullptr || list->empty()) {
         return {};
     }
-    return list->front().categoryAddress();
+    return std::string(list->front().categoryAddress());
 }
 
 void CCategoryTree::OpenCategoryView(CategoryView view) {

@@ -13,7 +13,7 @@ std::unique_ptr<QMenu> CKeywordListCtrl::BuildContextMenu(int row) {
         return nullptr;
     }
     auto menu = std::make_unique<QMenu>();
-    const std::string address = record->searchAddress();
+    const std::string address(record->searchAddress());
     const struct {
         const char* text;
         int id;

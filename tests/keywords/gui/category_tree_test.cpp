@@ -30,7 +30,7 @@ std::unique_ptr<CKeywordArray> Keywords(const std::string& categoryAddress,
                                         const std::vector<std::string>& words) {
     auto list = std::make_unique<CKeywordArray>();
     for (const std::string& word : words) {
-        list->Add(CKeywordRecord(categoryAddress, "http://search.usa.localhost/" + word, word));
+        list->Add(categoryAddress, "http://search.usa.localhost/" + word, word);
     }
     return list;
 }

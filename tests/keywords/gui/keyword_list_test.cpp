@@ -22,7 +22,7 @@ const std::string kSearch = "http://search.usa.localhost/";
 std::unique_ptr<CKeywordArray> Keywords(const std::vector<std::string>& words) {
     auto list = std::make_unique<CKeywordArray>();
     for (const std::string& word : words) {
-        list->Add(CKeywordRecord("http://listings.usa.localhost/toys/list/", kSearch + word, word));
+        list->Add("http://listings.usa.localhost/toys/list/", kSearch + word, word);
     }
     return list;
 }

@@ -22,7 +22,7 @@ std::string Address(int i) {
 std::unique_ptr<CKeywordArray> Suppliers(const std::vector<std::string>& companies) {
     auto list = std::make_unique<CKeywordArray>();
     for (std::size_t i = 0; i < companies.size(); ++i) {
-        list->Add(CKeywordRecord("", Address(int(i)), companies[i]));
+        list->Add("", Address(int(i)), companies[i]);
     }
     return list;
 }

@@ -16,8 +16,8 @@ std::unique_ptr<CKeywordArray> Suppliers(int count, const std::string& prefix) {
     auto list = std::make_unique<CKeywordArray>();
     for (int i = 1; i <= count; ++i) {
         const std::string name = prefix + " Wholesale " + std::to_string(i);
-        list->Add(CKeywordRecord("http://www.vendor.localhost/wholesale/" + prefix,
-                                 "http://www." + prefix + std::to_string(i) + ".localhost/", name));
+        list->Add("http://www.vendor.localhost/wholesale/" + prefix,
+                  "http://www." + prefix + std::to_string(i) + ".localhost/", name);
     }
     return list;
 }
