@@ -3,6 +3,7 @@
 #include "base/browser_launch.h"
 #include "base/gui/display_text.h"
 #include "controls/gui/context_menu.h"
+#include "web/marketplace_site.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -239,6 +240,25 @@ void CReportListCtrl::AddMenuCommand(QMenu& menu, const char* text, int id,
     QAction* action = AddContextMenuCommand(menu, QString::fromLatin1(text), id);
     QObject::connect(action, &QAction::triggered, &menu,
                      [command = std::move(command)] { command(); });
+}
+
+void CReportListCtrl::AddSortedSearchCommands(QMenu& menu, const std::array<int, 4>& ids,
+                                              const std::string& searchAddress) {
+    const struct {
+        const char* text;
+        SearchSort sort;
+    } searches[] = {
+        {"Display Page (Ending First)", SearchSort::EndingFirst},
+        {"Display Page (Newly Listed)", SearchSort::NewlyListed},
+        {"Display Page (Lowest Priced)", SearchSort::LowestPriced},
+        {"Display Page (Highest Price)", SearchSort::HighestPrice},
+    };
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        AddMenuCommand(menu, searches[i].text, ids[i],
+                       [this, searchAddress, sort = searches[i].sort] {
+                           Open(SortedSearch(searchAddress, sort));
+                       });
+    }
 }
 
 std::unique_ptr<QMenu> CReportListCtrl::BuildContextMenu(int) {

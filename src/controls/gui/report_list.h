@@ -13,6 +13,7 @@
 #include <QPersistentModelIndex>
 #include <QTableView>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,6 +107,10 @@ protected:
     // Adds a command to a menu with AddContextMenuCommand, run on the action's trigger.
     static void AddMenuCommand(QMenu& menu, const char* text, int id,
                                std::function<void()> command);
+    // "Display Page (Ending First)", "(Newly Listed)", "(Lowest Priced)" and "(Highest Price)",
+    // with their command ids in that order: each opens the search address with its sort's suffix.
+    void AddSortedSearchCommands(QMenu& menu, const std::array<int, 4>& ids,
+                                 const std::string& searchAddress);
 
     virtual std::unique_ptr<QMenu> BuildContextMenu(int row);
     virtual void RowDoubleClicked(int row);

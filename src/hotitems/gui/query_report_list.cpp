@@ -130,24 +130,10 @@ std::unique_ptr<QMenu> CQueryReportListCtrl::BuildContextMenu(int row) {
         return nullptr;
     }
     auto menu = std::make_unique<QMenu>();
-    const std::string word = rows_[static_cast<std::size_t>(row)][0];
-    const struct {
-        const char* text;
-        int id;
-        SearchSort sort;
-    } searches[] = {
-        {"Display Page (Ending First)", kReportEndingFirstCommand, SearchSort::EndingFirst},
-        {"Display Page (Newly Listed)", kReportNewlyListedCommand, SearchSort::NewlyListed},
-        {"Display Page (Lowest Priced)", kReportLowestPricedCommand, SearchSort::LowestPriced},
-        {"Display Page (Highest Price)", kReportHighestPriceCommand, SearchSort::HighestPrice},
-    };
-    for (const auto& search : searches) {
-        AddMenuCommand(*menu, search.text, search.id, [this, word, sort = search.sort] {
-            if (const std::string address = SearchOf(word); !address.empty()) {
-                Open(SortedSearch(address, sort));
-            }
-        });
-    }
+    AddSortedSearchCommands(*menu,
+                            {kReportEndingFirstCommand, kReportNewlyListedCommand,
+                             kReportLowestPricedCommand, kReportHighestPriceCommand},
+                            SearchOf(rows_[static_cast<std::size_t>(row)][0]));
     AddMenuCommand(*menu, "Delete Item", kReportDeleteItemCommand, [this] {
         // The row at the selection mark when the command runs.
         DeleteItem(SelectionMark());
