@@ -46,9 +46,13 @@ GuiMainWindowView::~GuiMainWindowView() {
 void GuiMainWindowView::ShowProgressPosition(int position) {
     RunOnGuiThread([this, position] {
         if (progress_) {
-            progress_->setValue(position);
+            progress_->setValue(progressSource_ ? progressSource_() : position);
         }
     });
+}
+
+void GuiMainWindowView::SetProgressSource(std::function<int()> position) {
+    progressSource_ = std::move(position);
 }
 
 void GuiMainWindowView::ShowProgressColour(ProgressColour colour) {
@@ -157,6 +161,7 @@ GuiMainWindowServices::GuiMainWindowServices(const Settings& settings, std::stri
     // A query ends on the GUI thread, where queries start, so that neither comes between the
     // other.
     Queries().SetWindowThread([](const std::function<void()>& call) { RunOnGuiThread(call); });
+    view_.SetProgressSource([this] { return Protocol().ProgressPosition(); });
 }
 
 GuiMainWindowServices::~GuiMainWindowServices() {

@@ -50,6 +50,9 @@ public:
     // unbound they do nothing.
     void SetCloseSplash(std::function<void()> closeSplash);
     void SetHideAndEmptyQueryReport(std::function<void()> hideAndEmpty);
+    // GUI thread. Bound: the bar shows the position current when the call runs, not the one the
+    // caller passed, so two loaders stepping at once cannot leave an older position on show.
+    void SetProgressSource(std::function<int()> position);
 
     // GUI thread: the window is going. Ends the wait cursors still shown; later calls change
     // nothing.
@@ -66,6 +69,7 @@ private:
     QPointer<QAbstractButton> report_;
     std::function<void()> closeSplash_;
     std::function<void()> hideAndEmptyReport_;
+    std::function<int()> progressSource_;
     int waitCursors_ = 0;
     bool detached_ = false;
 };
