@@ -9,12 +9,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using bidmoor::Pos;
 using bidmoor::fuzz::Check;
+
+// The eleven cleaning steps one pass after another, as the one-pass cleaning must give them.
+std::string CleanedStepByStep(std::string text) {
+    const std::pair<std::string_view, std::string_view> steps[] = {
+        {"&#34;", "\""},  {"&#38;", "&"}, {"&#39;", "'"}, {"<wbr>", ""},
+        {"</wbr>", ""},   {"<b>", ""},    {"</b>", ""},   {"&amp;", "&"},
+        {"&quot;", "\""}, {"%20", " "},   {"%2E", "."},
+    };
+    for (const auto& [what, with] : steps) {
+        bidmoor::ReplaceAll(text, what, with);
+    }
+    return text;
+}
 
 bool Inside(std::string_view part, std::string_view whole) {
     return part.empty() || (part.data() >= whole.data() &&
@@ -60,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string cleaned(text);
     bidmoor::CleanText(cleaned);
     Check(cleaned.size() <= text.size(), "cleaning never lengthens");
+    Check(cleaned == CleanedStepByStep(std::string(text)), "one pass gives what the steps give");
+    Check(bidmoor::CleanedText(text) == cleaned, "a cleaned copy is the text cleaned in place");
 
     std::string replaced(text);
     bidmoor::ReplaceAll(replaced, what, with);

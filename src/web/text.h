@@ -24,7 +24,9 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
 
 // The eleven entity and tag replacements, in their fixed order, in place.
 void CleanText(std::string& text);
-std::string CleanedText(std::string text);
+// The same, of a piece of a page, into a string of its own or appended to `out`.
+std::string CleanedText(std::string_view text);
+void AppendCleanedText(std::string& out, std::string_view text);
 
 // Characters from `start` up to, not including, `end`, with the clamping rules of the cut:
 // end <= 0 gives nothing, a negative start counts as 0, an end past the length keeps the last

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,75 @@ TEST(CleanText, KeepsHighBytes) {
                           "5 &amp; \xE9"),
               "\xA3"
               "5 & \xE9");
+}
+
+// The eleven steps as written: each one left-to-right pass of the text before it.
+std::string CleanedStepByStep(std::string text) {
+    const std::pair<std::string_view, std::string_view> steps[] = {
+        {"&#34;", "\""},  {"&#38;", "&"}, {"&#39;", "'"}, {"<wbr>", ""},
+        {"</wbr>", ""},   {"<b>", ""},    {"</b>", ""},   {"&amp;", "&"},
+        {"&quot;", "\""}, {"%20", " "},   {"%2E", "."},
+    };
+    for (const auto& [what, with] : steps) {
+        std::string out;
+        std::size_t from = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos;
+             at = text.find(what, from)) {
+            out.append(text, from, at - from).append(with);
+            from = at + what.size();
+        }
+        text = out.append(text, from, std::string::npos);
+    }
+    return text;
+}
+
+// The replaced texts, pieces of them, and what one step's output can join up with.
+const std::vector<std::string> kCleanPieces = {
+    "&#34;", "&#38;", "&#39;", "<wbr>", "</wbr>", "<b>",    "</b>", "&amp;", "&quot;",
+    "%20",   "%2E",   "&",     "<",     "%",      "&#3",    "#38;", "#39;",  "amp;",
+    "quot;", "</",    "wbr>",  "b>",    "/b>",    "&am",    "&quo", "%2",    "20",
+    "E",     "x",     "yz",    " ",     "\xA3",   "&nbsp;",
+};
+
+TEST(CleanText, AgreesWithTheStepsOnJoinedPieces) {
+    std::mt19937 random(15);
+    std::uniform_int_distribution<std::size_t> piece(0, kCleanPieces.size() - 1);
+    std::uniform_int_distribution<int> count(0, 40);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (int n = count(random); n > 0; --n) {
+            text += kCleanPieces[piece(random)];
+        }
+        ASSERT_EQ(CleanedText(text), CleanedStepByStep(text)) << text;
+        std::string inPlace = text;
+        CleanText(inPlace);
+        ASSERT_EQ(inPlace, CleanedStepByStep(text)) << text;
+    }
+}
+
+// The scan reads blocks of 16 and 64 bytes: every replaced text, alone and after another, at
+// every place across those edges and the end of the text.
+TEST(CleanText, AgreesWithTheStepsAtEveryBlockEdge) {
+    for (std::size_t first = 0; first < 11; ++first) {
+        for (const std::string& second :
+             {std::string(), std::string("&amp;"), std::string("<b>"), kCleanPieces[first]}) {
+            for (std::size_t at = 0; at <= 140; ++at) {
+                for (std::size_t after = 0; after <= 3; ++after) {
+                    const std::string text = std::string(at, 'x') + kCleanPieces[first] + second +
+                                             std::string(after, 'y');
+                    ASSERT_EQ(CleanedText(text), CleanedStepByStep(text)) << text;
+                }
+            }
+        }
+    }
+}
+
+TEST(CleanText, AppendsAfterWhatIsThere) {
+    std::string out = "Antiques: ";
+    AppendCleanedText(out, "Tom &amp; <b>Jerry</b>");
+    EXPECT_EQ(out, "Antiques: Tom & Jerry");
+    AppendCleanedText(out, "&#38;amp;"); // left to the steps one by one
+    EXPECT_EQ(out, "Antiques: Tom & Jerry&");
 }
 
 TEST(Substring, ClampsAsTheCutRulesSay) {
@@ -103,6 +173,43 @@ TEST(Find, ReturnsFirstPositionOrMinusOne) {
     EXPECT_EQ(Find(text, "ABC"), -1); // case matters
 }
 
+TEST(Find, FindsAtTheEdgesAndOverlaps) {
+    const std::string text = "a.b..c.localhost";
+    EXPECT_EQ(Find(text, ".localhost"), 6);
+    EXPECT_EQ(Find(text, "localhost", 7), 7); // the probe ends where the text does
+    EXPECT_EQ(Find(text, "localhostx"), -1);  // one past the end
+    EXPECT_EQ(Find(text, ".."), 3);
+    EXPECT_EQ(Find("aaaa", "aa", 1), 1); // occurrences that overlap
+    EXPECT_EQ(Find("aaaa", "aaa", 2), -1);
+    EXPECT_EQ(Find(text, ""), 0); // the empty probe stands at the start
+    EXPECT_EQ(Find(text, "", 16), 16);
+    EXPECT_EQ(Find(text, "", 17), -1);
+    EXPECT_EQ(Find("", ""), 0);
+    EXPECT_EQ(Find("", "a"), -1);
+    EXPECT_EQ(Find(std::string_view("a\0b\0c", 5), std::string_view("\0c", 2)), 3);
+}
+
+TEST(Find, AgreesWithAPlainSearchOnShortTexts) {
+    const std::string_view probes[] = {"", ".", "..", ".a", "a.", ".a.", "aa", "a.a.", "...."};
+    for (int length = 0; length <= 10; ++length) {
+        for (int bits = 0; bits < (1 << length); ++bits) {
+            std::string text;
+            for (int i = 0; i < length; ++i) {
+                text.push_back((bits >> i & 1) != 0 ? '.' : 'a');
+            }
+            for (const std::string_view probe : probes) {
+                for (Pos from = 0; from <= length + 1; ++from) {
+                    const std::size_t at =
+                        std::string_view(text).find(probe, static_cast<std::size_t>(from));
+                    ASSERT_EQ(Find(text, probe, from),
+                              at == std::string_view::npos ? -1 : static_cast<Pos>(at))
+                        << text << " " << probe << " " << from;
+                }
+            }
+        }
+    }
+}
+
 TEST(ReplaceAll, OnePassLeftToRight) {
     std::string s = "list/list/x";
     ReplaceAll(s, "list/", "newtoday/all/");
@@ -117,12 +224,9 @@ TEST(ReplaceAll, OnePassLeftToRight) {
         const char* with;
         const char* out;
     } cases[] = {
-        {"abcabc", "bc", "XY", "aXYaXY"},
-        {"&amp;x&amp;", "&amp;", "&", "&x&"},
-        {"&amp;&amp;", "&amp;", "&", "&&"},
-        {"a--b--", "--", "", "ab"},
-        {"----", "--", "-", "--"},
-        {"none", "x", "", "none"},
+        {"abcabc", "bc", "XY", "aXYaXY"},   {"&amp;x&amp;", "&amp;", "&", "&x&"},
+        {"&amp;&amp;", "&amp;", "&", "&&"}, {"a--b--", "--", "", "ab"},
+        {"----", "--", "-", "--"},          {"none", "x", "", "none"},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
