@@ -63,7 +63,7 @@ void BM_CountAuctions(benchmark::State& state) {
     std::size_t rows = 0;
     for (auto _ : state) {
         bidmoor::AuctionCount count = bidmoor::CountAuctions(page, overview.keys, kHost, kSuffix);
-        bidmoor::SortAuctionRows(count.rows, 1, 0);
+        bidmoor::SortAuctionCount(count, 0);
         rows = count.rows.size();
         benchmark::DoNotOptimize(count);
     }

@@ -8,6 +8,7 @@
 #include "keywords/listings_index.h"
 
 #include <algorithm>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using bidmoor::fuzz::Check;
@@ -26,6 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(row.record.categoryKey != nullptr, "a row knows its key");
         Check(row.percentage.ends_with("%"), "a percentage");
     }
-    bidmoor::SortAuctionRows(count.rows, 1, 0);
+    Check(count.counts.size() == count.rows.size(), "a number for every row");
+    std::vector<bidmoor::AuctionRow> byText;
+    for (const bidmoor::AuctionRow& row : count.rows) {
+        byText.push_back({row.name, row.count, row.percentage, {nullptr, row.record.rowIndex, {}}});
+    }
+    bidmoor::SortAuctionRows(byText, 1, 0);
+    bidmoor::SortAuctionCount(count, 0);
+    for (std::size_t i = 0; i < count.rows.size(); ++i) {
+        Check(count.rows[i].record.rowIndex == byText[i].record.rowIndex,
+              "the count's numbers sort as the count texts do");
+    }
     return 0;
 }

@@ -315,7 +315,7 @@ int Keywords(Context& c) {
 
 std::vector<AuctionExportRow> AuctionRowsForExport(const CAuctionsListData& list) {
     std::vector<AuctionExportRow> rows;
-    for (const AuctionRow& row : list.Rows()) {
+    for (const AuctionRow& row : *list.Rows()) {
         rows.push_back({row.count, row.name, row.record.address, row.percentage});
     }
     return rows;

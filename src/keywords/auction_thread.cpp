@@ -4,8 +4,8 @@
 #include "web/text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
-#include <cstdio>
 #include <unordered_set>
 #include <utility>
 
@@ -74,10 +74,36 @@ private:
     Pos reached_ = 0;
 };
 
+// A row's count as the total adds it (the digits the page gives up to the first other byte) and
+// as its column shows it (the same digits with "," removed), read once from the page.
+struct RowCount {
+    long long added;
+    long long shown;
+};
+
+// The whole number at the start of `text` once every "," is removed, without removing them.
+long long WholeNumberOfColumn(std::string_view text) {
+    long long value = 0;
+    for (const char c : text) {
+        if (c == ',') {
+            continue;
+        }
+        if (c < '0' || c > '9') {
+            break;
+        }
+        const int digit = c - '0';
+        if (value > (LLONG_MAX - digit) / 10) {
+            return LLONG_MAX;
+        }
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 void ScanSection(std::string_view page, Pos begin, Pos end,
                  const std::shared_ptr<const std::string>& key, std::string_view listingsHost,
                  std::string_view domainSuffix, CountProgress& progress,
-                 std::vector<AuctionRow>& rows) {
+                 std::vector<AuctionRow>& rows, std::vector<RowCount>& counts) {
     SectionSearch search(page, end);
     Pos q = search.Find(listingsHost, begin);
     while (q >= 0) {
@@ -95,8 +121,8 @@ void ScanSection(std::string_view page, Pos begin, Pos end,
         if (e < 0) {
             break;
         }
-        std::string address = Substring(page, s + kLinkTagLength, e - 1);
-        if (address.find(kListingPage) == std::string::npos) {
+        const std::string_view address = SubstringView(page, s + kLinkTagLength, e - 1);
+        if (Find(address, kListingPage) < 0) {
             break;
         }
         const Pos t = search.Find(kLinkEnd, e);
@@ -106,21 +132,16 @@ void ScanSection(std::string_view page, Pos begin, Pos end,
         if (t < 0 || u < 0 || v < 0 || v <= q) {
             break;
         }
-        AuctionRow row;
-        row.name = CleanedText(Substring(page, e + 1, t));
-        row.count = Substring(page, u + 3, v); // grouped once the rows are counted
+        const std::string_view countText = SubstringView(page, u + 3, v);
+        AuctionRow& row = rows.emplace_back();
+        row.name = CleanedText(SubstringView(page, e + 1, t));
+        row.count = GroupedThousands(countText);
         row.record.categoryKey = key;
-        row.record.address = std::move(address);
-        rows.push_back(std::move(row));
+        row.record.address = address;
+        counts.push_back({LeadingWholeNumber(countText), WholeNumberOfColumn(countText)});
         q = v;
     }
     progress.reached = std::max(progress.reached, search.reached());
-}
-
-long long CountOfColumn(std::string_view text) {
-    std::string digits(text);
-    ReplaceAll(digits, ",", "");
-    return LeadingWholeNumber(digits);
 }
 
 const std::string& ColumnText(const AuctionRow& row, int column) {
@@ -153,9 +174,12 @@ long long LeadingWholeNumber(std::string_view text) {
 
 std::string PercentageText(long long count, double total) {
     const double share = total > 0 ? static_cast<double>(count) / total * 100.0 : 0.0;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f%%", share);
-    return text;
+    // What "%.2f%%" writes: to_chars with a precision rounds as printf does.
+    char text[400];
+    const auto end =
+        std::to_chars(text, text + sizeof text - 1, share, std::chars_format::fixed, 2);
+    *end.ptr = '%';
+    return std::string(text, end.ptr + 1);
 }
 
 AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>& keys,
@@ -175,17 +199,21 @@ AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>
     struct Section {
         std::size_t key;
         Pos begin;
-        std::vector<AuctionRow> rows;
+        std::size_t firstRow = 0; // of the rows in page order
+        std::size_t rows = 0;
     };
     std::vector<Section> sections;
     for (std::size_t i = 0; i < counted.size(); ++i) {
         if (begins[i] >= 0) {
-            sections.push_back({counted[i], begins[i], {}});
+            sections.push_back({counted[i], begins[i]});
         }
     }
     std::stable_sort(sections.begin(), sections.end(),
                      [](const Section& a, const Section& b) { return a.begin < b.begin; });
 
+    // Rows in page order; handed out in key order below.
+    std::vector<AuctionRow> found;
+    std::vector<RowCount> counts;
     const std::vector<Pos> linkStarts = CategoryLinkStarts(page);
     CountProgress progress(page);
     for (Section& section : sections) {
@@ -193,45 +221,77 @@ AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>
             continue; // inside what an earlier section has read
         }
         const Pos end = CategorySectionEnd(linkStarts, section.begin, page.size());
+        section.firstRow = found.size();
         ScanSection(page, section.begin, end,
                     std::make_shared<const std::string>(keys[section.key]), listingsHost,
-                    domainSuffix, progress, section.rows);
+                    domainSuffix, progress, found, counts);
+        section.rows = found.size() - section.firstRow;
     }
     std::stable_sort(sections.begin(), sections.end(),
                      [](const Section& a, const Section& b) { return a.key < b.key; });
 
     AuctionCount count;
-    for (Section& section : sections) {
-        for (AuctionRow& row : section.rows) {
-            const long long n = LeadingWholeNumber(row.count);
-            count.total += static_cast<double>(n);
-            GroupThousands(row.count);
-            row.record.rowIndex = static_cast<long>(count.rows.size());
-            count.rows.push_back(std::move(row));
+    count.rows.reserve(found.size());
+    count.counts.reserve(found.size());
+    for (const Section& section : sections) {
+        for (std::size_t i = section.firstRow; i < section.firstRow + section.rows; ++i) {
+            count.total += static_cast<double>(counts[i].added);
+            found[i].record.rowIndex = static_cast<long>(count.rows.size());
+            count.rows.push_back(std::move(found[i]));
+            count.counts.push_back(counts[i].shown);
         }
     }
-    for (AuctionRow& row : count.rows) {
-        row.percentage = PercentageText(CountOfColumn(row.count), count.total);
+    for (std::size_t i = 0; i < count.rows.size(); ++i) {
+        count.rows[i].percentage = PercentageText(count.counts[i], count.total);
     }
     return count;
 }
 
+namespace {
+
+// Moves the rows into the order of `order` (indexes into `rows`).
+void Reorder(std::vector<AuctionRow>& rows, const std::vector<std::size_t>& order) {
+    std::vector<AuctionRow> sorted;
+    sorted.reserve(rows.size());
+    for (const std::size_t i : order) {
+        sorted.push_back(std::move(rows[i]));
+    }
+    rows = std::move(sorted);
+}
+
+// Row indexes ordered by `numbers`, largest first for direction 0; equal numbers keep their order.
+std::vector<std::size_t> NumberOrder(const std::vector<long long>& numbers, int direction) {
+    std::vector<std::size_t> order(numbers.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&numbers, direction](auto a, auto b) {
+        return direction == 0 ? numbers[a] > numbers[b] : numbers[a] < numbers[b];
+    });
+    return order;
+}
+
+} // namespace
+
+void SortAuctionCount(AuctionCount& count, int direction) {
+    const std::vector<std::size_t> order = NumberOrder(count.counts, direction);
+    Reorder(count.rows, order);
+    std::vector<long long> sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t i : order) {
+        sorted.push_back(count.counts[i]);
+    }
+    count.counts = std::move(sorted);
+}
+
 void SortAuctionRows(std::vector<AuctionRow>& rows, int column, int direction) {
     if (column == 1) {
-        std::vector<std::pair<long long, std::size_t>> order;
-        order.reserve(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            order.emplace_back(CountOfColumn(rows[i].count), i);
+        std::vector<long long> numbers;
+        numbers.reserve(rows.size());
+        for (const AuctionRow& row : rows) {
+            numbers.push_back(WholeNumberOfColumn(row.count));
         }
-        std::stable_sort(order.begin(), order.end(), [direction](const auto& a, const auto& b) {
-            return direction == 0 ? a.first > b.first : a.first < b.first;
-        });
-        std::vector<AuctionRow> sorted;
-        sorted.reserve(rows.size());
-        for (const auto& entry : order) {
-            sorted.push_back(std::move(rows[entry.second]));
-        }
-        rows = std::move(sorted);
+        Reorder(rows, NumberOrder(numbers, direction));
         return;
     }
     std::stable_sort(rows.begin(), rows.end(), [column, direction](const auto& a, const auto& b) {
@@ -243,31 +303,73 @@ void SortAuctionRows(std::vector<AuctionRow>& rows, int column, int direction) {
     });
 }
 
+namespace {
+
+SharedAuctionRows NoRows() {
+    static const SharedAuctionRows none = std::make_shared<const std::vector<AuctionRow>>();
+    return none;
+}
+
+} // namespace
+
+CAuctionsListData::CAuctionsListData(SiteId site) : site_(site), rows_(NoRows()) {}
+
 void CAuctionsListData::DeleteAllRows() {
-    std::lock_guard lock(mutex_);
-    rows_.clear();
+    SharedAuctionRows previous;
+    {
+        std::lock_guard lock(mutex_);
+        previous = std::exchange(rows_, NoRows());
+    }
+    Retire(std::move(previous));
 }
 
 void CAuctionsListData::SetRows(std::vector<AuctionRow> rows) {
+    auto shared = std::make_shared<const std::vector<AuctionRow>>(std::move(rows));
     std::lock_guard lock(mutex_);
-    rows_ = std::move(rows);
+    shared.swap(rows_); // the previous rows go outside the lock
 }
 
-void CAuctionsListData::SortRows(int column, int direction) {
+void CAuctionsListData::SetSortedRows(std::vector<AuctionRow> rows, int column, int direction) {
+    auto shared = std::make_shared<const std::vector<AuctionRow>>(std::move(rows));
     std::lock_guard lock(mutex_);
-    SortAuctionRows(rows_, column, direction);
+    shared.swap(rows_);
     sortColumn_ = column;
     sortDirection_ = direction;
 }
 
-std::vector<AuctionRow> CAuctionsListData::Rows() const {
+void CAuctionsListData::SortRows(int column, int direction) {
+    std::lock_guard lock(mutex_);
+    std::vector<AuctionRow> rows = *rows_;
+    SortAuctionRows(rows, column, direction);
+    rows_ = std::make_shared<const std::vector<AuctionRow>>(std::move(rows));
+    sortColumn_ = column;
+    sortDirection_ = direction;
+}
+
+SharedAuctionRows CAuctionsListData::Rows() const {
     std::lock_guard lock(mutex_);
     return rows_;
 }
 
 std::size_t CAuctionsListData::RowCount() const {
     std::lock_guard lock(mutex_);
-    return rows_.size();
+    return rows_->size();
+}
+
+void CAuctionsListData::Retire(SharedAuctionRows rows) {
+    if (rows == nullptr || rows->empty()) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    retired_.push_back(std::move(rows));
+}
+
+void CAuctionsListData::ReleaseRetired() {
+    std::vector<SharedAuctionRows> retired;
+    {
+        std::lock_guard lock(mutex_);
+        retired.swap(retired_);
+    }
 }
 
 int CAuctionsListData::sortColumn() const {
@@ -306,21 +408,23 @@ CAuctionThread::~CAuctionThread() {
 void CAuctionThread::Run() {
     CListingsIndex& index = services_.ListingsIndex(site_);
     index.Wait();
-    const std::string page = index.pageText();
+    // Never written once its event is set: read in place.
+    const std::string& page = index.pageText();
     if (list_ != nullptr) {
         list_->DeleteAllRows();
+        list_->ReleaseRetired(); // what the list and its view let go of, released here
     }
     const CMarketplaceSite& site = services_.Site(site_);
     AuctionCount count =
         CountAuctions(page, index.categoryKeys(), site.listingsHost(), site.domainSuffix());
     if (list_ != nullptr) {
-        list_->SetRows(std::move(count.rows));
+        SortAuctionCount(count, 0);
+        list_->SetSortedRows(std::move(count.rows), 1, 0);
     }
     const double most = static_cast<double>(LLONG_MAX);
     services_.SetTotal(site_,
                        count.total >= most ? LLONG_MAX : static_cast<long long>(count.total));
     if (list_ != nullptr) {
-        list_->SortRows(1, 0);
         list_->RowsReady();
     }
 }

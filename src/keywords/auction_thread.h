@@ -32,6 +32,9 @@ struct AuctionRow {
 struct AuctionCount {
     std::vector<AuctionRow> rows; // in page order, percentages filled in
     double total = 0;             // sum of every row's count
+    // Each row's count column as a whole number ("," removed), in step with the rows: what the
+    // sort by count compares, read once from the page.
+    std::vector<long long> counts;
 };
 
 // Digits at the start of `text` up to the first other character; 0 when there are none.
@@ -53,6 +56,8 @@ AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>
 // Column 1 compares as whole numbers with "," removed, other columns as bytes. Direction 0:
 // numbers largest first, texts ascending; 1 reverses both. Equal rows keep their order.
 void SortAuctionRows(std::vector<AuctionRow>& rows, int column, int direction);
+// The same sort by column 1 of a count's rows, by the numbers the count has read.
+void SortAuctionCount(AuctionCount& count, int direction);
 
 class CAuctionsListData;
 
@@ -63,23 +68,36 @@ public:
     virtual void AuctionRowsReady(const CAuctionsListData& list) = 0;
 };
 
+// The rows of a list as one count left them: shared, never changed, so that a view shows them
+// without a copy and whoever lets go of them last releases them.
+using SharedAuctionRows = std::shared_ptr<const std::vector<AuctionRow>>;
+
 // The rows of one site's auctions list. The counter is its only writer while it runs; readers
-// take copies.
+// share the rows.
 class CAuctionsListData {
 public:
-    explicit CAuctionsListData(SiteId site) : site_(site) {}
+    explicit CAuctionsListData(SiteId site);
     CAuctionsListData(const CAuctionsListData&) = delete;
     CAuctionsListData& operator=(const CAuctionsListData&) = delete;
 
     SiteId site() const { return site_; }
-    // Releases every row with its record.
+    // Lets go of every row with its record; they are released by ReleaseRetired, so that emptying
+    // on the GUI thread frees nothing there.
     void DeleteAllRows();
     void SetRows(std::vector<AuctionRow> rows);
+    // Rows already in the order of SortRows(column, direction).
+    void SetSortedRows(std::vector<AuctionRow> rows, int column, int direction);
     void SortRows(int column, int direction);
-    std::vector<AuctionRow> Rows() const;
+    // Never null.
+    SharedAuctionRows Rows() const;
     std::size_t RowCount() const;
     int sortColumn() const;
     int sortDirection() const;
+
+    // Keeps rows a view has let go of, for ReleaseRetired.
+    void Retire(SharedAuctionRows rows);
+    // Releases on the calling thread (a worker's) the rows let go of since the last call.
+    void ReleaseRetired();
 
     // `observer` may be null; it must outlive the list or be removed first.
     void SetObserver(AuctionsListObserver* observer);
@@ -89,7 +107,8 @@ public:
 private:
     SiteId site_;
     mutable std::mutex mutex_;
-    std::vector<AuctionRow> rows_;
+    SharedAuctionRows rows_;
+    std::vector<SharedAuctionRows> retired_;
     int sortColumn_ = 0;
     int sortDirection_ = 1;
     AuctionsListObserver* observer_ = nullptr;

@@ -626,23 +626,24 @@ Pos FindLastBefore(std::string_view text, std::string_view probe, Pos position) 
 }
 
 void GroupThousands(std::string& digits) {
+    if (digits.size() > 3) {
+        digits = GroupedThousands(std::string_view(digits));
+    }
+}
+
+std::string GroupedThousands(std::string_view digits) {
     if (digits.size() <= 3) {
-        return;
+        return std::string(digits);
     }
     std::string out;
     out.reserve(digits.size() + digits.size() / 3);
     const std::size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
-    out.append(digits, 0, lead);
+    out.append(digits.substr(0, lead));
     for (std::size_t at = lead; at < digits.size(); at += 3) {
         out.push_back(',');
-        out.append(digits, at, 3);
+        out.append(digits.substr(at, 3));
     }
-    digits = std::move(out);
-}
-
-std::string GroupedThousands(std::string digits) {
-    GroupThousands(digits);
-    return digits;
+    return out;
 }
 
 namespace {

@@ -41,7 +41,7 @@ Pos FindLastBefore(std::string_view text, std::string_view probe, Pos position);
 
 // Inserts "," before every third character counted from the right, never at the front.
 void GroupThousands(std::string& digits);
-std::string GroupedThousands(std::string digits);
+std::string GroupedThousands(std::string_view digits);
 
 // Every letter of `text` upper-cased as Windows-1252 does it (ASCII, the accented letters and the
 // three Latin pairs of 0x8A to 0x9F); other bytes unchanged.

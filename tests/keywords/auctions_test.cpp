@@ -371,7 +371,7 @@ public:
     void AuctionRowsReady(const CAuctionsListData& list) override {
         std::lock_guard lock(mutex_);
         ++calls;
-        rows = Texts(list.Rows());
+        rows = Texts(*list.Rows());
     }
     std::mutex mutex_;
     int calls = 0;
@@ -423,7 +423,7 @@ TEST(CAuctionThread, CountsBothSitesFromTheirIndexesAndReportsOnce) {
                                                       {"Ink", "40", "2.00%"}}));
     EXPECT_EQ(ukObserver.calls, 1);
     EXPECT_EQ(ukObserver.rows, (std::vector<RowText>{{"Stamps", "5", "100.00%"}}));
-    const std::vector<AuctionRow> rows = services.AuctionsList(SiteId::USA).Rows();
+    const std::vector<AuctionRow> rows = *services.AuctionsList(SiteId::USA).Rows();
     EXPECT_EQ(rows[0].record.rowIndex, 3); // inserted last, sorted first
     EXPECT_EQ(services.AuctionsList(SiteId::USA).sortColumn(), 1);
     EXPECT_EQ(services.AuctionsList(SiteId::USA).sortDirection(), 0);
@@ -437,7 +437,7 @@ TEST(CAuctionThread, CountsBothSitesFromTheirIndexesAndReportsOnce) {
     again.Start();
     again.Wait();
     EXPECT_EQ(usaObserver.calls, 2);
-    EXPECT_EQ(Texts(services.AuctionsList(SiteId::USA).Rows()), usaObserver.rows);
+    EXPECT_EQ(Texts(*services.AuctionsList(SiteId::USA).Rows()), usaObserver.rows);
     services.AuctionsList(SiteId::USA).SetObserver(nullptr);
     services.AuctionsList(SiteId::UK).SetObserver(nullptr);
 }

@@ -1,12 +1,94 @@
 #include "keywords/gui/auctions_list.h"
 
+#include "base/gui/display_text.h"
 #include "base/gui/gui_thread.h"
+
+#include <utility>
 
 namespace bidmoor {
 
+namespace {
+
+const std::string kNoText;
+
+const std::vector<ReportColumn> kAuctionColumns = {
+    {"Auction", 390}, {"Count", 190}, {"% Of Total Items", 200}};
+
+const std::string& ColumnOf(const AuctionRow& row, int column) {
+    switch (column) {
+    case 0:
+        return row.name;
+    case 1:
+        return row.count;
+    case 2:
+        return row.percentage;
+    default:
+        return kNoText;
+    }
+}
+
+SharedAuctionRows Shared(std::vector<AuctionRow> rows) {
+    return std::make_shared<const std::vector<AuctionRow>>(std::move(rows));
+}
+
+} // namespace
+
+CAuctionsModel::CAuctionsModel(QObject* parent) : QAbstractTableModel(parent), rows_(Shared({})) {}
+
+int CAuctionsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_->size());
+}
+
+int CAuctionsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(kAuctionColumns.size());
+}
+
+const AuctionRow* CAuctionsModel::RowAt(int row) const {
+    if (row < 0 || row >= static_cast<int>(rows_->size())) {
+        return nullptr;
+    }
+    return &(*rows_)[static_cast<std::size_t>(row)];
+}
+
+QVariant CAuctionsModel::data(const QModelIndex& index, int role) const {
+    const AuctionRow* row = index.isValid() ? RowAt(index.row()) : nullptr;
+    if (row == nullptr) {
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return ToDisplay(ColumnOf(*row, index.column()));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    default:
+        return {};
+    }
+}
+
+QVariant CAuctionsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 ||
+        section >= static_cast<int>(kAuctionColumns.size())) {
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        return QString::fromLatin1(kAuctionColumns[static_cast<std::size_t>(section)].header);
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    }
+    return {};
+}
+
+SharedAuctionRows CAuctionsModel::Show(SharedAuctionRows rows) {
+    beginResetModel();
+    rows.swap(rows_);
+    endResetModel();
+    return rows;
+}
+
 CAuctionsListCtrl::CAuctionsListCtrl(SiteId site, QWidget* parent)
-    : CReportListCtrl({{"Auction", 390}, {"Count", 190}, {"% Of Total Items", 200}}, parent),
-      site_(site) {}
+    : CReportListCtrl(new CAuctionsModel, kAuctionColumns, parent), site_(site),
+      shown_(static_cast<CAuctionsModel*>(model())) {}
 
 CAuctionsListCtrl::~CAuctionsListCtrl() {
     Attach(nullptr);
@@ -23,56 +105,60 @@ void CAuctionsListCtrl::Attach(CAuctionsListData* data) {
 }
 
 void CAuctionsListCtrl::AuctionRowsReady(const CAuctionsListData& data) {
+    SharedAuctionRows previous;
     RunOnGuiThread(
-        [this, &data] {
+        [this, &data, &previous] {
             sortColumn_ = data.sortColumn();
             sortDirection_ = data.sortDirection();
-            rows_ = data.Rows();
-            ShowRows();
+            previous = ShowRows(data.Rows());
         },
         this);
+    // `previous` is released here, on the counter's thread.
 }
 
 void CAuctionsListCtrl::SetAuctionRows(std::vector<AuctionRow> rows) {
-    rows_ = std::move(rows);
-    ShowRows();
+    ShowRows(Shared(std::move(rows)));
 }
 
 void CAuctionsListCtrl::DeleteAllRows() {
-    rows_.clear();
-    ShowRows();
+    SharedAuctionRows previous = ShowRows(Shared({}));
+    if (data_ != nullptr) {
+        data_->Retire(std::move(previous));
+    }
 }
 
 void CAuctionsListCtrl::SortRows(int column, int direction) {
-    SortAuctionRows(rows_, column, direction);
+    std::vector<AuctionRow> rows = *shown_->Rows();
+    SortAuctionRows(rows, column, direction);
     sortColumn_ = column;
     sortDirection_ = direction;
-    ShowRows();
+    ShowRows(Shared(std::move(rows)));
 }
 
 const AuctionRow* CAuctionsListCtrl::RowAt(int row) const {
-    if (row < 0 || row >= static_cast<int>(rows_.size())) {
-        return nullptr;
-    }
-    return &rows_[static_cast<std::size_t>(row)];
+    return shown_->RowAt(row);
+}
+
+const std::string& CAuctionsListCtrl::Text(int row, int column) const {
+    const AuctionRow* shown = RowAt(row);
+    return shown == nullptr ? kNoText : ColumnOf(*shown, column);
 }
 
 ExportResult CAuctionsListCtrl::ExportAuctions(const std::string& path) const {
     std::vector<AuctionExportRow> rows;
-    rows.reserve(rows_.size());
-    for (const AuctionRow& row : rows_) {
+    rows.reserve(shown_->Rows()->size());
+    for (const AuctionRow& row : *shown_->Rows()) {
         rows.push_back({row.count, row.name, row.record.address, row.percentage});
     }
     return bidmoor::ExportAuctions(path, site_, rows);
 }
 
-void CAuctionsListCtrl::ShowRows() {
-    std::vector<CReportListModel::Row> rows;
-    rows.reserve(rows_.size());
-    for (const AuctionRow& row : rows_) {
-        rows.push_back({row.name, row.count, row.percentage});
-    }
-    SetRows(std::move(rows));
+SharedAuctionRows CAuctionsListCtrl::ShowRows(SharedAuctionRows rows) {
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    SharedAuctionRows previous = shown_->Show(std::move(rows));
+    setUpdatesEnabled(updates);
+    return previous;
 }
 
 std::unique_ptr<QMenu> CAuctionsListCtrl::BuildContextMenu(int row) {

@@ -7,6 +7,9 @@
 #include "web/list_export.h"
 #include "web/marketplace_site.h"
 
+#include <QAbstractTableModel>
+
+#include <string>
 #include <vector>
 
 namespace bidmoor {
@@ -16,6 +19,27 @@ inline constexpr int kCurrentViewCommand = 32791;
 inline constexpr int kNewTodayCommand = 32792;
 inline constexpr int kEndingTodayCommand = 32793;
 inline constexpr int kGoingGoingGoneCommand = 32794;
+
+// The rows the list shows, shared with the count that made them.
+class CAuctionsModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit CAuctionsModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Shows `rows` in one reset; returns the rows shown before, for the caller to release.
+    SharedAuctionRows Show(SharedAuctionRows rows);
+    const SharedAuctionRows& Rows() const { return rows_; }
+    // The row at a position, or null.
+    const AuctionRow* RowAt(int row) const;
+
+private:
+    SharedAuctionRows rows_;
+};
 
 class CAuctionsListCtrl final : public CReportListCtrl, public AuctionsListObserver {
     Q_OBJECT
@@ -28,13 +52,15 @@ public:
 
     // Observes `data` (null: none), so that every finished count is shown here.
     void Attach(CAuctionsListData* data);
-    // From the counter's thread: runs on the GUI thread and waits, then shows a copy of the rows
-    // in their order.
+    // From the counter's thread: runs on the GUI thread and waits, and shows the data's rows in
+    // their order without copying them; the rows shown before are released on the counter's
+    // thread.
     void AuctionRowsReady(const CAuctionsListData& data) override;
 
     // Shows `rows` in the given order (GUI thread).
     void SetAuctionRows(std::vector<AuctionRow> rows);
-    // Releases every row with its record. The attached data is the counter's and is left alone.
+    // Lets go of every row with its record; with attached data they are released by its next
+    // count, off the GUI thread. The attached data's own rows are left alone.
     void DeleteAllRows();
     void Clear() override { DeleteAllRows(); }
 
@@ -46,6 +72,7 @@ public:
 
     // The row's data, or null.
     const AuctionRow* RowAt(int row) const;
+    const std::string& Text(int row, int column) const override;
 
     // Writes the rows in their current order in the form the path's extension selects, with the
     // site's title. The caller tells the user the outcome.
@@ -56,11 +83,12 @@ protected:
     void RowDoubleClicked(int row) override;
 
 private:
-    void ShowRows();
+    // Shows `rows`; returns the rows shown before.
+    SharedAuctionRows ShowRows(SharedAuctionRows rows);
 
     SiteId site_;
+    CAuctionsModel* shown_;
     CAuctionsListData* data_ = nullptr;
-    std::vector<AuctionRow> rows_;
     int sortColumn_ = 0;
     int sortDirection_ = 1;
 };
