@@ -4,9 +4,11 @@
 
 #include "keywords/auction_thread.h"
 #include "keywords/listings_index.h"
+#include "web/text.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -62,6 +64,7 @@ void BM_CountAuctions(benchmark::State& state) {
     const bidmoor::ListingsOverview overview = bidmoor::BuildListingsOverview(page);
     std::size_t rows = 0;
     for (auto _ : state) {
+        // What a count does: the rows, then their sort by count, largest first.
         bidmoor::AuctionCount count = bidmoor::CountAuctions(page, overview.keys, kHost, kSuffix);
         bidmoor::SortAuctionCount(count, 0);
         rows = count.rows.size();
@@ -69,6 +72,25 @@ void BM_CountAuctions(benchmark::State& state) {
     }
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["page_bytes"] = static_cast<double>(page.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+
+// The machine's scan rate over the same page: memmem, and our Find, of a text it does not hold.
+void BM_MemmemOverviewPage(benchmark::State& state) {
+    const std::string& page = Page();
+    constexpr char kAbsent[] = "#absent#";
+    for (auto _ : state) {
+        const void* at = memmem(page.data(), page.size(), kAbsent, sizeof kAbsent - 1);
+        benchmark::DoNotOptimize(at);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+
+void BM_FindOverviewPage(benchmark::State& state) {
+    const std::string& page = Page();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bidmoor::Find(page, "#absent#"));
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 
@@ -147,6 +169,8 @@ void BM_CountDistinctCategories(benchmark::State& state) {
 
 BENCHMARK(BM_BuildListingsOverview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountAuctions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemmemOverviewPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindOverviewPage)->Unit(benchmark::kMillisecond);
 // Page sizes in KB.
 BENCHMARK(BM_OverviewOfMarkers)->RangeMultiplier(2)->Range(64, 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewOfMarkerLines)

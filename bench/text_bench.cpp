@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -29,6 +30,31 @@ void BM_CleanText1MB(benchmark::State& state) {
                             static_cast<int64_t>(page.size()));
 }
 BENCHMARK(BM_CleanText1MB)->Unit(benchmark::kMillisecond);
+
+// The machine's scan rate over the same bytes: memmem of a text they do not hold, and the copy
+// that every CleanText iteration above includes.
+void BM_MemmemPage1MB(benchmark::State& state) {
+    const std::string page = MegabyteOfPage();
+    constexpr char kAbsent[] = "#absent#";
+    for (auto _ : state) {
+        const void* at = memmem(page.data(), page.size(), kAbsent, sizeof kAbsent - 1);
+        benchmark::DoNotOptimize(at);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_MemmemPage1MB)->Unit(benchmark::kMillisecond);
+
+void BM_CopyPage1MB(benchmark::State& state) {
+    const std::string page = MegabyteOfPage();
+    for (auto _ : state) {
+        std::string text = page;
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_CopyPage1MB)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,8 +4,11 @@
 #include "web/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 
@@ -33,8 +36,9 @@ public:
         if (position > scanned_) {
             const std::string_view fresh = page_.substr(
                 static_cast<std::size_t>(scanned_), static_cast<std::size_t>(position - scanned_));
-            if (const auto at = fresh.rfind(kTagOpen.front()); at != std::string_view::npos) {
-                lastTagOpen_ = scanned_ + static_cast<Pos>(at);
+            if (const void* at = memrchr(fresh.data(), kTagOpen.front(), fresh.size())) {
+                lastTagOpen_ =
+                    scanned_ + static_cast<Pos>(static_cast<const char*>(at) - fresh.data());
             }
             scanned_ = position;
         }
@@ -100,6 +104,19 @@ long long WholeNumberOfColumn(std::string_view text) {
     return value;
 }
 
+// Both numbers of a count text in one reading.
+RowCount ReadCount(std::string_view text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+        ++digits;
+    }
+    const long long added = LeadingWholeNumber(text.substr(0, digits));
+    if (digits == text.size() || text[digits] != ',') {
+        return {added, added}; // no "," among the leading digits: both read the same
+    }
+    return {added, WholeNumberOfColumn(text)};
+}
+
 void ScanSection(std::string_view page, Pos begin, Pos end,
                  const std::shared_ptr<const std::string>& key, std::string_view listingsHost,
                  std::string_view domainSuffix, CountProgress& progress,
@@ -138,7 +155,7 @@ void ScanSection(std::string_view page, Pos begin, Pos end,
         row.count = GroupedThousands(countText);
         row.record.categoryKey = key;
         row.record.address = address;
-        counts.push_back({LeadingWholeNumber(countText), WholeNumberOfColumn(countText)});
+        counts.push_back(ReadCount(countText));
         q = v;
     }
     progress.reached = std::max(progress.reached, search.reached());
@@ -174,12 +191,45 @@ long long LeadingWholeNumber(std::string_view text) {
 
 std::string PercentageText(long long count, double total) {
     const double share = total > 0 ? static_cast<double>(count) / total * 100.0 : 0.0;
-    // What "%.2f%%" writes: to_chars with a precision rounds as printf does.
+    // What "%.2f%%" writes: the exact value of `share` times 100, rounded half to even, as
+    // hundredths. With share = mantissa x 2^exponent that is exact in 64 bits while share is
+    // below 2^52, far above any share of a total that holds the count.
+    const auto bits = std::bit_cast<std::uint64_t>(share); // never negative
+    const auto biased = static_cast<int>(bits >> 52);
+    const std::uint64_t low = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t mantissa = biased == 0 ? low : low | (std::uint64_t{1} << 52);
+    const int exponent = (biased == 0 ? 1 : biased) - 1075;
     char text[400];
-    const auto end =
-        std::to_chars(text, text + sizeof text - 1, share, std::chars_format::fixed, 2);
-    *end.ptr = '%';
-    return std::string(text, end.ptr + 1);
+    if (exponent >= 0) {
+        const auto end = std::to_chars(text, text + sizeof text - 1, share,
+                                       std::chars_format::fixed, 2); // rounds as printf does
+        *end.ptr = '%';
+        return std::string(text, end.ptr + 1);
+    }
+    std::uint64_t hundredths = 0;
+    if (exponent > -64) {
+        const std::uint64_t scaled = mantissa * 100; // below 2^60
+        const int shift = -exponent;
+        hundredths = scaled >> shift;
+        const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (hundredths & 1) != 0)) {
+            ++hundredths;
+        }
+    }
+    char* const end = text + sizeof text;
+    char* at = end;
+    *--at = '%';
+    *--at = static_cast<char>('0' + hundredths % 10);
+    hundredths /= 10;
+    *--at = static_cast<char>('0' + hundredths % 10);
+    hundredths /= 10;
+    *--at = '.';
+    do {
+        *--at = static_cast<char>('0' + hundredths % 10);
+        hundredths /= 10;
+    } while (hundredths != 0);
+    return std::string(at, end);
 }
 
 AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>& keys,

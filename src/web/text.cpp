@@ -21,17 +21,59 @@ Pos Find(std::string_view text, std::string_view what, Pos from) {
     if (from < 0 || static_cast<std::size_t>(from) > text.size()) {
         return -1;
     }
-    const std::size_t start = static_cast<std::size_t>(from);
+    const auto start = static_cast<std::size_t>(from);
     if (what.empty()) {
         return from;
     }
     if (what.size() > text.size() - start) {
         return -1;
     }
-    // memmem skips ahead on the probe's first two bytes at once: a probe that starts with a byte
-    // as common as "." or "<" does not stop at every occurrence of that byte.
-    const void* at = memmem(text.data() + start, text.size() - start, what.data(), what.size());
-    return at == nullptr ? -1 : static_cast<Pos>(static_cast<const char*>(at) - text.data());
+    const char* const base = text.data() + start;
+    const std::size_t size = text.size() - start;
+    const std::size_t m = what.size();
+    if (m == 1) {
+        const void* at = std::memchr(base, what.front(), size);
+        return at == nullptr ? -1 : static_cast<Pos>(static_cast<const char*>(at) - text.data());
+    }
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen places at a time whose first and last bytes both match the probe's: a probe that
+    // starts with a byte as common as "." or "<" does not stop at every occurrence of that byte,
+    // and nothing is set up per call, as memmem does, for the many short searches of a page cut.
+    const __m128i first = _mm_set1_epi8(what.front());
+    const __m128i last = _mm_set1_epi8(what.back());
+    const auto candidates = [&](std::size_t at) {
+        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
+        const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + m - 1));
+        return static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
+    };
+    for (; i + m - 1 + 16 <= size; i += 16) {
+        // Two blocks a step while neither has a candidate.
+        while (i + m - 1 + 48 <= size && (candidates(i) | candidates(i + 16)) == 0) {
+            i += 32;
+        }
+        auto mask = candidates(i);
+        while (mask != 0) {
+            const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
+            if (std::memcmp(base + i + bit + 1, what.data() + 1, m - 2) == 0) {
+                return static_cast<Pos>(start + i + bit);
+            }
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i + m <= size; ++i) {
+        const void* at = std::memchr(base + i, what.front(), size - m + 1 - i);
+        if (at == nullptr) {
+            break;
+        }
+        i = static_cast<std::size_t>(static_cast<const char*>(at) - base);
+        if (std::memcmp(base + i + 1, what.data() + 1, m - 1) == 0) {
+            return static_cast<Pos>(start + i);
+        }
+    }
+    return -1;
 }
 
 namespace {
@@ -55,26 +97,39 @@ public:
             Insert(whats[i], i);
         }
         LinkFailures();
+        FindSharedPrefix(whats);
     }
 
     std::vector<Pos> FirstPositions(std::string_view text,
                                     const std::vector<std::string_view>& whats) {
         std::size_t missing = unique_;
         Pos state = 0;
+        const std::string_view shared =
+            shared_ > 0 ? whats[sharedText_].substr(0, shared_) : std::string_view();
         for (std::size_t at = 0; at < text.size() && missing > 0; ++at) {
-            if (state == 0) {
-                at = NextStart(text, at);
-                if (at == text.size()) {
+            if (state == 0 && shared.size() >= 2) {
+                // Every text starts with `shared`: jump to its next occurrence and to its node.
+                const Pos found = Find(text, shared, static_cast<Pos>(at));
+                if (found < 0) {
                     break;
                 }
+                at = static_cast<std::size_t>(found) + shared.size() - 1;
+                state = sharedNode_;
+            } else {
+                if (state == 0) {
+                    at = NextStart(text, at);
+                    if (at == text.size()) {
+                        break;
+                    }
+                }
+                const auto byte = static_cast<unsigned char>(text[at]);
+                Pos next = Child(state, byte);
+                while (next == kNone && state != 0) {
+                    state = nodes_[static_cast<std::size_t>(state)].fail;
+                    next = Child(state, byte);
+                }
+                state = next == kNone ? 0 : next;
             }
-            const auto byte = static_cast<unsigned char>(text[at]);
-            Pos next = Child(state, byte);
-            while (next == kNone && state != 0) {
-                state = nodes_[static_cast<std::size_t>(state)].fail;
-                next = Child(state, byte);
-            }
-            state = next == kNone ? 0 : next;
             // Every node on a reported node's output chain was reported with it.
             for (Pos node = Node(state).what >= 0 ? state : Node(state).output;
                  node > 0 && found_[static_cast<std::size_t>(Node(node).what)] < 0;
@@ -178,6 +233,32 @@ private:
         }
     }
 
+    // The longest start that every text shares, and its node.
+    void FindSharedPrefix(const std::vector<std::string_view>& whats) {
+        bool first = true;
+        for (std::size_t i = 0; i < whats.size(); ++i) {
+            if (whats[i].empty()) {
+                continue;
+            }
+            if (first) {
+                sharedText_ = i;
+                shared_ = whats[i].size();
+                first = false;
+            }
+            const std::string_view start = whats[sharedText_];
+            std::size_t same = 0;
+            while (same < shared_ && same < whats[i].size() && whats[i][same] == start[same]) {
+                ++same;
+            }
+            shared_ = same;
+        }
+        Pos node = 0;
+        for (std::size_t k = 0; k < shared_; ++k) {
+            node = Child(node, static_cast<unsigned char>(whats[sharedText_][k]));
+        }
+        sharedNode_ = node;
+    }
+
     // Shallower nodes first, so that every failure link is known before it is followed.
     void LinkFailures() {
         std::size_t deepest = 0;
@@ -218,8 +299,11 @@ private:
     std::vector<Pos> end_;   // the node of each text
     std::vector<Pos> found_; // by the index of the first text of a node
     std::size_t unique_ = 0;
-    int starts_ = 0;     // bytes that start a searched text
-    int onlyStart_ = -1; // the one such byte, if there is only one
+    std::size_t shared_ = 0;     // bytes at the start of every text
+    std::size_t sharedText_ = 0; // a text that starts with them
+    Pos sharedNode_ = 0;         // the node they lead to
+    int starts_ = 0;             // bytes that start a searched text
+    int onlyStart_ = -1;         // the one such byte, if there is only one
 };
 
 } // namespace
@@ -584,6 +668,9 @@ void CleanText(std::string& text) {
 }
 
 std::string CleanedText(std::string_view text) {
+    if (FirstCleanStart(text) == text.size()) {
+        return std::string(text); // most names hold nothing to replace
+    }
     std::string out;
     AppendCleanedText(out, text);
     return out;
@@ -635,13 +722,15 @@ std::string GroupedThousands(std::string_view digits) {
     if (digits.size() <= 3) {
         return std::string(digits);
     }
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 3);
+    std::string out(digits.size() + (digits.size() - 1) / 3, ',');
+    char* to = out.data();
     const std::size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
-    out.append(digits.substr(0, lead));
+    std::memcpy(to, digits.data(), lead);
+    to += lead;
     for (std::size_t at = lead; at < digits.size(); at += 3) {
-        out.push_back(',');
-        out.append(digits.substr(at, 3));
+        ++to; // the ","
+        std::memcpy(to, digits.data() + at, 3);
+        to += 3;
     }
     return out;
 }

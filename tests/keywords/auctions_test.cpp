@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -364,6 +365,45 @@ TEST(SortAuctionRows, OrdersByCountLargestFirstAndKeepsTies) {
     SortAuctionRows(rows, 0, 0);
     EXPECT_EQ(rows.front().name, "a");
     EXPECT_EQ(rows.back().name, "e");
+}
+
+// A count text the page gives with "," already in it adds its leading digits to the total but
+// shows and sorts by all its digits; the count's own numbers must sort as the texts do.
+TEST(SortAuctionCount, SortsAsTheCountTextsDo) {
+    const std::string page = Top(kUsaHost, "/Art", "Art", "950") +
+                             Sub(kUsaHost, "/Art/Prints", "Prints", "1,200") +
+                             Sub(kUsaHost, "/Art/Oils", "Oils", "950") +
+                             Sub(kUsaHost, "/Art/Inks", "Inks", "12a") + More(kUsaHost);
+    AuctionCount count = CountUsa(page);
+    ASSERT_EQ(count.rows.size(), 4u);
+    EXPECT_EQ(count.total, 950 + 1 + 950 + 12);
+    EXPECT_EQ(count.counts, (std::vector<long long>{950, 1200, 950, 12}));
+    EXPECT_EQ(count.rows[1].percentage, "62.73%"); // 1200 of 1913
+
+    std::vector<AuctionRow> byText = count.rows;
+    SortAuctionRows(byText, 1, 0);
+    SortAuctionCount(count, 0);
+    std::vector<std::string> names;
+    for (const AuctionRow& row : count.rows) {
+        names.push_back(row.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Prints", "Art", "Oils", "Inks"}));
+    EXPECT_EQ(count.counts, (std::vector<long long>{1200, 950, 950, 12}));
+    EXPECT_EQ(Texts(count.rows), Texts(byText));
+}
+
+TEST(PercentageText, WritesTwoDecimalsAsPrintfRoundsThem) {
+    const struct {
+        long long count;
+        double total;
+    } cases[] = {{1, 8}, {1, 3}, {2, 3},        {1, 800}, {1, 1600},      {5, 11593},
+                 {0, 7}, {7, 7}, {1234, 10000}, {1, 1e9}, {LLONG_MAX, 1}, {3, 0}};
+    for (const auto& c : cases) {
+        const double share = c.total > 0 ? static_cast<double>(c.count) / c.total * 100.0 : 0.0;
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%.2f%%", share);
+        EXPECT_EQ(PercentageText(c.count, c.total), expected) << c.count << " / " << c.total;
+    }
 }
 
 class RecordingObserver : public AuctionsListObserver {
