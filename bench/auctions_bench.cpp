@@ -64,9 +64,11 @@ void BM_CountAuctions(benchmark::State& state) {
     const bidmoor::ListingsOverview overview = bidmoor::BuildListingsOverview(page);
     std::size_t rows = 0;
     for (auto _ : state) {
-        // What a count does: the rows, then their sort by count, largest first.
-        bidmoor::AuctionCount count = bidmoor::CountAuctions(page, overview.keys, kHost, kSuffix);
-        bidmoor::SortAuctionCount(count, 0);
+        // What the counter does: the rows sorted by count, largest first, with the link starts
+        // its listings index has found.
+        bidmoor::AuctionCount count =
+            bidmoor::CountAuctions(page, overview.keys, overview.linkStarts, kHost, kSuffix,
+                                   bidmoor::AuctionOrder::LargestCountFirst);
         rows = count.rows.size();
         benchmark::DoNotOptimize(count);
     }

@@ -4,6 +4,7 @@
 #include "web/text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <climits>
@@ -117,10 +118,17 @@ RowCount ReadCount(std::string_view text) {
     return {added, WholeNumberOfColumn(text)};
 }
 
-void ScanSection(std::string_view page, Pos begin, Pos end,
-                 const std::shared_ptr<const std::string>& key, std::string_view listingsHost,
+// Where a row's texts stand in the page; its strings are made once, in the row's final place.
+struct RowCut {
+    std::string_view name; // before cleaning
+    std::string_view count;
+    std::string_view address;
+    RowCount numbers;
+};
+
+void ScanSection(std::string_view page, Pos begin, Pos end, std::string_view listingsHost,
                  std::string_view domainSuffix, CountProgress& progress,
-                 std::vector<AuctionRow>& rows, std::vector<RowCount>& counts) {
+                 std::vector<RowCut>& rows) {
     SectionSearch search(page, end);
     Pos q = search.Find(listingsHost, begin);
     while (q >= 0) {
@@ -150,12 +158,7 @@ void ScanSection(std::string_view page, Pos begin, Pos end,
             break;
         }
         const std::string_view countText = SubstringView(page, u + 3, v);
-        AuctionRow& row = rows.emplace_back();
-        row.name = CleanedText(SubstringView(page, e + 1, t));
-        row.count = GroupedThousands(countText);
-        row.record.categoryKey = key;
-        row.record.address = address;
-        counts.push_back(ReadCount(countText));
+        rows.push_back({SubstringView(page, e + 1, t), countText, address, ReadCount(countText)});
         q = v;
     }
     progress.reached = std::max(progress.reached, search.reached());
@@ -232,8 +235,63 @@ std::string PercentageText(long long count, double total) {
     return std::string(at, end);
 }
 
+namespace {
+
+// Moves the rows into the order of `order` (indexes into `rows`).
+void Reorder(std::vector<AuctionRow>& rows, const std::vector<std::size_t>& order) {
+    std::vector<AuctionRow> sorted;
+    sorted.reserve(rows.size());
+    for (const std::size_t i : order) {
+        sorted.push_back(std::move(rows[i]));
+    }
+    rows = std::move(sorted);
+}
+
+// Row indexes ordered by `numbers`, largest first for direction 0; equal numbers keep their order.
+std::vector<std::size_t> NumberOrder(const std::vector<long long>& numbers, int direction) {
+    // A byte at a time from the lowest (a stable radix sort), as many bytes as the largest key
+    // has: no comparison whose outcome the processor must guess.
+    long long most = 0;
+    for (const long long n : numbers) {
+        most = std::max(most, n);
+    }
+    const auto keyOf = [&numbers, direction, most](std::size_t i) {
+        const long long n = std::max(numbers[i], 0LL);
+        return static_cast<std::uint64_t>(direction == 0 ? most - n : n);
+    };
+    std::vector<std::size_t> order(numbers.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::vector<std::size_t> next(order.size());
+    for (int shift = 0; shift < 64 && (static_cast<std::uint64_t>(most) >> shift) != 0;
+         shift += 8) {
+        std::array<std::size_t, 257> starts{};
+        for (const std::size_t i : order) {
+            ++starts[((keyOf(i) >> shift) & 0xFF) + 1];
+        }
+        for (std::size_t b = 1; b < starts.size(); ++b) {
+            starts[b] += starts[b - 1];
+        }
+        for (const std::size_t i : order) {
+            next[starts[(keyOf(i) >> shift) & 0xFF]++] = i;
+        }
+        order.swap(next);
+    }
+    return order;
+}
+
+} // namespace
+
 AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>& keys,
                            std::string_view listingsHost, std::string_view domainSuffix) {
+    return CountAuctions(page, keys, CategoryLinkStarts(page), listingsHost, domainSuffix,
+                         AuctionOrder::Key);
+}
+
+AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>& keys,
+                           const std::vector<Pos>& linkStarts, std::string_view listingsHost,
+                           std::string_view domainSuffix, AuctionOrder order) {
     // The first of equal keys stands for them all; an empty key would "occur" at the top of
     // every page.
     std::vector<std::size_t> counted;
@@ -262,9 +320,7 @@ AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>
                      [](const Section& a, const Section& b) { return a.begin < b.begin; });
 
     // Rows in page order; handed out in key order below.
-    std::vector<AuctionRow> found;
-    std::vector<RowCount> counts;
-    const std::vector<Pos> linkStarts = CategoryLinkStarts(page);
+    std::vector<RowCut> found;
     CountProgress progress(page);
     for (Section& section : sections) {
         if (section.begin < progress.reached) {
@@ -272,56 +328,54 @@ AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>
         }
         const Pos end = CategorySectionEnd(linkStarts, section.begin, page.size());
         section.firstRow = found.size();
-        ScanSection(page, section.begin, end,
-                    std::make_shared<const std::string>(keys[section.key]), listingsHost,
-                    domainSuffix, progress, found, counts);
+        ScanSection(page, section.begin, end, listingsHost, domainSuffix, progress, found);
         section.rows = found.size() - section.firstRow;
     }
     std::stable_sort(sections.begin(), sections.end(),
                      [](const Section& a, const Section& b) { return a.key < b.key; });
 
+    // The rows in key order, each numbered by its place there; then, if asked, by count.
     AuctionCount count;
-    count.rows.reserve(found.size());
-    count.counts.reserve(found.size());
+    std::vector<std::size_t> keyOrder; // into `found`
+    keyOrder.reserve(found.size());
+    std::vector<std::shared_ptr<const std::string>> keyOf; // by place in key order
+    keyOf.reserve(found.size());
+    std::vector<long long> shown;
+    shown.reserve(found.size());
     for (const Section& section : sections) {
+        if (section.rows == 0) {
+            continue;
+        }
+        const auto key = std::make_shared<const std::string>(keys[section.key]);
         for (std::size_t i = section.firstRow; i < section.firstRow + section.rows; ++i) {
-            count.total += static_cast<double>(counts[i].added);
-            found[i].record.rowIndex = static_cast<long>(count.rows.size());
-            count.rows.push_back(std::move(found[i]));
-            count.counts.push_back(counts[i].shown);
+            count.total += static_cast<double>(found[i].numbers.added);
+            keyOrder.push_back(i);
+            keyOf.push_back(key);
+            shown.push_back(found[i].numbers.shown);
         }
     }
-    for (std::size_t i = 0; i < count.rows.size(); ++i) {
-        count.rows[i].percentage = PercentageText(count.counts[i], count.total);
+    std::vector<std::size_t> places(keyOrder.size()); // places in key order, as listed
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        places[i] = i;
+    }
+    if (order == AuctionOrder::LargestCountFirst) {
+        places = NumberOrder(shown, 0);
+    }
+    count.rows.reserve(places.size());
+    count.counts.reserve(places.size());
+    for (const std::size_t place : places) {
+        const RowCut& cut = found[keyOrder[place]];
+        AuctionRow& row = count.rows.emplace_back();
+        row.name = CleanedText(cut.name);
+        row.count = GroupedThousands(cut.count);
+        row.percentage = PercentageText(shown[place], count.total);
+        row.record.categoryKey = std::move(keyOf[place]);
+        row.record.rowIndex = static_cast<long>(place);
+        row.record.address = cut.address;
+        count.counts.push_back(shown[place]);
     }
     return count;
 }
-
-namespace {
-
-// Moves the rows into the order of `order` (indexes into `rows`).
-void Reorder(std::vector<AuctionRow>& rows, const std::vector<std::size_t>& order) {
-    std::vector<AuctionRow> sorted;
-    sorted.reserve(rows.size());
-    for (const std::size_t i : order) {
-        sorted.push_back(std::move(rows[i]));
-    }
-    rows = std::move(sorted);
-}
-
-// Row indexes ordered by `numbers`, largest first for direction 0; equal numbers keep their order.
-std::vector<std::size_t> NumberOrder(const std::vector<long long>& numbers, int direction) {
-    std::vector<std::size_t> order(numbers.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
-    std::stable_sort(order.begin(), order.end(), [&numbers, direction](auto a, auto b) {
-        return direction == 0 ? numbers[a] > numbers[b] : numbers[a] < numbers[b];
-    });
-    return order;
-}
-
-} // namespace
 
 void SortAuctionCount(AuctionCount& count, int direction) {
     const std::vector<std::size_t> order = NumberOrder(count.counts, direction);
@@ -465,10 +519,16 @@ void CAuctionThread::Run() {
         list_->ReleaseRetired(); // what the list and its view let go of, released here
     }
     const CMarketplaceSite& site = services_.Site(site_);
+    const std::vector<std::string>& keys = index.categoryKeys();
+    // The index found where its categories' links begin when it was built.
+    const std::vector<Pos> found = index.categoryLinkStarts().size() == keys.size()
+                                       ? std::vector<Pos>()
+                                       : CategoryLinkStarts(page);
+    const std::vector<Pos>& linkStarts = found.empty() ? index.categoryLinkStarts() : found;
     AuctionCount count =
-        CountAuctions(page, index.categoryKeys(), site.listingsHost(), site.domainSuffix());
+        CountAuctions(page, keys, linkStarts, site.listingsHost(), site.domainSuffix(),
+                      list_ != nullptr ? AuctionOrder::LargestCountFirst : AuctionOrder::Key);
     if (list_ != nullptr) {
-        SortAuctionCount(count, 0);
         list_->SetSortedRows(std::move(count.rows), 1, 0);
     }
     const double most = static_cast<double>(LLONG_MAX);

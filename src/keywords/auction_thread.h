@@ -5,6 +5,7 @@
 #include "base/main_window_services.h"
 #include "base/worker_thread.h"
 #include "web/marketplace_site.h"
+#include "web/text.h"
 
 #include <memory>
 #include <mutex>
@@ -52,6 +53,17 @@ std::string PercentageText(long long count, double total);
 // number of keys.
 AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>& keys,
                            std::string_view listingsHost, std::string_view domainSuffix);
+
+enum class AuctionOrder {
+    Key,               // as above
+    LargestCountFirst, // then sorted as SortAuctionCount(count, 0) sorts them
+};
+
+// The same with the page's category link starts (CategoryLinkStarts) already known, in the
+// order asked for; the row indexes are those of key order either way.
+AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>& keys,
+                           const std::vector<Pos>& linkStarts, std::string_view listingsHost,
+                           std::string_view domainSuffix, AuctionOrder order);
 
 // Column 1 compares as whole numbers with "," removed, other columns as bytes. Direction 0:
 // numbers largest first, texts ascending; 1 reverses both. Equal rows keep their order.
