@@ -8,6 +8,7 @@
 #include "web/text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -98,7 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const long long number = bidmoor::LeadingWholeNumber(text);
     Check(number >= 0, "a whole number");
-    Check(bidmoor::PercentageText(number, static_cast<double>(positions[1])).ends_with("%"),
-          "a percentage");
+    const double total = static_cast<double>(positions[1]);
+    const double share = total > 0 ? static_cast<double>(number) / total * 100.0 : 0.0;
+    char printed[400];
+    std::snprintf(printed, sizeof printed, "%.2f%%", share);
+    Check(bidmoor::PercentageText(number, total) == printed, "a percentage as printf writes it");
     return 0;
 }

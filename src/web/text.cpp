@@ -308,8 +308,80 @@ private:
 
 } // namespace
 
+namespace {
+
+// The bytes at the start of every non-empty text.
+std::string_view SharedStart(const std::vector<std::string_view>& whats) {
+    std::string_view shared;
+    bool first = true;
+    for (const std::string_view what : whats) {
+        if (what.empty()) {
+            continue;
+        }
+        if (first) {
+            shared = what;
+            first = false;
+        }
+        std::size_t same = 0;
+        while (same < shared.size() && same < what.size() && what[same] == shared[same]) {
+            ++same;
+        }
+        shared = shared.substr(0, same);
+    }
+    return shared;
+}
+
+// FindFirstOfEach where every text starts with `shared` and few texts share the byte after it:
+// each occurrence of `shared` is a place where texts may start, and the byte after it names the
+// few to compare there. Empty when the texts do not suit.
+std::vector<Pos> FirstAfterSharedStart(std::string_view text,
+                                       const std::vector<std::string_view>& whats,
+                                       std::string_view shared) {
+    constexpr std::size_t kFewTexts = 8;
+    std::array<std::vector<std::size_t>, 257> byNext; // 256: the texts that are `shared` alone
+    std::vector<Pos> first(whats.size(), -1);
+    std::size_t missing = 0;
+    for (std::size_t i = 0; i < whats.size(); ++i) {
+        if (whats[i].empty()) {
+            first[i] = 0;
+            continue;
+        }
+        auto& group = byNext[whats[i].size() == shared.size()
+                                 ? 256
+                                 : static_cast<unsigned char>(whats[i][shared.size()])];
+        if (group.size() == kFewTexts) {
+            return {};
+        }
+        group.push_back(i);
+        ++missing;
+    }
+    for (Pos at = Find(text, shared); at >= 0 && missing > 0; at = Find(text, shared, at + 1)) {
+        const std::string_view rest = text.substr(static_cast<std::size_t>(at) + shared.size());
+        const auto check = [&](const std::vector<std::size_t>& group) {
+            for (const std::size_t i : group) {
+                if (first[i] < 0 && rest.starts_with(whats[i].substr(shared.size()))) {
+                    first[i] = at;
+                    --missing;
+                }
+            }
+        };
+        check(byNext[256]);
+        if (!rest.empty()) {
+            check(byNext[static_cast<unsigned char>(rest.front())]);
+        }
+    }
+    return first;
+}
+
+} // namespace
+
 std::vector<Pos> FindFirstOfEach(std::string_view text,
                                  const std::vector<std::string_view>& whats) {
+    if (const std::string_view shared = SharedStart(whats); shared.size() >= 4) {
+        if (std::vector<Pos> first = FirstAfterSharedStart(text, whats, shared); !first.empty()) {
+            return first;
+        }
+    }
     return SearchAutomaton(whats).FirstPositions(text, whats);
 }
 
@@ -475,11 +547,9 @@ constexpr std::array<CleanStep, 12> kCleanSteps{{
 // comparison tells whether a step's text stands at a position. The multiplier spreads the eleven
 // texts over distinct slots.
 constexpr std::uint32_t CleanSlotKey(std::uint64_t word) {
-    std::uint32_t key = static_cast<std::uint32_t>(word >> 8) & 0xFFFFu;
-    if (((word >> 8) & 0xFFu) == '#') {
-        key ^= static_cast<std::uint32_t>((word >> 24) & 0xFFu) << 16;
-    }
-    return key;
+    const std::uint32_t key = static_cast<std::uint32_t>(word >> 8) & 0xFFFFu;
+    const std::uint32_t afterHash = ((word >> 8) & 0xFFu) == '#' ? 0xFFu : 0u; // without a branch
+    return key ^ ((static_cast<std::uint32_t>(word >> 24) & afterHash) << 16);
 }
 
 constexpr unsigned CleanSlot(std::uint64_t word) {

@@ -10,6 +10,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -328,6 +330,45 @@ private slots:
         f.list.DeleteAllRows();
         data.RowsReady();
         QCOMPARE(f.list.RowCount(), 0);
+    }
+
+    // The view shows the count's own rows; what a refresh lets go of on the GUI thread is freed
+    // by the next count on its thread, and what a count replaces, on the counter's thread.
+    void rowsAreSharedAndReleasedOffTheGuiThread() {
+        Fixture f(SiteId::UK);
+        CAuctionsListData data(SiteId::UK);
+        f.list.Attach(&data);
+        // Runs `work` on a thread of its own while the GUI thread serves its calls.
+        const auto onCounterThread = [](const std::function<void()>& work) {
+            std::atomic<bool> done{false};
+            std::thread counter([&] {
+                work();
+                done = true;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(done.load(), 20000);
+            counter.join();
+        };
+        data.SetRows(GoldenRowsReversed());
+        std::weak_ptr<const std::vector<AuctionRow>> first = data.Rows();
+        onCounterThread([&] { data.RowsReady(); });
+        QCOMPARE(f.list.RowAt(0), &first.lock()->front()); // shown, not copied
+
+        // A second count replaces them: the view's last hold goes on the counter's thread.
+        onCounterThread([&] {
+            data.SetRows(GoldenRowsReversed());
+            data.RowsReady();
+        });
+        QVERIFY(first.expired());
+
+        // A refresh empties both on the GUI thread; nothing is freed until a count releases it.
+        std::weak_ptr<const std::vector<AuctionRow>> second = data.Rows();
+        f.list.DeleteAllRows();
+        data.DeleteAllRows();
+        QCOMPARE(f.list.RowCount(), 0);
+        QCOMPARE(data.RowCount(), 0u);
+        QVERIFY(!second.expired());
+        onCounterThread([&] { data.ReleaseRetired(); });
+        QVERIFY(second.expired());
     }
 };
 
