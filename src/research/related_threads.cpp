@@ -43,7 +43,9 @@ void CLoadEachPageOfRelatedKeywordsTitlesThread::Run() {
         FetchOptions options;
         options.readBufferSize = kRelatedReadBuffer;
         options.stop = [this] { return !KeepGoing(); };
-        text = PageFetch(*connection, pageUrl_, options).text;
+        FetchResult fetched = PageFetch(*connection, pageUrl_, options);
+        // A page broken off midway gives no rows: its last listing may be cut anywhere.
+        text = fetched.failed ? std::string() : std::move(fetched.text);
     }
     if (!text.empty() && text != kAborted) {
         RelatedPageHooks hooks;
@@ -127,7 +129,9 @@ void CLoadRelatedKeywordsTitlesThread::Run() {
     options.readBufferSize = kRelatedReadBuffer;
     options.stop = [this] { return !owner_->IsRunning(); };
     options.copyToFile = probeCopyFile_;
-    std::string probe = PageFetch(connection, RelatedProbeUrl(site_, keyword_), options).text;
+    FetchResult fetched = PageFetch(connection, RelatedProbeUrl(site_, keyword_), options);
+    // A probe page broken off midway counts as empty, as one that never came.
+    const std::string probe = fetched.failed ? std::string() : std::move(fetched.text);
 
     if (probe == kAborted) {
         ending_.store(Ending::Stopped);
