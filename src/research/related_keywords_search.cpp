@@ -207,10 +207,10 @@ void RelatedKeywordsSearch::StartStatistics(std::uint64_t search) {
             return;
         }
         auto statistics = std::make_unique<CRelatedKeywordsStatisticsThread>();
-        statistics->SetRows([this] {
+        statistics->SetSharedRows([this] {
             // Taken under the insertion lock: the rows as they stand once the pages are over.
             const std::lock_guard insert(insertLock_);
-            return titles_.Listings();
+            return titles_.Rows();
         });
         statistics->SetOwner(entry->owner.get());
         entry->statistics = std::move(statistics);
