@@ -13,6 +13,8 @@ namespace bidmoor {
 namespace {
 
 constexpr int kFetchFailed = 1;
+// The loader's work ended on an error of its own; it has written the cause on standard error.
+constexpr int kLoadFailed = 4;
 
 class StreamOwner final : public SearchTermsOwner {
 public:
@@ -69,6 +71,9 @@ int SearchTermsCommand(CliContext& c) {
         c.out << row.rank << '\t' << row.occurrences << '\t' << row.term << '\n';
     }
     c.out.flush();
+    if (loader.Failed()) {
+        return kLoadFailed;
+    }
     return owner->failed() ? kFetchFailed : 0;
 }
 
