@@ -37,8 +37,8 @@ public:
     void SetWord(std::string word) { word_ = std::move(word); }
     // The service's host (the [suggestion] url setting) and the network limits.
     void SetService(std::string suggestionUrl, NetworkSettings network);
-    // The owner outlives nothing: it is shared, so that a load still running when its dialog has
-    // gone reports into an owner that drops everything.
+    // Shared: a load that still runs when its dialog has gone reports into an owner that drops
+    // it all.
     void SetOwner(std::shared_ptr<SearchTermsOwner> owner, long load);
 
     long load() const { return load_; }
