@@ -200,16 +200,50 @@ private slots:
         QVERIFY(!d.dialog->Running());
     }
 
+    void fetchFailureShowsTheErrorAndEndsIdle_data() {
+        QTest::addColumn<int>("fault"); // -1: a refused port
+        QTest::addColumn<QString>("errorHolds");
+        QTest::addColumn<bool>("someRows");
+        QTest::newRow("refused port") << -1 << "connect" << false;
+        QTest::newRow("reset") << int(sample::Fault::Kind::ResetMidBody) << "" << true;
+        QTest::newRow("stall") << int(sample::Fault::Kind::StallBody) << "No data received for 1 s"
+                               << true;
+    }
     void fetchFailureShowsTheErrorAndEndsIdle() {
-        Dialog d(server_, "http://127.0.0.1:" + std::to_string(test::ClosedPort()));
+        QFETCH(int, fault);
+        QFETCH(QString, errorHolds);
+        QFETCH(bool, someRows);
+        if (fault >= 0) {
+            server_.AddFault({"suggest.localhost", "", sample::Fault::Kind(fault), 500});
+        }
+        Dialog d(server_, fault >= 0 ? std::string()
+                                     : "http://127.0.0.1:" + std::to_string(test::ClosedPort()));
         d.Search("lamp");
         QVERIFY(d.Idle());
         const std::vector<Message> shown = d.messages.shown();
         QCOMPARE(shown.size(), std::size_t(1));
         QCOMPARE(shown[0].title, std::string("IESession Error"));
-        QVERIFY2(shown[0].text.find("connect") != std::string::npos, shown[0].text.c_str());
-        QCOMPARE(d.List().RowCount(), 0);
+        QVERIFY(shown[0].systemModal);
+        QVERIFY2(!shown[0].text.empty() &&
+                     shown[0].text.find(errorHolds.toStdString()) != std::string::npos,
+                 shown[0].text.c_str());
+        // The rows of what arrived before the failure: the first terms of the page.
+        const std::vector<std::string> shownTerms = Terms(d.List());
+        const std::vector<std::string> all = SampleTerms("lamp");
+        QCOMPARE(!shownTerms.empty(), someRows);
+        QVERIFY(shownTerms.size() < all.size());
+        QCOMPARE(shownTerms,
+                 std::vector<std::string>(all.begin(), all.begin() + shownTerms.size()));
         QCOMPARE(d.dialog->StatusLine()->text(), QString());
+    }
+
+    void errorStatusIsAPageWithoutTerms() {
+        server_.AddFault({"suggest.localhost", "", sample::Fault::Kind::ErrorStatus, 500});
+        Dialog d(server_);
+        d.Search("lamp");
+        QVERIFY(d.Idle());
+        QVERIFY(d.messages.shown().empty());
+        QCOMPARE(d.List().RowCount(), 0);
     }
 
     void doubleClickOpensTheCurrentSitesSearchEndingFirst() {
