@@ -61,6 +61,10 @@ constexpr const char* kUsage =
     "  query-file write FILE QUERY\n"
     "                        save QUERY as a query file (\".sbqry\" added to a bare name)\n"
     "  query-file show FILE  print a query file as one JSON object\n"
+    "  search-terms WORD [--site usa|uk]\n"
+    "                        the popular search terms holding WORD, in the service's order:\n"
+    "                        rank, occurrences and term, tab-separated (the service is\n"
+    "                        the same for both sites)\n"
     "\n"
     "keywords, auctions, watch and hot-items also take:\n"
     "  --format text|csv|json\n"
@@ -87,9 +91,9 @@ constexpr const char* kUsage =
     "  --help                show this help\n"
     "  --version             show the version\n"
     "\n"
-    "Exit status: 0 done, 1 the vendor server cannot be reached, the page of fetch\n"
-    "cannot be read, or a query file cannot be read or saved, 2 usage error, 3 no such\n"
-    "category or the export failed, 4 the load or query stopped on an error.\n";
+    "Exit status: 0 done, 1 the vendor server cannot be reached, the page of fetch or\n"
+    "search-terms cannot be read, or a query file cannot be read or saved, 2 usage error,\n"
+    "3 no such category or the export failed, 4 the load or query stopped on an error.\n";
 
 // A loader or counter whose work failed; it has written the cause on standard error.
 constexpr int kLoadFailed = 4;
@@ -593,6 +597,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         {"watch", Watch},
         {"hot-items", HotItemsCommand},
         {"query-file", QueryFileCommand},
+        {"search-terms", SearchTermsCommand},
     };
     std::string settingsPath;
     int at = 1;

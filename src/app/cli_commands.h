@@ -85,5 +85,7 @@ private:
 int HotItemsCommand(CliContext& c);
 // query-file write FILE QUERY | query-file show FILE
 int QueryFileCommand(CliContext& c);
+// search-terms WORD [--site usa|uk]
+int SearchTermsCommand(CliContext& c);
 
 } // namespace bidmoor
