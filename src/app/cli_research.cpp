@@ -37,6 +37,9 @@ private:
 } // namespace
 
 int RelatedCommand(CliContext& c) {
+    if (const int bad = TakeFormatOption(c)) {
+        return bad;
+    }
     std::optional<std::string> keyword;
     SiteId site = SiteId::USA;
     std::optional<std::string> exportFile;
@@ -88,7 +91,8 @@ int RelatedCommand(CliContext& c) {
     if (exportFile) {
         result = ReportExport(c, ExportHotItems(*exportFile, titles));
     } else {
-        c.out << RenderHotItems(ExportForm::Text, titles);
+        PrintList(c, HotItemsTable(titles),
+                  [&] { return RenderHotItems(ExportForm::Text, titles); });
     }
     if (reportFile) {
         std::vector<WordReportExportRow> rows;

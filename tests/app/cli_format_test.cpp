@@ -171,6 +171,17 @@ TEST_F(CliFormatTest, JsonOfEveryListKindHoldsWhatTheTextShows) {
          {"item_no", "price", "bids", "ended", "address"},
          [](const std::string& text) { return TextRows(text, 0, "\t"); },
          "cgi.usa.localhost"},
+        {"related",
+         {"related", "lamp1"}, // one page: its rows in page order
+         {"time_left", "item_title", "price", "bids", "address"},
+         [](const std::string& text) {
+             std::vector<std::vector<std::string>> rows;
+             for (const auto& f : TextRows(text, 4, "\t\t\t")) {
+                 rows.push_back({f.at(0), f.at(3), f.at(2), f.at(1)});
+             }
+             return rows;
+         },
+         "cgi.usa.localhost"},
         {"search-terms",
          {"search-terms", "ipod"},
          {"rank", "occurrences", "search_term"},
