@@ -22,6 +22,7 @@
 #include "keywords/gui/auctions_list.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"
+#include "research/gui/related_keywords_dialog.h"
 #include "watch/gui/watch_items_dialog.h"
 #include "web/list_export.h"
 #include "wholesale/gui/sites_list.h"
@@ -294,7 +295,14 @@ void CMainDialog::CreateToolDialogs() {
     report.SetCurrentSite([this]() -> const CMarketplaceSite& { return services_->Site(site_); });
     // Deleting a word is refused while the watch updates its items.
     report.SetItemWatch(watchItems_.get());
-    relatedKeywords_ = std::make_unique<RelatedKeywordsDialog>(*this);
+    relatedKeywords_ =
+        std::make_unique<RelatedKeywordsDialog>(app_.settings(), app_.messages(), *fileDialogs_);
+    relatedKeywords_->setWindowIcon(ProgramIcon());
+    relatedKeywords_->SetPictures(QIcon(ResourcePicture(QString::fromLatin1(kStartPicture))),
+                                  QIcon(ResourcePicture(QString::fromLatin1(kStopPicture))),
+                                  QIcon(ResourcePicture(QString::fromLatin1(kExportPicture))));
+    relatedKeywords_->SetCurrentSite(
+        [this]() -> const CMarketplaceSite& { return services_->Site(site_); });
     searchTerms_ = std::make_unique<SearchTermsDialog>(*this);
 }
 
@@ -368,6 +376,8 @@ void CMainDialog::CreateTemplateControls() {
         PictureButton(this, DialogUnitsRect(347, 336, 32, 23), kReportIdleBitmap, "Report");
     relatedKeywordsButton_ = PictureButton(this, DialogUnitsRect(231, 336, 32, 23),
                                            kRelatedWordsBitmap, "Related Keywords");
+    connect(relatedKeywordsButton_, &QPushButton::clicked, this,
+            [this] { relatedKeywords_->Toggle(); });
 }
 
 void CMainDialog::SetUpTray() {

@@ -11,9 +11,6 @@ CToolDialog::CToolDialog(CMainDialog& mainWindow, const char* title)
     setModal(false);
 }
 
-RelatedKeywordsDialog::RelatedKeywordsDialog(CMainDialog& mainWindow)
-    : CToolDialog(mainWindow, "Bidmoor - Related Winning Keywords") {}
-
 SearchTermsDialog::SearchTermsDialog(CMainDialog& mainWindow)
     : CToolDialog(mainWindow, "Bidmoor - Find The Popular Search Terms") {}
 

@@ -1,0 +1,130 @@
+#pragma once
+// The related keywords dialog (158): a keyword, the search's START/STOP button and status line,
+// the listings found (the hot items results list) and their word report (the query report list),
+// each exportable. Made hidden by the main window and kept for the whole run; closing hides it.
+
+#include "hotitems/hot_items_list_data.h"
+#include "web/list_export.h"
+#include "web/marketplace_site.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace bidmoor {
+
+class CHotItemsListCtrl;
+class CQueryReportListCtrl;
+class FileDialogs;
+class Messages;
+struct Settings;
+
+class RelatedKeywordsDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr const char* kTitle = "Bidmoor - Related Winning Keywords";
+    static constexpr const char* kSearchTab = "Search Keyword";
+    static constexpr const char* kReportTab = "Related Keywords Report";
+    static constexpr const char* kIdleText = "No Search Detected";
+    static constexpr const char* kPreparingText = "Preparing New Search";
+    static constexpr const char* kCalculatingText = "Calculating Related Keywords - Please Wait";
+    static constexpr const char* kEmptyKeywordText = "Please input a keyword to search for !";
+    static constexpr const char* kEmptyKeywordTitle = "Bidmoor";
+    static constexpr const char* kExportReportTitle = "Related Keyword Report For Word: ";
+    static constexpr const char* kExportTitlesTitle = "Related Keyword Titles Report For Word: ";
+
+    static constexpr int kTabId = 1071;
+    static constexpr int kKeywordLabelId = 1072;
+    static constexpr int kKeywordId = 1068;
+    static constexpr int kSearchId = 1067;
+    static constexpr int kTitlesListId = 1070;
+    static constexpr int kReportListId = 1075;
+    static constexpr int kTotalWordsLabelId = 1076;
+    static constexpr int kTotalWordsId = 1077;
+    static constexpr int kExportReportId = 1078;
+    static constexpr int kExportTitlesId = 1081;
+    static constexpr int kStatusId = 1080;
+
+    using SiteFunction = std::function<const CMarketplaceSite&()>;
+
+    // The messages, the file dialogs and the settings must outlive the dialog.
+    RelatedKeywordsDialog(const Settings& settings, Messages& messages, FileDialogs& fileDialogs,
+                          QWidget* parent = nullptr);
+    ~RelatedKeywordsDialog() override;
+
+    // The site selected in the main window: a search reads it when it starts, and the report's
+    // words open its searches.
+    void SetCurrentSite(SiteFunction site);
+    // START, STOP and EXPORT, shown by the buttons instead of texts.
+    void SetPictures(const QIcon& start, const QIcon& stop, const QIcon& exportPicture);
+
+    // Shows the dialog when it is hidden, hides it otherwise; it keeps its contents.
+    void Toggle();
+
+    QTabWidget* Tabs() const { return tabs_; }
+    QLabel* KeywordLabel() const { return keywordLabel_; }
+    QLineEdit* KeywordEdit() const { return keyword_; }
+    QPushButton* SearchButton() const { return search_; }
+    CHotItemsListCtrl& TitlesList() const { return *titles_; }
+    CQueryReportListCtrl& ReportList() const { return *report_; }
+    QLabel* TotalWordsLabel() const { return totalWordsLabel_; }
+    QLineEdit* TotalWordsEdit() const { return totalWords_; }
+    QPushButton* ExportReportButton() const { return exportReport_; }
+    QPushButton* ExportTitlesButton() const { return exportTitles_; }
+    QLabel* StatusLine() const { return status_; }
+    // The rows the search fills and the titles list shows.
+    CHotItemsListData& Titles() { return titlesData_; }
+
+    // Whether a search runs (the button shows STOP).
+    bool Running() const { return running_.load(); }
+
+public slots:
+    // Button 1067: stops the search that runs, else starts one for the keyword.
+    void OnSearch();
+    void OnExportTitles();
+    void OnExportReport();
+    void OnTabChanged(int tab);
+
+private:
+    void ReturnToIdle();
+    void SetRunning();
+    void ShowSearchPicture();
+    std::string KeywordText() const;
+    // The save dialog titled with the keyword, then the list's own export into the chosen file.
+    void ExportList(const char* titleStart,
+                    const std::function<ExportResult(const std::string&)>& write);
+
+    const Settings& settings_;
+    Messages& messages_;
+    FileDialogs& fileDialogs_;
+    SiteFunction site_;
+    CHotItemsListData titlesData_;
+    std::atomic<bool> running_{false};
+
+    QTabWidget* tabs_;
+    QLabel* keywordLabel_;
+    QLineEdit* keyword_;
+    QPushButton* search_;
+    CHotItemsListCtrl* titles_;
+    CQueryReportListCtrl* report_;
+    QLabel* totalWordsLabel_;
+    QLineEdit* totalWords_;
+    QPushButton* exportReport_;
+    QPushButton* exportTitles_;
+    QLabel* status_;
+    QIcon start_;
+    QIcon stop_;
+};
+
+} // namespace bidmoor

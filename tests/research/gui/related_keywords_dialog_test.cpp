@@ -1,0 +1,301 @@
+// The related keywords dialog on the offscreen platform: its places, the two tabs, the search
+// button's states with the status line, the refusal of an empty keyword, and the two exports.
+
+#include "hotitems/gui/hot_items_list.h"
+#include "hotitems/gui/query_report_list.h"
+#include "research/gui/related_keywords_dialog.h"
+#include "support/recording_messages.h"
+#include "support/scripted_file_dialogs.h"
+#include "support/test_support.h"
+#include "web/settings.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <string>
+#include <vector>
+
+namespace bidmoor {
+
+namespace {
+
+// A picture of one colour, so that the button's picture tells which it shows.
+QIcon Picture(Qt::GlobalColor colour) {
+    QImage image(48, 32, QImage::Format_RGB32);
+    image.fill(colour);
+    return QIcon(QPixmap::fromImage(image));
+}
+
+QImage Shown(const QIcon& icon) {
+    return icon.pixmap(QSize(48, 32)).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+ListingRow Listing(std::string title, std::string timeLeft, std::string price, std::string bids) {
+    ListingRow row;
+    row.title = std::move(title);
+    row.itemUrl = "http://cgi.usa.localhost/ws/eBayISAPI.dll?ViewItem&item=1";
+    row.timeLeft = std::move(timeLeft);
+    row.price = std::move(price);
+    row.bids = std::move(bids);
+    return row;
+}
+
+struct Fixture {
+    Settings settings = Settings::Defaults();
+    CMarketplaceSite usa{SiteId::USA, settings.usa};
+    test::RecordingMessages messages;
+    test::ScriptedFileDialogs files;
+    RelatedKeywordsDialog dialog{settings, messages, files};
+    const QIcon start = Picture(Qt::green);
+    const QIcon stop = Picture(Qt::red);
+    const QIcon exportPicture = Picture(Qt::blue);
+
+    Fixture() {
+        dialog.SetCurrentSite([this]() -> const CMarketplaceSite& { return usa; });
+        dialog.SetPictures(start, stop, exportPicture);
+    }
+    QString Status() const { return dialog.StatusLine()->text(); }
+    bool ShowsStop() const { return Shown(dialog.SearchButton()->icon()) == Shown(stop); }
+    bool ShowsStart() const { return Shown(dialog.SearchButton()->icon()) == Shown(start); }
+    void Press() { QTest::mouseClick(dialog.SearchButton(), Qt::LeftButton); }
+    void AddTitle(ListingRow row) {
+        dialog.Titles().InsertRow(static_cast<long>(dialog.Titles().RowCount()),
+                                  MakeHotItemRow(std::move(row)));
+        dialog.TitlesList().Refresh();
+    }
+    void AddWord(std::string word, long long bids, long long occurrences) {
+        WordStatistic entry;
+        entry.word = std::move(word);
+        entry.bidSum = bids;
+        entry.occurrences = occurrences;
+        dialog.ReportList().AddReportRow(entry);
+    }
+    void SelectTab(int tab) {
+        QTest::mouseClick(dialog.Tabs()->tabBar(), Qt::LeftButton, {},
+                          dialog.Tabs()->tabBar()->tabRect(tab).center());
+    }
+};
+
+} // namespace
+
+class RelatedKeywordsDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlsAtTheirPlaces() {
+        Fixture f;
+        f.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.dialog));
+        QCOMPARE(f.dialog.windowTitle(), QStringLiteral("Bidmoor - Related Winning Keywords"));
+        QVERIFY(!f.dialog.isModal());
+        // Dialog units of Times New Roman 14: 2.5 pixels across, 2.625 down.
+        QCOMPARE(f.dialog.Tabs()->geometry(), QRect(10, 8, 615, 562));
+        QCOMPARE(f.dialog.KeywordLabel()->text(),
+                 QStringLiteral("Please input your keyword to search:"));
+        QCOMPARE(f.dialog.KeywordLabel()->geometry(), QRect(15, 63, 283, 21));
+        QCOMPARE(f.dialog.KeywordEdit()->geometry(), QRect(298, 58, 255, 32));
+        QCOMPARE(f.dialog.SearchButton()->geometry(), QRect(563, 55, 48, 37));
+        QCOMPARE(f.dialog.TitlesList().geometry(), QRect(15, 100, 602, 380));
+        QCOMPARE(f.dialog.ReportList().geometry(), QRect(15, 60, 602, 440));
+        QCOMPARE(f.dialog.TotalWordsLabel()->text(), QStringLiteral("Total Words :"));
+        QCOMPARE(f.dialog.TotalWordsEdit()->geometry(), QRect(293, 517, 108, 32));
+        QCOMPARE(f.dialog.ExportReportButton()->geometry(), QRect(413, 515, 48, 37));
+        QCOMPARE(f.dialog.ExportTitlesButton()->geometry(), QRect(295, 494, 48, 37));
+        QCOMPARE(f.dialog.StatusLine()->geometry(), QRect(20, 536, 593, 24));
+        QCOMPARE(f.dialog.StatusLine()->alignment(), Qt::AlignCenter);
+        QVERIFY(f.dialog.TotalWordsEdit()->isReadOnly());
+        QCOMPARE(f.dialog.TotalWordsEdit()->alignment(), Qt::AlignCenter);
+        QCOMPARE(f.dialog.TotalWordsEdit()->text(), QStringLiteral("0"));
+        QCOMPARE(f.dialog.TotalWordsEdit()->font().pixelSize(), 17);
+        QCOMPARE(f.dialog.TotalWordsEdit()->font().weight(), QFont::Bold);
+        // Every control lies inside the dialog and nothing the user sees overlaps on one tab.
+        for (QWidget* child : f.dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            QVERIFY2(f.dialog.rect().contains(child->geometry()),
+                     qPrintable(child->metaObject()->className()));
+        }
+    }
+
+    void listsHaveTheirColumns() {
+        Fixture f;
+        const struct {
+            QAbstractItemModel* model;
+            QTableView* view;
+            QStringList headings;
+            std::vector<int> widths;
+        } lists[] = {
+            {f.dialog.TitlesList().model(),
+             &f.dialog.TitlesList(),
+             {"Time Left", "Item Title", "Price", "Bids"},
+             {95, 345, 100, 60}},
+            {f.dialog.ReportList().model(),
+             &f.dialog.ReportList(),
+             {"Word", "Bids Per Word", "Occurrences", "Bids/Occurrences"},
+             {140, 130, 120, 150}},
+        };
+        for (const auto& list : lists) {
+            for (int column = 0; column < 4; ++column) {
+                QCOMPARE(list.model->headerData(column, Qt::Horizontal).toString(),
+                         list.headings[column]);
+                QCOMPARE(list.view->columnWidth(column), list.widths[column]);
+            }
+            QCOMPARE(list.view->font().pixelSize(), 17);
+            QCOMPARE(list.view->font().weight(), QFont::Bold);
+            QVERIFY(list.view->showGrid());
+            QCOMPARE(list.view->selectionBehavior(), QAbstractItemView::SelectRows);
+            QCOMPARE(list.view->selectionMode(), QAbstractItemView::SingleSelection);
+        }
+    }
+
+    void tabsShowTheirSides_data() {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("Search Keyword") << 0;
+        QTest::newRow("Related Keywords Report") << 1;
+    }
+    void tabsShowTheirSides() {
+        QFETCH(int, tab);
+        Fixture f;
+        f.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.dialog));
+        QCOMPARE(f.dialog.Tabs()->count(), 2);
+        QCOMPARE(f.dialog.Tabs()->tabText(0), QStringLiteral("Search Keyword"));
+        QCOMPARE(f.dialog.Tabs()->tabText(1), QStringLiteral("Related Keywords Report"));
+        QCOMPARE(f.dialog.Tabs()->currentIndex(), 0);
+        // Away and back, so that each side is shown after having been hidden.
+        f.SelectTab(1 - tab);
+        f.SelectTab(tab);
+        QCOMPARE(f.dialog.Tabs()->currentIndex(), tab);
+        const bool search = tab == 0;
+        const std::vector<QWidget*> searchSide = {
+            f.dialog.KeywordLabel(), f.dialog.KeywordEdit(),        f.dialog.SearchButton(),
+            &f.dialog.TitlesList(),  f.dialog.ExportTitlesButton(), f.dialog.StatusLine()};
+        const std::vector<QWidget*> reportSide = {
+            &f.dialog.ReportList(), f.dialog.TotalWordsLabel(), f.dialog.TotalWordsEdit(),
+            f.dialog.ExportReportButton()};
+        for (QWidget* control : searchSide) {
+            QCOMPARE(control->isVisible(), search);
+        }
+        for (QWidget* control : reportSide) {
+            QCOMPARE(control->isVisible(), !search);
+        }
+        // The controls of the side shown do not overlap one another.
+        const std::vector<QWidget*>& shown = search ? searchSide : reportSide;
+        for (std::size_t a = 0; a < shown.size(); ++a) {
+            for (std::size_t b = a + 1; b < shown.size(); ++b) {
+                QVERIFY2(!shown[a]->geometry().intersects(shown[b]->geometry()),
+                         qPrintable(QString("%1 and %2").arg(a).arg(b)));
+            }
+        }
+    }
+
+    void startsIdleWithItsPictures() {
+        Fixture f;
+        QVERIFY(!f.dialog.Running());
+        QCOMPARE(f.Status(), QStringLiteral("No Search Detected"));
+        QVERIFY(f.ShowsStart());
+        QCOMPARE(Shown(f.dialog.ExportTitlesButton()->icon()), Shown(f.exportPicture));
+        QCOMPARE(Shown(f.dialog.ExportReportButton()->icon()), Shown(f.exportPicture));
+        QCOMPARE(f.dialog.SearchButton()->text(), QString());
+    }
+
+    void anEmptyKeywordIsRefusedAndChangesNoList() {
+        Fixture f;
+        f.AddTitle(Listing("Old lamp", "1d", "$1.00", "2"));
+        f.AddWord("Lamp", 2, 1);
+        f.dialog.TotalWordsEdit()->setText(QStringLiteral("1"));
+        f.Press();
+        QCOMPARE(f.messages.shown().size(), std::size_t{1});
+        QCOMPARE(f.messages.shown()[0].text, std::string("Please input a keyword to search for !"));
+        QCOMPARE(f.messages.shown()[0].title, std::string("Bidmoor"));
+        QVERIFY(!f.dialog.Running());
+        QVERIFY(f.ShowsStart());
+        QCOMPARE(f.Status(), QStringLiteral("Preparing New Search"));
+        QCOMPARE(f.dialog.TitlesList().RowCount(), 1);
+        QCOMPARE(f.dialog.ReportList().RowCount(), 1);
+        QCOMPARE(f.dialog.TotalWordsEdit()->text(), QStringLiteral("1"));
+    }
+
+    void closingOnlyHides() {
+        Fixture f;
+        f.dialog.KeywordEdit()->setText(QStringLiteral("lamp"));
+        f.AddTitle(Listing("Old lamp", "1d", "$1.00", "2"));
+        f.dialog.Toggle();
+        QVERIFY(f.dialog.isVisible());
+        f.dialog.close();
+        QVERIFY(!f.dialog.isVisible());
+        f.dialog.Toggle();
+        QVERIFY(f.dialog.isVisible());
+        QCOMPARE(f.dialog.KeywordEdit()->text(), QStringLiteral("lamp"));
+        QCOMPARE(f.dialog.TitlesList().RowCount(), 1);
+        f.dialog.Toggle();
+        QVERIFY(!f.dialog.isVisible());
+    }
+
+    void exportsAskWithTheKeywordInTheTitle_data() {
+        QTest::addColumn<bool>("titles");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("titles") << true
+                                << QStringLiteral("Related Keyword Titles Report For Word: ipod");
+        QTest::newRow("report") << false << QStringLiteral("Related Keyword Report For Word: ipod");
+    }
+    void exportsAskWithTheKeywordInTheTitle() {
+        QFETCH(bool, titles);
+        QFETCH(QString, title);
+        Fixture f;
+        f.dialog.KeywordEdit()->setText(QStringLiteral("ipod"));
+        f.files.Cancel();
+        QPushButton* button =
+            titles ? f.dialog.ExportTitlesButton() : f.dialog.ExportReportButton();
+        f.SelectTab(titles ? 0 : 1);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(f.files.saves.size(), std::size_t{1});
+        QCOMPARE(f.files.saves[0].title, title);
+        QCOMPARE(f.files.saves[0].filter, ExportSaveRequest(QString()).filter);
+        QCOMPARE(f.files.saves[0].defaultExtension, QStringLiteral("html"));
+        // Cancelled: nothing written, nothing said.
+        QVERIFY(f.messages.shown().empty());
+    }
+
+    void exportingTheTitlesToTextWritesTheResultsLayout() {
+        Fixture f;
+        f.AddTitle(Listing("Apple iPod Nano", "1d 02h", "$10.00", "3"));
+        f.AddTitle(Listing("APPLE ipod case", "5m", "$2.50", "2"));
+        test::TempDir dir;
+        f.files.Answer(QString::fromStdString(dir.File("titles.txt")));
+        QTest::mouseClick(f.dialog.ExportTitlesButton(), Qt::LeftButton);
+        QCOMPARE(test::ReadFile(dir.File("titles.txt")),
+                 std::string("\tHot Items History List\r\n\r\n"
+                             "Date Ended\t\t\tBids\t\t\tPrice\t\t\tItem Title\r\n\r\n"
+                             "1d 02h\t\t\t3\t\t\t$10.00\t\t\tApple iPod Nano\r\n"
+                             "5m\t\t\t2\t\t\t$2.50\t\t\tAPPLE ipod case\r\n"));
+        QCOMPARE(f.messages.shown().size(), std::size_t{1});
+        QCOMPARE(f.messages.shown()[0].text, std::string("List Has Been Successfully Exported."));
+    }
+
+    void exportingTheReportToTextWritesTheWordReportLayout() {
+        Fixture f;
+        f.AddWord("Nano", 3, 1);
+        f.AddWord("Apple", 5, 2);
+        test::TempDir dir;
+        f.files.Answer(QString::fromStdString(dir.File("report.txt")));
+        f.SelectTab(1);
+        QTest::mouseClick(f.dialog.ExportReportButton(), Qt::LeftButton);
+        // Each word went to the top: the last added is first.
+        QCOMPARE(test::ReadFile(dir.File("report.txt")),
+                 std::string("\tHot Item Query Report\r\n\r\n"
+                             "Word\t\t\t\t\tBids\t\t\tOccurrences\t\t\tBids/Occurrences\r\n\r\n"
+                             "Apple\t\t\t\t\t5\t\t\t2\t\t\t2.50\r\n"
+                             "Nano\t\t\t\t\t3\t\t\t1\t\t\t3.00\r\n"));
+    }
+};
+
+} // namespace bidmoor
+
+QTEST_MAIN(bidmoor::RelatedKeywordsDialogTest)
+#include "related_keywords_dialog_test.moc"
