@@ -164,9 +164,10 @@ CMainDialog::~CMainDialog() {
         services_->View().SetHideAndEmptyQueryReport(nullptr);
     }
     queries_.reset();
+    // Before the watch that its lists hand items to.
+    relatedKeywords_.reset();
     watchItems_.reset();
     queryReport_.reset();
-    relatedKeywords_.reset();
     searchTerms_.reset();
     HideTrayIcon();
     // Finished thread objects go; running ones are neither waited for nor stopped.
@@ -303,6 +304,17 @@ void CMainDialog::CreateToolDialogs() {
                                   QIcon(ResourcePicture(QString::fromLatin1(kExportPicture))));
     relatedKeywords_->SetCurrentSite(
         [this]() -> const CMarketplaceSite& { return services_->Site(site_); });
+    // The titles list's menu works as the results list's: the main window page fetch, the
+    // command threads kept by the services, "Add Item Watch" to the watch dialog.
+    CHotItemsListCtrl& titles = relatedKeywords_->TitlesList();
+    titles.SetPageFetch(
+        [this](std::string_view url) { return services_->MainWindowPageFetch(url); });
+    titles.SetWorkerKeeper([this](std::unique_ptr<WorkerThread> worker) {
+        services_->ReleaseFinishedWorkers();
+        services_->Adopt(std::move(worker));
+    });
+    titles.SetItemWatch(watchItems_.get());
+    relatedKeywords_->ReportList().SetItemWatch(watchItems_.get());
     searchTerms_ = std::make_unique<SearchTermsDialog>(*this);
 }
 

@@ -4,6 +4,7 @@
 #include "base/export_message.h"
 #include "base/gui/display_text.h"
 #include "base/gui/file_dialogs.h"
+#include "base/kept_until_exit.h"
 #include "base/messages.h"
 #include "hotitems/gui/hot_items_list.h"
 #include "hotitems/gui/query_report_list.h"
@@ -59,9 +60,22 @@ QPushButton* PictureButton(QWidget* parent, const QRect& place, const char* name
 
 } // namespace
 
+// Marks what changed, on the search's threads; the dialog's poll shows it. Never blocks.
+class RelatedKeywordsDialog::Observer final : public RelatedSearchObserver {
+public:
+    void RelatedStateChanged() override { state.store(true); }
+    void RelatedReportChanged() override { report.store(true); }
+
+    std::atomic<bool> state{false};
+    std::atomic<bool> report{false};
+};
+
 RelatedKeywordsDialog::RelatedKeywordsDialog(const Settings& settings, Messages& messages,
                                              FileDialogs& fileDialogs, QWidget* parent)
-    : QDialog(parent), settings_(settings), messages_(messages), fileDialogs_(fileDialogs) {
+    : QDialog(parent), settings_(settings), messages_(messages), fileDialogs_(fileDialogs),
+      usa_(SiteId::USA, settings.usa),
+      search_(std::make_shared<RelatedKeywordsSearch>(settings.network, &messages)),
+      observer_(std::make_unique<Observer>()) {
     setWindowTitle(QString::fromLatin1(kTitle));
     setModal(false);
     setFont(TemplateFont());
@@ -82,8 +96,8 @@ RelatedKeywordsDialog::RelatedKeywordsDialog(const Settings& settings, Messages&
     keyword_ = new QLineEdit(this);
     keyword_->setGeometry(Units(119, 22, 102, 12));
 
-    search_ = PictureButton(this, Units(225, 21, 19, 14), "Start or Stop Search");
-    connect(search_, &QPushButton::clicked, this, &RelatedKeywordsDialog::OnSearch);
+    searchButton_ = PictureButton(this, Units(225, 21, 19, 14), "Start or Stop Search");
+    connect(searchButton_, &QPushButton::clicked, this, &RelatedKeywordsDialog::OnSearch);
 
     titles_ = new CHotItemsListCtrl(this);
     titles_->setGeometry(15, 100, 602, 380);
@@ -92,7 +106,7 @@ RelatedKeywordsDialog::RelatedKeywordsDialog(const Settings& settings, Messages&
     }
     titles_->SetSettings(&settings_);
     titles_->SetMessages(&messages_);
-    titles_->Attach(&titlesData_);
+    titles_->Attach(&search_->Titles());
 
     report_ = new CQueryReportListCtrl(this);
     report_->setGeometry(15, 60, 602, 440);
@@ -120,11 +134,26 @@ RelatedKeywordsDialog::RelatedKeywordsDialog(const Settings& settings, Messages&
 
     connect(tabs_, &QTabWidget::currentChanged, this, &RelatedKeywordsDialog::OnTabChanged);
     OnTabChanged(0);
-    ReturnToIdle();
+
+    search_->SetObserver(observer_.get());
+    changePoll_.setInterval(kRefreshIntervalMs);
+    connect(&changePoll_, &QTimer::timeout, this, [this] {
+        if (observer_->state.load() || observer_->report.load()) {
+            Refresh();
+        }
+    });
+    changePoll_.start();
+    Refresh();
 }
 
 RelatedKeywordsDialog::~RelatedKeywordsDialog() {
+    changePoll_.stop();
+    search_->SetObserver(nullptr);
     titles_->Attach(nullptr);
+    // Its threads may be showing a message on this thread: never wait for them here.
+    if (search_->Busy()) {
+        KeepUntilExit(search_);
+    }
 }
 
 void RelatedKeywordsDialog::SetCurrentSite(SiteFunction site) {
@@ -138,7 +167,7 @@ void RelatedKeywordsDialog::SetPictures(const QIcon& start, const QIcon& stop,
     stop_ = stop;
     exportReport_->setIcon(exportPicture);
     exportTitles_->setIcon(exportPicture);
-    ShowSearchPicture();
+    ShowState();
 }
 
 void RelatedKeywordsDialog::Toggle() {
@@ -155,7 +184,7 @@ void RelatedKeywordsDialog::OnTabChanged(int tab) {
     const bool search = tab == 0;
     for (QWidget* control :
          {static_cast<QWidget*>(keywordLabel_), static_cast<QWidget*>(keyword_),
-          static_cast<QWidget*>(search_), static_cast<QWidget*>(titles_),
+          static_cast<QWidget*>(searchButton_), static_cast<QWidget*>(titles_),
           static_cast<QWidget*>(exportTitles_), static_cast<QWidget*>(status_)}) {
         control->setVisible(search);
     }
@@ -167,42 +196,47 @@ void RelatedKeywordsDialog::OnTabChanged(int tab) {
 }
 
 void RelatedKeywordsDialog::OnSearch() {
-    if (running_.load()) {
-        ReturnToIdle();
+    if (search_->IsRunning()) {
+        search_->Stop();
+    } else if (search_->Start(FromDisplay(keyword_->text()), CurrentSite()) ==
+               RelatedKeywordsSearch::StartResult::Started) {
+        // Both lists emptied: shown at once rather than at the next look.
+        titles_->Refresh();
+    }
+    Refresh();
+}
+
+const CMarketplaceSite& RelatedKeywordsDialog::CurrentSite() const {
+    return site_ ? site_() : usa_;
+}
+
+void RelatedKeywordsDialog::Refresh() {
+    observer_->state.store(false);
+    ShowState();
+    if (observer_->report.exchange(false)) {
+        ShowReport();
+    }
+}
+
+void RelatedKeywordsDialog::ShowState() {
+    searchButton_->setIcon(search_->IsRunning() ? stop_ : start_);
+    status_->setText(ToDisplay(search_->StatusText()));
+}
+
+void RelatedKeywordsDialog::ShowReport() {
+    const RelatedReport report = search_->TakeReport();
+    if (report.search == shownReport_ && report.search != 0) {
         return;
     }
-    status_->setText(QString::fromLatin1(kPreparingText));
-    if (keyword_->text().isEmpty()) {
-        Message message;
-        message.text = kEmptyKeywordText;
-        message.title = kEmptyKeywordTitle;
-        messages_.Show(message);
-        return;
-    }
-    totalWords_->setText(QStringLiteral("0"));
-    SetRunning();
-    titlesData_.Empty();
-    titles_->Refresh();
+    shownReport_ = report.search;
+    report_->setUpdatesEnabled(false);
     report_->Clear();
-}
-
-void RelatedKeywordsDialog::ReturnToIdle() {
-    running_.store(false);
-    ShowSearchPicture();
-    status_->setText(QString::fromLatin1(kIdleText));
-}
-
-void RelatedKeywordsDialog::SetRunning() {
-    running_.store(true);
-    ShowSearchPicture();
-}
-
-void RelatedKeywordsDialog::ShowSearchPicture() {
-    search_->setIcon(running_.load() ? stop_ : start_);
-}
-
-std::string RelatedKeywordsDialog::KeywordText() const {
-    return FromDisplay(keyword_->text());
+    report_->AddReportRows(report.entries);
+    if (!report.entries.empty()) {
+        report_->Sort(1, false);
+    }
+    totalWords_->setText(QString::number(report.entries.size()));
+    report_->setUpdatesEnabled(true);
 }
 
 void RelatedKeywordsDialog::OnExportTitles() {

@@ -2,8 +2,12 @@
 // The related keywords dialog (158): a keyword, the search's START/STOP button and status line,
 // the listings found (the hot items results list) and their word report (the query report list),
 // each exportable. Made hidden by the main window and kept for the whole run; closing hides it.
+//
+// The search itself is a RelatedKeywordsSearch: its threads tell the dialog of changes from
+// their own threads without waiting, and the dialog looks for them on its own thread every
+// kRefreshIntervalMs, as the results list looks for new rows.
 
-#include "hotitems/hot_items_list_data.h"
+#include "research/related_keywords_search.h"
 #include "web/list_export.h"
 #include "web/marketplace_site.h"
 
@@ -36,11 +40,6 @@ public:
     static constexpr const char* kTitle = "Bidmoor - Related Winning Keywords";
     static constexpr const char* kSearchTab = "Search Keyword";
     static constexpr const char* kReportTab = "Related Keywords Report";
-    static constexpr const char* kIdleText = "No Search Detected";
-    static constexpr const char* kPreparingText = "Preparing New Search";
-    static constexpr const char* kCalculatingText = "Calculating Related Keywords - Please Wait";
-    static constexpr const char* kEmptyKeywordText = "Please input a keyword to search for !";
-    static constexpr const char* kEmptyKeywordTitle = "Bidmoor";
     static constexpr const char* kExportReportTitle = "Related Keyword Report For Word: ";
     static constexpr const char* kExportTitlesTitle = "Related Keyword Titles Report For Word: ";
 
@@ -55,12 +54,15 @@ public:
     static constexpr int kExportReportId = 1078;
     static constexpr int kExportTitlesId = 1081;
     static constexpr int kStatusId = 1080;
+    static constexpr int kRefreshIntervalMs = 40;
 
     using SiteFunction = std::function<const CMarketplaceSite&()>;
 
-    // The messages, the file dialogs and the settings must outlive the dialog.
+    // The messages, the file dialogs and the settings must outlive the dialog (the messages also
+    // a search still running when it goes).
     RelatedKeywordsDialog(const Settings& settings, Messages& messages, FileDialogs& fileDialogs,
                           QWidget* parent = nullptr);
+    // A search whose threads still run is kept until the process ends, never waited for.
     ~RelatedKeywordsDialog() override;
 
     // The site selected in the main window: a search reads it when it starts, and the report's
@@ -75,7 +77,7 @@ public:
     QTabWidget* Tabs() const { return tabs_; }
     QLabel* KeywordLabel() const { return keywordLabel_; }
     QLineEdit* KeywordEdit() const { return keyword_; }
-    QPushButton* SearchButton() const { return search_; }
+    QPushButton* SearchButton() const { return searchButton_; }
     CHotItemsListCtrl& TitlesList() const { return *titles_; }
     CQueryReportListCtrl& ReportList() const { return *report_; }
     QLabel* TotalWordsLabel() const { return totalWordsLabel_; }
@@ -84,10 +86,13 @@ public:
     QPushButton* ExportTitlesButton() const { return exportTitles_; }
     QLabel* StatusLine() const { return status_; }
     // The rows the search fills and the titles list shows.
-    CHotItemsListData& Titles() { return titlesData_; }
+    CHotItemsListData& Titles() { return search_->Titles(); }
+    RelatedKeywordsSearch& Search() const { return *search_; }
 
     // Whether a search runs (the button shows STOP).
-    bool Running() const { return running_.load(); }
+    bool Running() const { return search_->IsRunning(); }
+    // Shows the search's state and its word report as they are now (otherwise at the next look).
+    void Refresh();
 
 public slots:
     // Button 1067: stops the search that runs, else starts one for the keyword.
@@ -97,10 +102,12 @@ public slots:
     void OnTabChanged(int tab);
 
 private:
-    void ReturnToIdle();
-    void SetRunning();
-    void ShowSearchPicture();
-    std::string KeywordText() const;
+    class Observer;
+
+    void ShowState();
+    void ShowReport();
+    // The main window's site; the USA site until one is set.
+    const CMarketplaceSite& CurrentSite() const;
     // The save dialog titled with the keyword, then the list's own export into the chosen file.
     void ExportList(const char* titleStart,
                     const std::function<ExportResult(const std::string&)>& write);
@@ -109,13 +116,17 @@ private:
     Messages& messages_;
     FileDialogs& fileDialogs_;
     SiteFunction site_;
-    CHotItemsListData titlesData_;
-    std::atomic<bool> running_{false};
+    CMarketplaceSite usa_;
+    std::shared_ptr<RelatedKeywordsSearch> search_;
+    std::unique_ptr<Observer> observer_;
+    QTimer changePoll_;
+    // The search whose report the list shows; the empty report is search 0.
+    std::uint64_t shownReport_ = 0;
 
     QTabWidget* tabs_;
     QLabel* keywordLabel_;
     QLineEdit* keyword_;
-    QPushButton* search_;
+    QPushButton* searchButton_;
     CHotItemsListCtrl* titles_;
     CQueryReportListCtrl* report_;
     QLabel* totalWordsLabel_;

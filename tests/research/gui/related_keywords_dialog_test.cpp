@@ -4,6 +4,7 @@
 #include "hotitems/gui/hot_items_list.h"
 #include "hotitems/gui/query_report_list.h"
 #include "research/gui/related_keywords_dialog.h"
+#include "support/raw_http_server.h"
 #include "support/recording_messages.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/test_support.h"
@@ -19,6 +20,9 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,19 +51,90 @@ ListingRow Listing(std::string title, std::string timeLeft, std::string price, s
     return row;
 }
 
+// A search host whose answers wait until the test lets them go: a search stays on its probe
+// page for as long as the test needs.
+class HeldSearchHost {
+public:
+    HeldSearchHost()
+        : server_([this](const std::string&) {
+              std::unique_lock lock(mutex_);
+              ++requests_;
+              changed_.notify_all();
+              changed_.wait(lock, [this] { return released_; });
+              return test::RawReply{test::HttpResponse(page_), test::RawReply::After::Close};
+          }) {}
+    ~HeldSearchHost() { Release(""); }
+
+    std::string SearchUrl() const { return server_.Url("/"); }
+    // Answers every request held and every later one with `page`.
+    void Release(std::string page) {
+        const std::lock_guard lock(mutex_);
+        page_ = std::move(page);
+        released_ = true;
+        changed_.notify_all();
+    }
+    int Requests() const {
+        const std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string page_;
+    bool released_ = false;
+    int requests_ = 0;
+    test::RawHttpServer server_;
+};
+
+// Lines enough that the fetch looks at the running flag after the first.
+std::string ManyLines() {
+    std::string page;
+    for (int line = 0; line < 200; ++line) {
+        page += "<p>line</p>\n";
+    }
+    return page;
+}
+
 struct Fixture {
     Settings settings = Settings::Defaults();
-    CMarketplaceSite usa{SiteId::USA, settings.usa};
+    std::optional<CMarketplaceSite> usa{std::in_place, SiteId::USA, settings.usa};
     test::RecordingMessages messages;
     test::ScriptedFileDialogs files;
+    test::TempDir work;
     RelatedKeywordsDialog dialog{settings, messages, files};
     const QIcon start = Picture(Qt::green);
     const QIcon stop = Picture(Qt::red);
     const QIcon exportPicture = Picture(Qt::blue);
 
     Fixture() {
-        dialog.SetCurrentSite([this]() -> const CMarketplaceSite& { return usa; });
+        dialog.SetCurrentSite([this]() -> const CMarketplaceSite& { return *usa; });
         dialog.SetPictures(start, stop, exportPicture);
+        dialog.Search().SetProbeCopyFile(work.File("table.txt"));
+    }
+    ~Fixture() { dialog.Search().WaitUntilDone(); }
+    // The USA site with its searches at `searchUrl`.
+    void SearchAt(const std::string& searchUrl) {
+        SiteSettings site = settings.usa;
+        site.searchUrl = searchUrl;
+        usa.emplace(SiteId::USA, site);
+    }
+    void Search(const char* keyword) {
+        dialog.KeywordEdit()->setText(QString::fromLatin1(keyword));
+        Press();
+    }
+    // Until the search has no thread left, its last changes shown.
+    bool Settled() {
+        const bool settled = QTest::qWaitFor([this] { return !dialog.Search().Busy(); }, 20000);
+        dialog.Refresh();
+        return settled;
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const Message& message : messages.shown()) {
+            texts.push_back(message.text);
+        }
+        return texts;
     }
     QString Status() const { return dialog.StatusLine()->text(); }
     bool ShowsStop() const { return Shown(dialog.SearchButton()->icon()) == Shown(stop); }
@@ -219,6 +294,67 @@ private slots:
         QCOMPARE(f.dialog.TitlesList().RowCount(), 1);
         QCOMPARE(f.dialog.ReportList().RowCount(), 1);
         QCOMPARE(f.dialog.TotalWordsEdit()->text(), QStringLiteral("1"));
+    }
+
+    void pressingWhileSearchingStopsAtOnce() {
+        Fixture f;
+        HeldSearchHost host;
+        f.SearchAt(host.SearchUrl());
+        f.Search("lamp");
+        QVERIFY(f.dialog.Running());
+        QVERIFY(f.ShowsStop());
+        QCOMPARE(f.Status(), QStringLiteral("Preparing New Search"));
+        QVERIFY(QTest::qWaitFor([&] { return host.Requests() == 1; }, 20000));
+        f.Press();
+        // At once, before the driver has seen anything.
+        QVERIFY(!f.dialog.Running());
+        QVERIFY(f.ShowsStart());
+        QCOMPARE(f.Status(), QStringLiteral("No Search Detected"));
+        host.Release(ManyLines());
+        QVERIFY(f.Settled());
+        QCOMPARE(f.Texts(), std::vector<std::string>{"The query has manually been stopped !"});
+        QVERIFY(f.ShowsStart());
+        QCOMPARE(f.Status(), QStringLiteral("No Search Detected"));
+        QCOMPARE(f.dialog.TitlesList().RowCount(), 0);
+    }
+
+    void aProbePageThatFailsReturnsToIdle_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused connection") << true;
+        QTest::newRow("page without a page count") << false;
+    }
+    void aProbePageThatFailsReturnsToIdle() {
+        QFETCH(bool, refused);
+        Fixture f;
+        HeldSearchHost host;
+        host.Release("<html><body>Nothing here</body></html>");
+        f.SearchAt(refused ? "http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/"
+                           : host.SearchUrl());
+        f.Search("lamp");
+        QVERIFY(f.Settled());
+        QCOMPARE(f.Texts(), std::vector<std::string>{"No results found for this query !"});
+        QVERIFY(!f.dialog.Running());
+        QVERIFY(f.ShowsStart());
+        QCOMPARE(f.Status(), QStringLiteral("No Search Detected"));
+    }
+
+    void aNewSearchEmptiesBothLists() {
+        Fixture f;
+        HeldSearchHost host;
+        f.SearchAt(host.SearchUrl());
+        f.AddTitle(Listing("Old lamp", "1d", "$1.00", "2"));
+        f.AddWord("Lamp", 2, 1);
+        f.dialog.TotalWordsEdit()->setText(QStringLiteral("1"));
+        f.Search("  ");
+        // Blanks are a keyword: the search runs, and both lists went before it.
+        QVERIFY(f.dialog.Running());
+        QVERIFY(f.messages.shown().empty());
+        QCOMPARE(f.dialog.TitlesList().RowCount(), 0);
+        QCOMPARE(f.dialog.ReportList().RowCount(), 0);
+        QCOMPARE(f.dialog.TotalWordsEdit()->text(), QStringLiteral("0"));
+        f.Press();
+        host.Release(ManyLines());
+        QVERIFY(f.Settled());
     }
 
     void closingOnlyHides() {
