@@ -58,6 +58,10 @@ constexpr const char* kUsage =
     "  query-file write FILE QUERY\n"
     "                        save QUERY as a query file (\".sbqry\" added to a bare name)\n"
     "  query-file show FILE  print a query file as one JSON object\n"
+    "  related KEYWORD [--site usa|uk] [--export FILE] [--report FILE]\n"
+    "                        the listings with bids on every result page of KEYWORD (the\n"
+    "                        results export's text layout, or FILE by its extension);\n"
+    "                        --report FILE also writes the word report, most bids first\n"
     "\n"
     "QUERY (options after --query override the file's):\n"
     "  --query FILE          start from a saved query file\n"
@@ -521,6 +525,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         {"watch", Watch},
         {"hot-items", HotItemsCommand},
         {"query-file", QueryFileCommand},
+        {"related", RelatedCommand},
     };
     std::string settingsPath;
     int at = 1;

@@ -45,5 +45,7 @@ int ReportExport(CliContext& c, const ExportResult& result);
 int HotItemsCommand(CliContext& c);
 // query-file write FILE QUERY | query-file show FILE
 int QueryFileCommand(CliContext& c);
+// related KEYWORD [--site usa|uk] [--export FILE] [--report FILE]
+int RelatedCommand(CliContext& c);
 
 } // namespace bidmoor
