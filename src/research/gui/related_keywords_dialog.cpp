@@ -139,7 +139,7 @@ RelatedKeywordsDialog::RelatedKeywordsDialog(const Settings& settings, Messages&
     changePoll_.setInterval(kRefreshIntervalMs);
     connect(&changePoll_, &QTimer::timeout, this, [this] {
         if (observer_->state.load() || observer_->report.load()) {
-            Refresh();
+            ShowChanges();
         }
     });
     changePoll_.start();
@@ -203,7 +203,7 @@ void RelatedKeywordsDialog::OnSearch() {
         // Both lists emptied: shown at once rather than at the next look.
         titles_->Refresh();
     }
-    Refresh();
+    ShowChanges();
 }
 
 const CMarketplaceSite& RelatedKeywordsDialog::CurrentSite() const {
@@ -211,6 +211,11 @@ const CMarketplaceSite& RelatedKeywordsDialog::CurrentSite() const {
 }
 
 void RelatedKeywordsDialog::Refresh() {
+    titles_->Refresh();
+    ShowChanges();
+}
+
+void RelatedKeywordsDialog::ShowChanges() {
     observer_->state.store(false);
     ShowState();
     if (observer_->report.exchange(false)) {

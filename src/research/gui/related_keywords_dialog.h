@@ -91,7 +91,8 @@ public:
 
     // Whether a search runs (the button shows STOP).
     bool Running() const { return search_->IsRunning(); }
-    // Shows the search's state and its word report as they are now (otherwise at the next look).
+    // Shows the search's state, its rows and its word report as they are now (otherwise at the
+    // next look).
     void Refresh();
 
 public slots:
@@ -104,6 +105,8 @@ public slots:
 private:
     class Observer;
 
+    // The state, and the report when it changed.
+    void ShowChanges();
     void ShowState();
     void ShowReport();
     // The main window's site; the USA site until one is set.

@@ -4,6 +4,7 @@
 #include "hotitems/gui/hot_items_list.h"
 #include "hotitems/gui/query_report_list.h"
 #include "research/gui/related_keywords_dialog.h"
+#include "sample_server.h"
 #include "support/raw_http_server.h"
 #include "support/recording_messages.h"
 #include "support/scripted_file_dialogs.h"
@@ -20,7 +21,9 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <cctype>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -97,8 +100,11 @@ std::string ManyLines() {
 }
 
 struct Fixture {
-    Settings settings = Settings::Defaults();
+    Settings settings;
     std::optional<CMarketplaceSite> usa{std::in_place, SiteId::USA, settings.usa};
+    CMarketplaceSite uk{SiteId::UK, settings.uk};
+    // The site selected in the main window.
+    bool usaSelected = true;
     test::RecordingMessages messages;
     test::ScriptedFileDialogs files;
     test::TempDir work;
@@ -107,8 +113,9 @@ struct Fixture {
     const QIcon stop = Picture(Qt::red);
     const QIcon exportPicture = Picture(Qt::blue);
 
-    Fixture() {
-        dialog.SetCurrentSite([this]() -> const CMarketplaceSite& { return *usa; });
+    explicit Fixture(Settings s = Settings::Defaults()) : settings(std::move(s)) {
+        dialog.SetCurrentSite(
+            [this]() -> const CMarketplaceSite& { return usaSelected ? *usa : uk; });
         dialog.SetPictures(start, stop, exportPicture);
         dialog.Search().SetProbeCopyFile(work.File("table.txt"));
     }
@@ -158,12 +165,137 @@ struct Fixture {
     }
 };
 
+// A column of a list as shown.
+std::vector<std::string> Column(const QAbstractItemModel* model, int column) {
+    std::vector<std::string> texts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        texts.push_back(model->data(model->index(row, column)).toString().toStdString());
+    }
+    return texts;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// Bids sum and occurrences of every word of four or more characters of the shown titles, by
+// the word upper-cased: what the report must say, counted here from the titles list.
+std::map<std::string, std::pair<long long, long long>>
+CountWords(const QAbstractItemModel* titles) {
+    std::map<std::string, std::pair<long long, long long>> words;
+    const std::vector<std::string> shown = Column(titles, 1);
+    const std::vector<std::string> bids = Column(titles, 3);
+    for (std::size_t row = 0; row < shown.size(); ++row) {
+        std::size_t at = 0;
+        while (at <= shown[row].size()) {
+            std::size_t end = shown[row].find(' ', at);
+            if (end == std::string::npos) {
+                end = shown[row].size();
+            }
+            const std::string word = shown[row].substr(at, end - at);
+            if (word.size() >= 4) {
+                auto& [sum, occurrences] = words[Upper(word)];
+                sum += std::stoll(bids[row]);
+                ++occurrences;
+            }
+            at = end + 1;
+        }
+    }
+    return words;
+}
+
 } // namespace
 
 class RelatedKeywordsDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        QVERIFY(server_.Start());
+        test::TempDir dir;
+        QVERIFY(server_.WriteSettings(dir.File("sample.ini")));
+        settings_ = Settings::Load(dir.File("sample.ini"));
+    }
+
+    void aSearchOfTheSampleMarketplaceFillsBothLists() {
+        Fixture f(settings_);
+        f.dialog.show();
+        // "lamp3" has three result pages.
+        f.Search("lamp3");
+        QVERIFY(f.dialog.Running());
+        QVERIFY(f.Settled());
+        QCOMPARE(f.Texts(), std::vector<std::string>{"The query has successfully finished !"});
+        QVERIFY(!f.dialog.Running());
+        QVERIFY(f.ShowsStart());
+        QCOMPARE(f.Status(), QStringLiteral("No Search Detected"));
+        // Only listings with bids, each from the USA site.
+        const QAbstractItemModel* titles = f.dialog.TitlesList().model();
+        QVERIFY(titles->rowCount() > 0);
+        for (const std::string& bids : Column(titles, 3)) {
+            QVERIFY2(std::stoll(bids) > 0, bids.c_str());
+        }
+        for (int row = 0; row < titles->rowCount(); ++row) {
+            const ListingRow* listing = f.dialog.TitlesList().RecordAt(row);
+            QVERIFY(listing != nullptr);
+            QVERIFY(listing->itemUrl.rfind(f.settings.usa.itemHost, 0) == 0);
+        }
+        // The report: every word of the titles once, with its bids and occurrences, highest bids
+        // first, and their number in "Total Words :".
+        const auto expected = CountWords(titles);
+        const QAbstractItemModel* report = f.dialog.ReportList().model();
+        QCOMPARE(static_cast<std::size_t>(report->rowCount()), expected.size());
+        QCOMPARE(f.dialog.TotalWordsEdit()->text(), QString::number(expected.size()));
+        const std::vector<std::string> words = Column(report, 0);
+        const std::vector<std::string> sums = Column(report, 1);
+        const std::vector<std::string> occurrences = Column(report, 2);
+        for (std::size_t row = 0; row < words.size(); ++row) {
+            const auto found = expected.find(Upper(words[row]));
+            QVERIFY2(found != expected.end(), words[row].c_str());
+            QCOMPARE(std::stoll(sums[row]), found->second.first);
+            QCOMPARE(std::stoll(occurrences[row]), found->second.second);
+            if (row > 0) {
+                QVERIFY(std::stoll(sums[row - 1]) >= std::stoll(sums[row]));
+            }
+        }
+    }
+
+    void theSiteIsTheOneSelectedWhenTheSearchStarts() {
+        Fixture f(settings_);
+        f.usaSelected = false;
+        f.Search("lamp2");
+        // Switching the site meanwhile changes nothing of the search.
+        f.usaSelected = true;
+        QVERIFY(f.Settled());
+        QCOMPARE(f.Texts(), std::vector<std::string>{"The query has successfully finished !"});
+        QVERIFY(f.dialog.TitlesList().RowCount() > 0);
+        for (int row = 0; row < f.dialog.TitlesList().RowCount(); ++row) {
+            QVERIFY(f.dialog.TitlesList().RecordAt(row)->itemUrl.rfind(f.settings.uk.itemHost, 0) ==
+                    0);
+        }
+    }
+
+    void aNewSearchAfterAFinishedOneStartsFromEmptyLists() {
+        Fixture f(settings_);
+        f.Search("lamp2");
+        QVERIFY(f.Settled());
+        QVERIFY(f.dialog.ReportList().RowCount() > 0);
+        QVERIFY(f.dialog.TotalWordsEdit()->text() != QStringLiteral("0"));
+        // A keyword ending in 0 has no results: the lists stay empty after the new start.
+        f.Search("lamp0");
+        QCOMPARE(f.dialog.TitlesList().RowCount(), 0);
+        QCOMPARE(f.dialog.ReportList().RowCount(), 0);
+        QCOMPARE(f.dialog.TotalWordsEdit()->text(), QStringLiteral("0"));
+        QVERIFY(f.Settled());
+        QCOMPARE(f.Texts(), (std::vector<std::string>{"The query has successfully finished !",
+                                                      "No results found for this query !"}));
+        QCOMPARE(f.dialog.TitlesList().RowCount(), 0);
+        QCOMPARE(f.dialog.ReportList().RowCount(), 0);
+        QCOMPARE(f.Status(), QStringLiteral("No Search Detected"));
+    }
+
     void controlsAtTheirPlaces() {
         Fixture f;
         f.dialog.show();
@@ -429,6 +561,10 @@ private slots:
                              "Apple\t\t\t\t\t5\t\t\t2\t\t\t2.50\r\n"
                              "Nano\t\t\t\t\t3\t\t\t1\t\t\t3.00\r\n"));
     }
+
+private:
+    sample::SampleServer server_{sample::SampleOptions{}};
+    Settings settings_;
 };
 
 } // namespace bidmoor
