@@ -23,9 +23,6 @@ namespace {
 constexpr int kWidthUnits = 254;
 constexpr int kHeightUnits = 221;
 
-// The titles list's widths: the item title is narrower here than in the main window.
-constexpr int kTitlesColumnWidths[] = {95, 345, 100, 60};
-
 QRect Units(int x, int y, int w, int h) {
     return DialogUnitsRect(kTimesNewRoman14Units, x, y, w, h);
 }
@@ -101,9 +98,8 @@ RelatedKeywordsDialog::RelatedKeywordsDialog(const Settings& settings, Messages&
 
     titles_ = new CHotItemsListCtrl(this);
     titles_->setGeometry(15, 100, 602, 380);
-    for (int column = 0; column < 4; ++column) {
-        titles_->setColumnWidth(column, kTitlesColumnWidths[column]);
-    }
+    // The item title is narrower here than in the main window.
+    titles_->SetColumnWidths({95, 345, 100, 60});
     titles_->SetSettings(&settings_);
     titles_->SetMessages(&messages_);
     titles_->Attach(&search_->Titles());

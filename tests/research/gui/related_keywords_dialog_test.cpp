@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -331,6 +332,11 @@ private slots:
 
     void listsHaveTheirColumns() {
         Fixture f;
+        // Shown, so that the lists have been fitted to their viewports.
+        f.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.dialog));
+        f.SelectTab(1);
+        f.SelectTab(0);
         const struct {
             QAbstractItemModel* model;
             QTableView* view;
@@ -347,10 +353,20 @@ private slots:
              {140, 130, 120, 150}},
         };
         for (const auto& list : lists) {
+            // Columns wider together than the viewport give way in proportion, the last taking
+            // what is left.
+            const int available = list.view->viewport()->width();
+            const int total = std::accumulate(list.widths.begin(), list.widths.end(), 0);
+            int used = 0;
             for (int column = 0; column < 4; ++column) {
                 QCOMPARE(list.model->headerData(column, Qt::Horizontal).toString(),
                          list.headings[column]);
-                QCOMPARE(list.view->columnWidth(column), list.widths[column]);
+                int width = list.widths[static_cast<std::size_t>(column)];
+                if (total > available) {
+                    width = column == 3 ? available - used : width * available / total;
+                }
+                QCOMPARE(list.view->columnWidth(column), width);
+                used += width;
             }
             QCOMPARE(list.view->font().pixelSize(), 17);
             QCOMPARE(list.view->font().weight(), QFont::Bold);
