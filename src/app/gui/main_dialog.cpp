@@ -9,6 +9,7 @@
 #include "app/gui/pictures.h"
 #include "app/gui/splash_window.h"
 #include "app/gui/tool_dialogs.h"
+#include "app/gui/watch_tray_notices.h"
 #include "app/startup.h"
 #include "base/browser_launch.h"
 #include "base/export_message.h"
@@ -288,6 +289,8 @@ void CMainDialog::CreateToolDialogs() {
     watchItems_ =
         std::make_unique<WatchItemsDialog>(app_.settings(), app_.messages(), app_.GetWatchTiming());
     watchItems_->setWindowIcon(ProgramIcon());
+    watchNotices_ = std::make_unique<WatchTrayNotices>(*this);
+    watchItems_->SetChangeSink(watchNotices_.get());
     queryReport_ = std::make_unique<QueryReportDialog>(app_.messages(), *fileDialogs_);
     queryReport_->setWindowIcon(ProgramIcon());
     queryReport_->SetExportPicture(QIcon(BitmapResource(kExportReportBitmap)));
