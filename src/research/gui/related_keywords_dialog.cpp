@@ -146,7 +146,11 @@ RelatedKeywordsDialog::~RelatedKeywordsDialog() {
     changePoll_.stop();
     search_->SetObserver(nullptr);
     titles_->Attach(nullptr);
-    // Its threads may be showing a message on this thread: never wait for them here.
+    // The threads end at their next look; they may be showing a message on this thread, so they
+    // are never waited for here.
+    if (search_->IsRunning()) {
+        search_->Stop();
+    }
     if (search_->Busy()) {
         KeepUntilExit(search_);
     }

@@ -62,7 +62,8 @@ public:
     // a search still running when it goes).
     RelatedKeywordsDialog(const Settings& settings, Messages& messages, FileDialogs& fileDialogs,
                           QWidget* parent = nullptr);
-    // A search whose threads still run is kept until the process ends, never waited for.
+    // Stops a search that runs; one whose threads have not ended yet is kept until the process
+    // ends, never waited for.
     ~RelatedKeywordsDialog() override;
 
     // The site selected in the main window: a search reads it when it starts, and the report's

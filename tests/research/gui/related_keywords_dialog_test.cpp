@@ -466,6 +466,31 @@ private slots:
         QCOMPARE(f.dialog.TitlesList().RowCount(), 0);
     }
 
+    void closingTheProgramMidSearchNeverWaitsForIt() {
+        // What the search's threads use once the dialog has gone lives as long as they may.
+        static Settings settings = Settings::Defaults();
+        static test::RecordingMessages messages;
+        static test::ScriptedFileDialogs files;
+        static HeldSearchHost host;
+        SiteSettings site = settings.usa;
+        site.searchUrl = host.SearchUrl();
+        const CMarketplaceSite held(SiteId::USA, site);
+        auto dialog = std::make_unique<RelatedKeywordsDialog>(settings, messages, files);
+        dialog->SetCurrentSite([&]() -> const CMarketplaceSite& { return held; });
+        RelatedKeywordsSearch& search = dialog->Search();
+        dialog->KeywordEdit()->setText(QStringLiteral("lamp"));
+        QTest::mouseClick(dialog->SearchButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return host.Requests() == 1; }, 20000));
+        // Returns at once although the driver is held on its probe page.
+        dialog.reset();
+        QVERIFY(search.Busy());
+        QVERIFY(!search.IsRunning());
+        host.Release(ManyLines());
+        QVERIFY(QTest::qWaitFor([&] { return !search.Busy(); }, 20000));
+        QCOMPARE(messages.shown().size(), std::size_t{1});
+        QCOMPARE(messages.shown()[0].text, std::string("The query has manually been stopped !"));
+    }
+
     void aProbePageThatFailsReturnsToIdle_data() {
         QTest::addColumn<bool>("refused");
         QTest::newRow("refused connection") << true;
