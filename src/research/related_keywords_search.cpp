@@ -18,7 +18,8 @@ public:
         }
         dialog_.pageCount_.store(pageCount);
         const long long finished = dialog_.pagesFinished_.fetch_add(1) + 1;
-        dialog_.SetStatus(search_, SearchingPagesText(finished, pageCount));
+        // A page abandoned after a stop still counts, but the status line has moved on.
+        dialog_.SetStatus(search_, SearchingPagesText(finished, pageCount), true);
     }
     bool AllPagesFinished() const override {
         return Current() && dialog_.pageCount_.load() > 0 &&
@@ -29,8 +30,7 @@ public:
         if (!Current()) {
             return;
         }
-        dialog_.running_.store(false);
-        dialog_.SetStatus(search_, kNoSearchDetectedText);
+        dialog_.SetStatus(search_, kNoSearchDetectedText, false, true);
     }
     void ReportRows(const std::vector<WordStatistic>& entries) override {
         dialog_.TakeReportRows(search_, entries);
@@ -92,11 +92,17 @@ void RelatedKeywordsSearch::NotifyReport() {
     }
 }
 
-void RelatedKeywordsSearch::SetStatus(std::uint64_t search, std::string text) {
+void RelatedKeywordsSearch::SetStatus(std::uint64_t search, std::string text, bool whileRunning,
+                                      bool idle) {
     {
+        // The running flag changes under the same lock, so a page that finishes as the user
+        // stops cannot write its count over the stop's status.
         const std::lock_guard lock(mutex_);
-        if (!Current(search)) {
+        if (!Current(search) || (whileRunning && !running_.load())) {
             return;
+        }
+        if (idle) {
+            running_.store(false);
         }
         status_ = std::move(text);
     }
@@ -163,9 +169,9 @@ RelatedKeywordsSearch::StartResult RelatedKeywordsSearch::Start(const std::strin
 }
 
 void RelatedKeywordsSearch::Stop() {
-    running_.store(false);
     {
         const std::lock_guard lock(mutex_);
+        running_.store(false);
         status_ = kNoSearchDetectedText;
     }
     NotifyState();
@@ -201,10 +207,10 @@ void RelatedKeywordsSearch::StartStatistics(std::uint64_t search) {
             return;
         }
         auto statistics = std::make_unique<CRelatedKeywordsStatisticsThread>();
-        statistics->SetRows([this] {
+        statistics->SetSharedRows([this] {
             // Taken under the insertion lock: the rows as they stand once the pages are over.
             const std::lock_guard insert(insertLock_);
-            return titles_.Listings();
+            return titles_.Rows();
         });
         statistics->SetOwner(entry->owner.get());
         entry->statistics = std::move(statistics);

@@ -107,7 +107,9 @@ private:
     friend class SearchOwner;
 
     bool Current(std::uint64_t search) const { return search_.load() == search; }
-    void SetStatus(std::uint64_t search, std::string text);
+    // Only for the current search; `whileRunning`: only while it runs; `idle`: it runs no more.
+    void SetStatus(std::uint64_t search, std::string text, bool whileRunning = false,
+                   bool idle = false);
     void NotifyState();
     void NotifyReport();
     void StartStatistics(std::uint64_t search);

@@ -43,25 +43,33 @@ void CLoadEachPageOfRelatedKeywordsTitlesThread::Run() {
         FetchOptions options;
         options.readBufferSize = kRelatedReadBuffer;
         options.stop = [this] { return !KeepGoing(); };
-        text = PageFetch(*connection, pageUrl_, options).text;
+        FetchResult fetched = PageFetch(*connection, pageUrl_, options);
+        // A page broken off midway gives no rows: its last listing may be cut anywhere.
+        text = fetched.failed ? std::string() : std::move(fetched.text);
     }
     if (!text.empty() && text != kAborted) {
+        std::vector<HotItemRow> accepted;
         RelatedPageHooks hooks;
         hooks.keepGoing = [this] { return KeepGoing(); };
-        hooks.offer = [this](ListingRow&& listing) {
+        hooks.offer = [this, &accepted](ListingRow&& listing) {
             if (AcceptRelatedListing(listing, filter_)) {
-                Insert(std::move(listing));
+                accepted.push_back(MakeHotItemRow(std::move(listing)));
             }
         };
         ParseRelatedPage(*site_, text, hooks);
+        Insert(std::move(accepted));
     }
     // A page that failed, was abandoned or had no listing counts as finished all the same.
     counted_ = true;
     owner_->CountFinishedPage(pageCount_);
 }
 
-void CLoadEachPageOfRelatedKeywordsTitlesThread::Insert(ListingRow&& listing) {
-    HotItemRow row = MakeHotItemRow(std::move(listing));
+void CLoadEachPageOfRelatedKeywordsTitlesThread::Insert(std::vector<HotItemRow>&& rows) {
+    if (rows.empty()) {
+        return;
+    }
+    // The page's rows one after the other at this worker's own count, in one hold of the lock:
+    // hundreds of workers share it.
     std::unique_lock<std::mutex> lock;
     if (insertLock_ != nullptr) {
         lock = std::unique_lock(*insertLock_);
@@ -71,8 +79,10 @@ void CLoadEachPageOfRelatedKeywordsTitlesThread::Insert(ListingRow&& listing) {
     if (!KeepGoing()) {
         return;
     }
-    titles_->InsertRow(rowsInserted_, std::move(row));
-    ++rowsInserted_;
+    for (HotItemRow& row : rows) {
+        titles_->InsertRow(rowsInserted_, std::move(row));
+        ++rowsInserted_;
+    }
 }
 
 // --- Driver -----------------------------------------------------------------------------------
@@ -127,7 +137,9 @@ void CLoadRelatedKeywordsTitlesThread::Run() {
     options.readBufferSize = kRelatedReadBuffer;
     options.stop = [this] { return !owner_->IsRunning(); };
     options.copyToFile = probeCopyFile_;
-    std::string probe = PageFetch(connection, RelatedProbeUrl(site_, keyword_), options).text;
+    FetchResult fetched = PageFetch(connection, RelatedProbeUrl(site_, keyword_), options);
+    // A probe page broken off midway counts as empty, as one that never came.
+    const std::string probe = fetched.failed ? std::string() : std::move(fetched.text);
 
     if (probe == kAborted) {
         ending_.store(Ending::Stopped);
@@ -234,17 +246,30 @@ CRelatedKeywordsStatisticsThread::~CRelatedKeywordsStatisticsThread() {
 }
 
 void CRelatedKeywordsStatisticsThread::Run() {
-    if (!rows_) {
+    if (!rows_ && !sharedRows_) {
         return;
     }
-    const std::vector<ListingRow> rows = rows_();
     WordStatistics statistics;
-    for (const ListingRow& row : rows) {
+    const auto add = [&](const ListingRow& row) {
         if (stop_.load()) {
             stopped_ = true;
-            return;
+            return false;
         }
         statistics.Add(row.title, row.bids);
+        return true;
+    };
+    if (sharedRows_) {
+        for (const SharedHotItemRow& row : sharedRows_()) {
+            if (!add(row->listing)) {
+                return;
+            }
+        }
+    } else {
+        for (const ListingRow& row : rows_()) {
+            if (!add(row)) {
+                return;
+            }
+        }
     }
     entries_ = statistics.entries();
     if (owner_ != nullptr) {

@@ -66,7 +66,7 @@ protected:
 
 private:
     bool KeepGoing() const;
-    void Insert(ListingRow&& listing);
+    void Insert(std::vector<HotItemRow>&& rows);
 
     std::string pageUrl_;
     long long pageCount_ = 0;
@@ -172,8 +172,12 @@ public:
 
     ~CRelatedKeywordsStatisticsThread() override;
 
+    using SharedRowsSource = std::function<std::vector<SharedHotItemRow>()>;
+
     // The titles list's listings in list order; read once on the worker's thread.
     void SetRows(RowsSource rows) { rows_ = std::move(rows); }
+    // The same as the list's own rows, which are not copied (takes the place of SetRows).
+    void SetSharedRows(SharedRowsSource rows) { sharedRows_ = std::move(rows); }
     void SetOwner(RelatedSearchOwner* owner) { owner_ = owner; }
     // Ends the computation at its next row; nothing is reported then.
     void RequestStop() { stop_.store(true); }
@@ -188,6 +192,7 @@ protected:
 
 private:
     RowsSource rows_;
+    SharedRowsSource sharedRows_;
     RelatedSearchOwner* owner_ = nullptr;
     std::atomic<bool> stop_{false};
     std::vector<WordStatistic> entries_;
