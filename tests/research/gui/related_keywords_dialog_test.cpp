@@ -4,6 +4,7 @@
 #include "hotitems/gui/hot_items_list.h"
 #include "hotitems/gui/query_report_list.h"
 #include "research/gui/related_keywords_dialog.h"
+#include "sample_search.h"
 #include "sample_server.h"
 #include "support/raw_http_server.h"
 #include "support/recording_messages.h"
@@ -59,8 +60,15 @@ ListingRow Listing(std::string title, std::string timeLeft, std::string price, s
 // page for as long as the test needs.
 class HeldSearchHost {
 public:
-    HeldSearchHost()
-        : server_([this](const std::string&) {
+    // The targets in `answered` ("/lamp") are answered at once with their pages.
+    explicit HeldSearchHost(std::map<std::string, std::string> answered = {})
+        : answered_(std::move(answered)), server_([this](const std::string& request) {
+              const std::size_t start = request.find(' ') + 1;
+              const std::string target = request.substr(start, request.find(' ', start) - start);
+              if (const auto found = answered_.find(target); found != answered_.end()) {
+                  return test::RawReply{test::HttpResponse(found->second),
+                                        test::RawReply::After::Close};
+              }
               std::unique_lock lock(mutex_);
               ++requests_;
               changed_.notify_all();
@@ -77,6 +85,7 @@ public:
         released_ = true;
         changed_.notify_all();
     }
+    // Requests held so far.
     int Requests() const {
         const std::lock_guard lock(mutex_);
         return requests_;
@@ -88,6 +97,7 @@ private:
     std::string page_;
     bool released_ = false;
     int requests_ = 0;
+    const std::map<std::string, std::string> answered_;
     test::RawHttpServer server_;
 };
 
@@ -99,6 +109,33 @@ std::string ManyLines() {
     }
     return page;
 }
+
+// Messages that keep the thread showing one until the test lets it go, as a message box does
+// until the user closes it.
+class HeldMessages final : public Messages {
+public:
+    MessageAnswer Show(const Message& message) override {
+        std::unique_lock lock(mutex_);
+        shown_.push_back(message.text);
+        changed_.wait(lock, [this] { return released_; });
+        return MessageAnswer::Ok;
+    }
+    std::vector<std::string> Shown() const {
+        const std::lock_guard lock(mutex_);
+        return shown_;
+    }
+    void Release() {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> shown_;
+    bool released_ = false;
+};
 
 struct Fixture {
     Settings settings;
@@ -261,6 +298,43 @@ private slots:
                 QVERIFY(std::stoll(sums[row - 1]) >= std::stoll(sums[row]));
             }
         }
+    }
+
+    void theStatusLineTellsTheSearchInItsOrder() {
+        // Two result pages: page 0 is the probe page (it holds no listing), page 1 waits.
+        HeldSearchHost host(
+            std::map<std::string, std::string>{{"/lamp", "<p><b>Page 1</b> of 2</p>"}});
+        HeldMessages held;
+        test::ScriptedFileDialogs files;
+        test::TempDir work;
+        Settings settings = settings_;
+        settings.usa.searchUrl = host.SearchUrl();
+        const CMarketplaceSite usa(SiteId::USA, settings.usa);
+        RelatedKeywordsDialog dialog(settings, held, files);
+        dialog.SetCurrentSite([&]() -> const CMarketplaceSite& { return usa; });
+        dialog.Search().SetProbeCopyFile(work.File("table.txt"));
+        const auto status = [&] { return dialog.StatusLine()->text(); };
+        dialog.KeywordEdit()->setText(QStringLiteral("lamp"));
+        QTest::mouseClick(dialog.SearchButton(), Qt::LeftButton);
+        QCOMPARE(status(), QStringLiteral("Preparing New Search"));
+        QVERIFY(QTest::qWaitFor([&] { return status() == "Searching 1 of 2 Pages"; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return host.Requests() == 1; }, 20000));
+        QVERIFY(dialog.Running());
+        // Page 1 with listings of the sample marketplace: they are counted, then the report is
+        // computed while the end message is up.
+        host.Release(
+            sample::RenderSearchPage(sample::Site::USA, {"lamp2", 1}, 1, settings.usa.itemHost));
+        QVERIFY(QTest::qWaitFor([&] { return !held.Shown().empty(); }, 20000));
+        dialog.Refresh();
+        QCOMPARE(status(), QStringLiteral("Calculating Related Keywords - Please Wait"));
+        QCOMPARE(held.Shown(), std::vector<std::string>{"The query has successfully finished !"});
+        QVERIFY(dialog.TitlesList().RowCount() > 0);
+        held.Release();
+        QVERIFY(QTest::qWaitFor([&] { return !dialog.Search().Busy(); }, 20000));
+        dialog.Refresh();
+        QCOMPARE(status(), QStringLiteral("No Search Detected"));
+        QVERIFY(!dialog.Running());
+        QVERIFY(dialog.ReportList().RowCount() > 0);
     }
 
     void theSiteIsTheOneSelectedWhenTheSearchStarts() {
