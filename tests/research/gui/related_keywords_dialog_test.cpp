@@ -13,6 +13,7 @@
 #include "web/settings.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -602,6 +603,46 @@ private slots:
         f.Press();
         host.Release(ManyLines());
         QVERIFY(f.Settled());
+    }
+
+    void theListsMenusAndHeadingsActOnTheRowsShownHere() {
+        Fixture f;
+        f.usaSelected = false;
+        std::vector<std::string> opened;
+        const auto record = [&](const std::string& address) { opened.push_back(address); };
+        f.dialog.TitlesList().SetOpen(record);
+        f.dialog.ReportList().SetOpen(record);
+        ListingRow cheap = Listing("Cheap lamp", "1d", "$1.00", "2");
+        cheap.itemUrl = "http://cgi.uk.localhost/ws/eBayISAPI.dll?ViewItem&item=2";
+        f.AddTitle(Listing("Dear lamp", "2d", "$9.00", "12"));
+        f.AddTitle(cheap);
+        f.AddWord("Lamp", 14, 2);
+        f.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.dialog));
+        // A click on "Bids" sorts the titles by their bids, lowest first.
+        QHeaderView* header = f.dialog.TitlesList().horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(3) + 5, header->height() / 2));
+        f.dialog.TitlesList().Refresh();
+        QCOMPARE(f.dialog.TitlesList().Text(0, 1), std::string("Cheap lamp"));
+        // "Display Details" of a titles row opens its item; the report's first search opens the
+        // word's search on the site selected in the main window.
+        const auto menuTitles = f.dialog.TitlesList().ContextMenu(0);
+        QVERIFY(menuTitles != nullptr);
+        for (QAction* action : menuTitles->actions()) {
+            if (action->data().toInt() == kDisplayDetailsCommand) {
+                action->trigger();
+            }
+        }
+        const auto menuReport = f.dialog.ReportList().ContextMenu(0);
+        QVERIFY(menuReport != nullptr);
+        for (QAction* action : menuReport->actions()) {
+            if (action->data().toInt() == kReportEndingFirstCommand) {
+                action->trigger();
+            }
+        }
+        QCOMPARE(opened, (std::vector<std::string>{cheap.itemUrl, f.uk.SearchAddress("Lamp") +
+                                                                      "_W0QQsosortpropertyZ1"}));
     }
 
     void closingOnlyHides() {
