@@ -21,7 +21,7 @@
 #   }
 set -euo pipefail
 
-SCENES=(keywords auctions hot_items watch)
+SCENES=(keywords auctions hot_items watch search_terms)
 
 program=${1:?usage: tools/screenshots.sh BIDMOOR OUT_DIR [SCENE...]}
 out=${2:?usage: tools/screenshots.sh BIDMOOR OUT_DIR [SCENE...]}
@@ -141,6 +141,22 @@ scene_watch() {
   save "$watch" watch
   click "$MAIN" 496 565 # hides it again
   view keywords
+}
+
+# The popular search terms of a word, in the service's order.
+scene_search_terms() {
+  click "$MAIN" 423 564 # Search Terms, in the Keywords view
+  local terms
+  terms=$(wait_window 'Find The Popular Search Terms')
+  xdotool windowfocus "$terms" type "ipod nano"
+  xdotool key Return # the search button is the default one
+  for _ in $(seq 1 100); do
+    [ "$(colours "$terms" 500x20+40+88)" -gt 1 ] && break
+    sleep 0.2
+  done
+  sleep 0.5
+  save "$terms" search-terms
+  click "$MAIN" 423 564 # hides it again
 }
 
 "$program" &

@@ -8,7 +8,6 @@
 #include "app/gui/main_window_queries.h"
 #include "app/gui/pictures.h"
 #include "app/gui/splash_window.h"
-#include "app/gui/tool_dialogs.h"
 #include "app/gui/watch_tray_notices.h"
 #include "app/startup.h"
 #include "base/browser_launch.h"
@@ -24,6 +23,8 @@
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"
 #include "research/gui/related_keywords_dialog.h"
+#include "research/gui/search_terms_dialog.h"
+#include "research/gui/search_terms_list.h"
 #include "watch/gui/watch_items_dialog.h"
 #include "web/list_export.h"
 #include "wholesale/gui/sites_list.h"
@@ -318,7 +319,12 @@ void CMainDialog::CreateToolDialogs() {
     });
     titles.SetItemWatch(watchItems_.get());
     relatedKeywords_->ReportList().SetItemWatch(watchItems_.get());
-    searchTerms_ = std::make_unique<SearchTermsDialog>(*this);
+    searchTerms_ = std::make_unique<SearchTermsDialog>(app_.settings(), app_.messages());
+    searchTerms_->setWindowIcon(ProgramIcon());
+    searchTerms_->SetButtonPictures(QIcon(ResourcePicture(QString::fromLatin1(kStartPicture))),
+                                    QIcon(ResourcePicture(QString::fromLatin1(kStopPicture))));
+    searchTerms_->List().SetCurrentSite(
+        [this]() -> const CMarketplaceSite& { return services_->Site(site_); });
 }
 
 void CMainDialog::StartBannerLoader() {
@@ -387,6 +393,7 @@ void CMainDialog::CreateTemplateControls() {
     connect(watchItemsButton_, &QPushButton::clicked, this, &CMainDialog::OnWatchItems);
     searchTermsButton_ =
         PictureButton(this, DialogUnitsRect(266, 336, 32, 23), kSearchTermsBitmap, "Search Terms");
+    connect(searchTermsButton_, &QPushButton::clicked, this, [this] { searchTerms_->Toggle(); });
     reportButton_ =
         PictureButton(this, DialogUnitsRect(347, 336, 32, 23), kReportIdleBitmap, "Report");
     relatedKeywordsButton_ = PictureButton(this, DialogUnitsRect(231, 336, 32, 23),

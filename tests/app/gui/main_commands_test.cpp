@@ -8,6 +8,8 @@
 #include "app/gui/tray_dialog.h"
 #include "controls/gui/picture_ctrl.h"
 #include "research/gui/related_keywords_dialog.h"
+#include "research/gui/search_terms_dialog.h"
+#include "research/gui/search_terms_list.h"
 #include "watch/gui/watch_items_dialog.h"
 #include "watch/gui/watch_list_ctrl.h"
 
@@ -179,6 +181,33 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(related.isVisible());
         QCOMPARE(related.KeywordEdit()->text(), QStringLiteral("kept"));
+    }
+
+    void searchTermsButtonTogglesTheHiddenDialogOnTheCurrentSite() {
+        auto w = Open();
+        CMainDialog& d = *w->dialog;
+        SearchTermsDialog& terms = d.SearchTerms();
+        QVERIFY(!terms.isVisible());
+        d.SelectViewFromButton(MainView::Keywords);
+        QPushButton* button = d.SearchTermsButton();
+        QVERIFY(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(terms.isVisible());
+        QVERIFY(!terms.SearchButton()->icon().isNull());
+        terms.WordEdit()->setText(QStringLiteral("lamp"));
+        terms.OnSearch();
+        QVERIFY(QTest::qWaitFor([&] { return !terms.Running(); }, 20000));
+        QVERIFY(terms.List().RowCount() > 0);
+        std::vector<std::string> opened;
+        terms.List().SetOpen([&](const std::string& url) { opened.push_back(url); });
+        terms.List().SelectRow(0);
+        d.SelectSite(SiteId::UK);
+        QVERIFY(terms.List().ContextMenu(0) != nullptr);
+        terms.List().ContextMenu(0)->actions().front()->trigger();
+        QCOMPARE(opened, std::vector<std::string>{settings_.uk.searchUrl + "lamp" +
+                                                  "_W0QQsosortpropertyZ1"});
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!terms.isVisible());
     }
 
     void theWatchFollowsTheSite() {
