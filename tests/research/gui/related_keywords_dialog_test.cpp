@@ -492,6 +492,32 @@ private slots:
         }
     }
 
+    void theSortArrowStandsClearOfItsHeading() {
+        Fixture f;
+        f.AddWord("Lamp", 14, 2);
+        f.AddWord("Shade", 3, 1);
+        f.dialog.show();
+        f.SelectTab(1);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.dialog));
+        // "Bids Per Word" all but fills its column; the arrow stands at the column's right end.
+        f.dialog.ReportList().Sort(1, false);
+        QHeaderView* header = f.dialog.ReportList().horizontalHeader();
+        const QImage image = header->viewport()->grab().toImage();
+        const int right = header->sectionViewportPosition(1) + header->sectionSize(1);
+        const int text = qGray(header->palette().color(QPalette::ButtonText).rgb());
+        // No stroke of the heading's text in the arrow's box (9 pixels, 6 from the right end),
+        // the arrow itself being lighter than the text.
+        int inked = 0;
+        for (int x = right - 16; x < right - 2; ++x) {
+            for (int y = 2; y < image.height() - 2; ++y) {
+                if (qGray(image.pixel(x, y)) <= text + 40) {
+                    ++inked;
+                }
+            }
+        }
+        QCOMPARE(inked, 0);
+    }
+
     void startsIdleWithItsPictures() {
         Fixture f;
         QVERIFY(!f.dialog.Running());
