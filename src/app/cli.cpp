@@ -70,7 +70,7 @@ constexpr const char* kUsage =
     "                        rank, occurrences and term, tab-separated (the service is\n"
     "                        the same for both sites)\n"
     "\n"
-    "keywords, auctions, watch and hot-items also take:\n"
+    "keywords, auctions, watch, hot-items and search-terms also take:\n"
     "  --format text|csv|json\n"
     "                        how the list is printed: the text layout (default), CSV with a\n"
     "                        header row, or a JSON array of objects, both in UTF-8\n"

@@ -1,15 +1,11 @@
 // bidmoor-cli's keyword research: the related keywords search.
 
 #include "app/cli_commands.h"
+#include "app/terminal_progress.h"
 #include "hotitems/hot_items_list_data.h"
 #include "research/related_keywords_search.h"
 #include "web/list_export.h"
 
-#include <unistd.h>
-
-#include <chrono>
-#include <iostream>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,66 +16,23 @@ namespace {
 
 constexpr int kSearchFailed = 4;
 
-// "Searching N of M Pages" on one line of the terminal, rewritten in place, at most every 100 ms
-// and once more at the end.
-class TerminalProgress final : public RelatedSearchObserver {
+// The status line's page count, as the progress line of a terminal.
+class SearchingPagesProgress final : public RelatedSearchObserver {
 public:
-    TerminalProgress(const RelatedKeywordsSearch& search, std::ostream& err)
-        : search_(search), err_(err) {}
-
+    SearchingPagesProgress(const RelatedKeywordsSearch& search, TerminalProgress& progress)
+        : search_(search), progress_(progress) {}
     void RelatedStateChanged() override {
         const std::string status = search_.StatusText();
-        const std::lock_guard lock(mutex_);
-        if (status.rfind("Searching ", 0) != 0) {
-            return;
+        if (status.rfind("Searching ", 0) == 0) {
+            progress_.Show(status);
         }
-        last_ = status;
-        const auto now = std::chrono::steady_clock::now();
-        if (shown_ && now - shownAt_ < std::chrono::milliseconds(100)) {
-            return;
-        }
-        Show(now);
     }
     void RelatedReportChanged() override {}
 
-    // The last count, then the line ended.
-    void End() {
-        const std::lock_guard lock(mutex_);
-        if (!last_.empty() && last_ != printed_) {
-            Show(std::chrono::steady_clock::now());
-        }
-        if (shown_) {
-            err_ << '\n';
-            err_.flush();
-        }
-    }
-
 private:
-    void Show(std::chrono::steady_clock::time_point now) {
-        // Blanks over a longer line shown before.
-        std::string line = last_;
-        if (line.size() < printed_.size()) {
-            line.append(printed_.size() - line.size(), ' ');
-        }
-        err_ << '\r' << line;
-        err_.flush();
-        printed_ = last_;
-        shown_ = true;
-        shownAt_ = now;
-    }
-
     const RelatedKeywordsSearch& search_;
-    std::ostream& err_;
-    std::mutex mutex_;
-    std::string last_;
-    std::string printed_;
-    bool shown_ = false;
-    std::chrono::steady_clock::time_point shownAt_;
+    TerminalProgress& progress_;
 };
-
-bool ErrIsTerminal(const std::ostream& err) {
-    return err.rdbuf() == std::cerr.rdbuf() && isatty(STDERR_FILENO) == 1;
-}
 
 } // namespace
 
@@ -117,22 +70,18 @@ int RelatedCommand(CliContext& c) {
         return UsageError(c.err, "related needs a KEYWORD");
     }
 
-    StreamMessages messages(c.err);
+    TerminalProgress progress(c.err);
+    ProgressMessages messages(progress);
     RelatedKeywordsSearch search(c.settings.network, &messages);
-    std::optional<TerminalProgress> progress;
-    if (ErrIsTerminal(c.err)) {
-        progress.emplace(search, c.err);
-        search.SetObserver(&*progress);
-    }
+    SearchingPagesProgress progressView(search, progress);
+    search.SetObserver(&progressView);
     const CMarketplaceSite record(site, site == SiteId::USA ? c.settings.usa : c.settings.uk);
     if (search.Start(*keyword, record) != RelatedKeywordsSearch::StartResult::Started) {
         return 2;
     }
     search.WaitUntilDone();
-    if (progress) {
-        search.SetObserver(nullptr);
-        progress->End();
-    }
+    search.SetObserver(nullptr);
+    progress.Finish();
 
     const std::vector<HotItemExportRow> titles = HotItemExportRows(search.Titles().Rows());
     int result = 0;

@@ -399,6 +399,15 @@ TEST_F(RelatedRunTest, CommandLine) {
     ASSERT_GT(bids.size(), 3u);
     EXPECT_TRUE(std::is_sorted(bids.rbegin(), bids.rend()));
 
+    // On a terminal: the page count rewritten in place up to the last page.
+    const auto terminal = test::RunProcess({BIDMOOR_PYTHON, BIDMOOR_TEST_SCRIPTS "/pty_stderr.py",
+                                            BIDMOOR_CLI, "--settings", ini, "related", "lamp3"},
+                                           {}, dir_.path());
+    ASSERT_EQ(terminal.exitCode, 0) << terminal.out;
+    EXPECT_NE(terminal.out.find("\rSearching 1 of 3 Pages"), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find("\rSearching 3 of 3 Pages"), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find("The query has successfully finished !"), std::string::npos);
+
     const auto none = run({"lamp0", "--site", "uk"});
     EXPECT_EQ(none.exitCode, 0);
     EXPECT_NE(none.err.find("No results found for this query !"), std::string::npos);
