@@ -1,5 +1,6 @@
 #include "sample_content.h"
 #include "sample_server.h"
+#include "sample_suggestions.h"
 
 #include "controls/gif_frames.h"
 #include "keywords/auction_thread.h"
@@ -337,6 +338,33 @@ TEST_F(SampleServerTest, WholesaleAndBannerFilesHaveTheirFormats) {
     EXPECT_EQ(animated, 1U);
 }
 
+TEST_F(SampleServerTest, SuggestionPagesListTermsInTheLayoutTheScanReads) {
+    Connection connection;
+    const std::string service = "http://suggest.localhost:" + std::to_string(server_->Port());
+    const FetchResult page =
+        PageFetch(connection, service + "/d/searchinventory/suggestion/?term=ipod%20nano");
+    ASSERT_FALSE(page.failed) << page.error;
+    const auto terms = Suggestions("ipod nano", 1);
+    ASSERT_GE(terms.size(), 6u);
+    ASSERT_LE(terms.size(), 15u);
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        EXPECT_NE(terms[i].term.find("ipod nano"), std::string::npos);
+        if (i > 0) {
+            EXPECT_LT(terms[i].count, terms[i - 1].count);
+        }
+        // The count, then exactly "</td><td>&nbsp;" before the link's "<".
+        const std::string row =
+            "&nbsp;" + std::to_string(terms[i].count) + "</td><td>&nbsp;<a href=\"" + service +
+            "/d/searchinventory/suggestion/?term=" + EncodedTerm(terms[i].term) + "&mkt=";
+        EXPECT_NE(page.text.find(row), std::string::npos) << row;
+    }
+    EXPECT_EQ(EncodedTerm("ipod nano 2.0"), "ipod%20nano%202%2E0");
+    EXPECT_EQ(SuggestedWord("/d/searchinventory/suggestion/?term=a%20b%2"), "a b%2");
+    const FetchResult none =
+        PageFetch(connection, service + "/d/searchinventory/suggestion/?term=");
+    EXPECT_EQ(Find(none.text, "suggestion/?term="), -1);
+}
+
 TEST(SampleServerFaults, EachFaultKindBreaksItsAnswerAsAsked) {
     SampleServer server(SampleOptions{});
     ASSERT_TRUE(server.Start());
@@ -395,6 +423,25 @@ TEST(SampleServerFaults, EachFaultKindBreaksItsAnswerAsAsked) {
     }
     server.Stop();
     waiting.join();
+}
+
+TEST(SampleServerSearch, ServesResultPagesAndCountsRequestsInFlight) {
+    SampleOptions options;
+    options.latencyMs = 1;
+    SampleServer server(options);
+    ASSERT_TRUE(server.Start());
+    for (const auto host : {hosts::kSearchUSA, hosts::kSearchUK}) {
+        const Answer probe = Get(UrlOf(server, host, "/lamp1000"));
+        EXPECT_EQ(probe.status, 200);
+        EXPECT_NE(probe.body.find("<b>Page 1</b> of 1,000<"), std::string::npos);
+        const Answer third = Get(UrlOf(server, host, "/lamp1000_W0QQfrtsZ100QQfsooZ1QQfsopZ1"));
+        EXPECT_NE(third.body.find("<b>Page 3</b> of 1,000<"), std::string::npos);
+        EXPECT_NE(third.body, probe.body);
+        const Answer none = Get(UrlOf(server, host, "/lamp0"));
+        EXPECT_EQ(none.body.find("<b>Page 1</b>"), std::string::npos);
+    }
+    // One request after the other: never two at once.
+    EXPECT_EQ(server.MaxInFlight(), 1);
 }
 
 TEST(SampleServerFaults, ParsesTheCommandLineForm) {

@@ -1,6 +1,8 @@
 #include "sample_content.h"
 
 #include "sample_listings.h"
+#include "sample_search.h"
+#include "sample_suggestions.h"
 
 #include <cstdlib>
 #include <functional>
@@ -393,9 +395,8 @@ std::string SampleContent::SitePage(Site site, std::string_view path) const {
 }
 
 std::string SampleContent::SearchPage(Site site, std::string_view target) const {
-    return Page("Search results", "<h1>Search</h1>\n<p>Results for " + HtmlText(target.substr(1)) +
-                                      (site == Site::USA ? " on the USA site" : " on the UK site") +
-                                      " will appear here.</p>");
+    return RenderSearchPage(site, ParseSearchTarget(target), seed_,
+                            Url(site == Site::USA ? hosts::kCgiUSA : hosts::kCgiUK));
 }
 
 std::string SampleContent::CgiPage(Site site, std::string_view target) const {
@@ -438,8 +439,7 @@ std::string SampleContent::CgiPage(Site site, std::string_view target) const {
 }
 
 std::string SampleContent::SuggestPage(std::string_view target) const {
-    return Page("Keyword suggestions",
-                "<h1>Keyword suggestions</h1>\n<p>" + HtmlText(target) + "</p>");
+    return SuggestionPage(Url(hosts::kSuggest), target, seed_);
 }
 
 } // namespace bidmoor::sample

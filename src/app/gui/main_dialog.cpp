@@ -8,7 +8,7 @@
 #include "app/gui/main_window_queries.h"
 #include "app/gui/pictures.h"
 #include "app/gui/splash_window.h"
-#include "app/gui/tool_dialogs.h"
+#include "app/gui/watch_tray_notices.h"
 #include "app/startup.h"
 #include "base/browser_launch.h"
 #include "base/export_message.h"
@@ -22,6 +22,9 @@
 #include "keywords/gui/auctions_list.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"
+#include "research/gui/related_keywords_dialog.h"
+#include "research/gui/search_terms_dialog.h"
+#include "research/gui/search_terms_list.h"
 #include "watch/gui/watch_items_dialog.h"
 #include "web/list_export.h"
 #include "wholesale/gui/sites_list.h"
@@ -163,9 +166,10 @@ CMainDialog::~CMainDialog() {
         services_->View().SetHideAndEmptyQueryReport(nullptr);
     }
     queries_.reset();
+    // Before the watch that its lists hand items to.
+    relatedKeywords_.reset();
     watchItems_.reset();
     queryReport_.reset();
-    relatedKeywords_.reset();
     searchTerms_.reset();
     HideTrayIcon();
     // Finished thread objects go; running ones are neither waited for nor stopped.
@@ -286,6 +290,8 @@ void CMainDialog::CreateToolDialogs() {
     watchItems_ =
         std::make_unique<WatchItemsDialog>(app_.settings(), app_.messages(), app_.GetWatchTiming());
     watchItems_->setWindowIcon(ProgramIcon());
+    watchNotices_ = std::make_unique<WatchTrayNotices>(*this);
+    watchItems_->SetChangeSink(watchNotices_.get());
     queryReport_ = std::make_unique<QueryReportDialog>(app_.messages(), *fileDialogs_);
     queryReport_->setWindowIcon(ProgramIcon());
     queryReport_->SetExportPicture(QIcon(BitmapResource(kExportReportBitmap)));
@@ -294,8 +300,31 @@ void CMainDialog::CreateToolDialogs() {
     report.SetCurrentSite([this]() -> const CMarketplaceSite& { return services_->Site(site_); });
     // Deleting a word is refused while the watch updates its items.
     report.SetItemWatch(watchItems_.get());
-    relatedKeywords_ = std::make_unique<RelatedKeywordsDialog>(*this);
-    searchTerms_ = std::make_unique<SearchTermsDialog>(*this);
+    relatedKeywords_ =
+        std::make_unique<RelatedKeywordsDialog>(app_.settings(), app_.messages(), *fileDialogs_);
+    relatedKeywords_->setWindowIcon(ProgramIcon());
+    relatedKeywords_->SetPictures(QIcon(ResourcePicture(QString::fromLatin1(kStartPicture))),
+                                  QIcon(ResourcePicture(QString::fromLatin1(kStopPicture))),
+                                  QIcon(ResourcePicture(QString::fromLatin1(kExportPicture))));
+    relatedKeywords_->SetCurrentSite(
+        [this]() -> const CMarketplaceSite& { return services_->Site(site_); });
+    // The titles list's menu works as the results list's: the main window page fetch, the
+    // command threads kept by the services, "Add Item Watch" to the watch dialog.
+    CHotItemsListCtrl& titles = relatedKeywords_->TitlesList();
+    titles.SetPageFetch(
+        [this](std::string_view url) { return services_->MainWindowPageFetch(url); });
+    titles.SetWorkerKeeper([this](std::unique_ptr<WorkerThread> worker) {
+        services_->ReleaseFinishedWorkers();
+        services_->Adopt(std::move(worker));
+    });
+    titles.SetItemWatch(watchItems_.get());
+    relatedKeywords_->ReportList().SetItemWatch(watchItems_.get());
+    searchTerms_ = std::make_unique<SearchTermsDialog>(app_.settings(), app_.messages());
+    searchTerms_->setWindowIcon(ProgramIcon());
+    searchTerms_->SetButtonPictures(QIcon(ResourcePicture(QString::fromLatin1(kStartPicture))),
+                                    QIcon(ResourcePicture(QString::fromLatin1(kStopPicture))));
+    searchTerms_->List().SetCurrentSite(
+        [this]() -> const CMarketplaceSite& { return services_->Site(site_); });
 }
 
 void CMainDialog::StartBannerLoader() {
@@ -364,10 +393,13 @@ void CMainDialog::CreateTemplateControls() {
     connect(watchItemsButton_, &QPushButton::clicked, this, &CMainDialog::OnWatchItems);
     searchTermsButton_ =
         PictureButton(this, DialogUnitsRect(266, 336, 32, 23), kSearchTermsBitmap, "Search Terms");
+    connect(searchTermsButton_, &QPushButton::clicked, this, [this] { searchTerms_->Toggle(); });
     reportButton_ =
         PictureButton(this, DialogUnitsRect(347, 336, 32, 23), kReportIdleBitmap, "Report");
     relatedKeywordsButton_ = PictureButton(this, DialogUnitsRect(231, 336, 32, 23),
                                            kRelatedWordsBitmap, "Related Keywords");
+    connect(relatedKeywordsButton_, &QPushButton::clicked, this,
+            [this] { relatedKeywords_->Toggle(); });
 }
 
 void CMainDialog::SetUpTray() {
