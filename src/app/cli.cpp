@@ -356,8 +356,10 @@ int Keywords(Context& c) {
 }
 
 std::vector<AuctionExportRow> AuctionRowsForExport(const CAuctionsListData& list) {
+    const SharedAuctionRows shown = list.Rows();
     std::vector<AuctionExportRow> rows;
-    for (const AuctionRow& row : *list.Rows()) {
+    rows.reserve(shown->size());
+    for (const AuctionRow& row : *shown) {
         rows.push_back({row.count, row.name, row.record.address, row.percentage});
     }
     return rows;

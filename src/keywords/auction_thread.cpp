@@ -363,7 +363,20 @@ AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>
     }
     count.rows.reserve(places.size());
     count.counts.reserve(places.size());
-    for (const std::size_t place : places) {
+    // In count order the rows' texts lie all over the page: ask for those of a few rows ahead
+    // while this one is made.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (i + kAhead < places.size()) {
+            const RowCut& ahead = found[keyOrder[places[i + kAhead]]];
+            __builtin_prefetch(ahead.name.data());
+            __builtin_prefetch(ahead.address.data());
+            __builtin_prefetch(ahead.address.data() + 64);
+        }
+        if (i + 2 * kAhead < places.size()) {
+            __builtin_prefetch(&found[keyOrder[places[i + 2 * kAhead]]]);
+        }
+        const std::size_t place = places[i];
         const RowCut& cut = found[keyOrder[place]];
         AuctionRow& row = count.rows.emplace_back();
         row.name = CleanedText(cut.name);
