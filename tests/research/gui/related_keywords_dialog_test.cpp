@@ -573,12 +573,14 @@ private slots:
         static test::RecordingMessages messages;
         static test::ScriptedFileDialogs files;
         static HeldSearchHost host;
+        static test::TempDir work;
         SiteSettings site = settings.usa;
         site.searchUrl = host.SearchUrl();
         const CMarketplaceSite held(SiteId::USA, site);
         auto dialog = std::make_unique<RelatedKeywordsDialog>(settings, messages, files);
         dialog->SetCurrentSite([&]() -> const CMarketplaceSite& { return held; });
         RelatedKeywordsSearch& search = dialog->Search();
+        search.SetProbeCopyFile(work.File("table.txt"));
         dialog->KeywordEdit()->setText(QStringLiteral("lamp"));
         QTest::mouseClick(dialog->SearchButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return host.Requests() == 1; }, 20000));
