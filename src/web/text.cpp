@@ -35,7 +35,16 @@ Pos Find(std::string_view text, std::string_view what, Pos from) {
         const void* at = std::memchr(base, what.front(), size);
         return at == nullptr ? -1 : static_cast<Pos>(static_cast<const char*>(at) - text.data());
     }
+    // What is left to glibc's memmem, which stays linear whatever the probe and the text.
+    const auto rest = [&](std::size_t at) -> Pos {
+        const void* found = memmem(base + at, size - at, what.data(), m);
+        return found == nullptr ? -1
+                                : static_cast<Pos>(static_cast<const char*>(found) - text.data());
+    };
     std::size_t i = 0;
+    // Bytes compared at places that were no match: past a few per byte read, the text is one
+    // that defeats the first-and-last test (long runs of the probe's own bytes).
+    std::size_t wasted = 0;
 #if defined(__SSE2__)
     // Sixteen places at a time whose first and last bytes both match the probe's: a probe that
     // starts with a byte as common as "." or "<" does not stop at every occurrence of that byte,
@@ -59,6 +68,10 @@ Pos Find(std::string_view text, std::string_view what, Pos from) {
             if (std::memcmp(base + i + bit + 1, what.data() + 1, m - 2) == 0) {
                 return static_cast<Pos>(start + i + bit);
             }
+            wasted += m;
+            if (wasted > 4 * i + 4096) {
+                return rest(i);
+            }
             mask &= mask - 1;
         }
     }
@@ -71,6 +84,10 @@ Pos Find(std::string_view text, std::string_view what, Pos from) {
         i = static_cast<std::size_t>(static_cast<const char*>(at) - base);
         if (std::memcmp(base + i + 1, what.data() + 1, m - 1) == 0) {
             return static_cast<Pos>(start + i);
+        }
+        wasted += m;
+        if (wasted > 4 * i + 4096) {
+            return rest(i);
         }
     }
     return -1;
@@ -355,19 +372,32 @@ std::vector<Pos> FirstAfterSharedStart(std::string_view text,
         group.push_back(i);
         ++missing;
     }
-    for (Pos at = Find(text, shared); at >= 0 && missing > 0; at = Find(text, shared, at + 1)) {
-        const std::string_view rest = text.substr(static_cast<std::size_t>(at) + shared.size());
+    // The shared start is searched for a bounded length; the bytes compared after it are
+    // counted, and a text that makes them many (a page of the texts' own bytes over and over)
+    // goes to the search automaton instead, which reads each byte once.
+    const std::string_view probe = shared.substr(0, 64);
+    std::size_t compared = 0;
+    for (Pos at = Find(text, probe); at >= 0 && missing > 0; at = Find(text, probe, at + 1)) {
+        const std::string_view rest = text.substr(static_cast<std::size_t>(at) + probe.size());
         const auto check = [&](const std::vector<std::size_t>& group) {
             for (const std::size_t i : group) {
-                if (first[i] < 0 && rest.starts_with(whats[i].substr(shared.size()))) {
+                if (first[i] >= 0) {
+                    continue;
+                }
+                const std::string_view tail = whats[i].substr(probe.size());
+                compared += tail.size() + 1;
+                if (rest.starts_with(tail)) {
                     first[i] = at;
                     --missing;
                 }
             }
         };
         check(byNext[256]);
-        if (!rest.empty()) {
-            check(byNext[static_cast<unsigned char>(rest.front())]);
+        if (rest.size() > shared.size() - probe.size()) {
+            check(byNext[static_cast<unsigned char>(rest[shared.size() - probe.size()])]);
+        }
+        if (compared > 8 * static_cast<std::size_t>(at) + 65536) {
+            return {};
         }
     }
     return first;

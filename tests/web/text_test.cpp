@@ -336,6 +336,49 @@ TEST(FindFirstOfEach, AgreesWithFindOnShortTexts) {
     }
 }
 
+// Texts that all start alike, as the keys of an overview page do: found by their shared start,
+// also where its occurrences overlap, where many share the byte after it, and where the page is
+// made of their own bytes over and over.
+TEST(FindFirstOfEach, GivesWhatFindGivesForTextsThatStartAlike) {
+    const std::vector<std::string> keySets[] = {
+        {"http://h/a/Lis", "http://h/b/Lis", "http://h/ab/Lis", "http://h/", "http://h/a/Lis"},
+        {"aaaa", "aaaab", "aaaaab", "aaaaaaaa"},
+        {"http://h/c0", "http://h/c1", "http://h/c2", "http://h/c3", "http://h/c4", "http://h/c5",
+         "http://h/c6", "http://h/c7", "http://h/c8", "http://h/c9", "http://h/c10"},
+        {std::string(200, 'a') + "b", std::string(300, 'a') + "c"},
+    };
+    const std::vector<std::string> pages = {
+        "<a href=\"http://h/b/List\">b</a><a href=\"http://h/a/List\">a</a>http://h/ab/Lis",
+        std::string(100, 'a') + "b" + std::string(7, 'a'),
+        "http://h/c1 http://h/c10 http://h/c9 http://h/c" + std::string(3, '1'),
+        std::string(100000, 'a') + "c" + std::string(1000, 'a') + "b",
+        "",
+    };
+    for (const auto& keys : keySets) {
+        const std::vector<std::string_view> whats(keys.begin(), keys.end());
+        for (const std::string& page : pages) {
+            std::vector<Pos> expected;
+            for (const std::string_view what : whats) {
+                expected.push_back(Find(page, what));
+            }
+            EXPECT_EQ(FindFirstOfEach(page, whats), expected)
+                << keys.front() << " in " << page.substr(0, 60);
+        }
+    }
+}
+
+TEST(Find, AgreesWithAPlainSearchOnTextsOfTheProbesOwnBytes) {
+    // Every place passes the first-and-last test: the search goes on linearly all the same.
+    const std::string text = std::string(50000, 'a') + "b" + std::string(50000, 'a');
+    for (const std::string& probe :
+         {std::string(100, 'a') + "b" + std::string(99, 'a'), std::string(300, 'a'),
+          "a" + std::string(100, 'b') + "a", std::string(60, 'a') + "c" + std::string(3, 'a')}) {
+        const std::size_t at = std::string_view(text).find(probe);
+        EXPECT_EQ(Find(text, probe), at == std::string_view::npos ? -1 : static_cast<Pos>(at));
+        EXPECT_EQ(Find(text, probe, 10), static_cast<Pos>(std::string_view(text).find(probe, 10)));
+    }
+}
+
 TEST(SubstringView, IsTheCutOfSubstring) {
     const std::string text = "abcdefgh";
     for (Pos start = -3; start <= 10; ++start) {
