@@ -197,13 +197,14 @@ std::string PercentageText(long long count, double total) {
     // What "%.2f%%" writes: the exact value of `share` times 100, rounded half to even, as
     // hundredths. With share = mantissa x 2^exponent that is exact in 64 bits while share is
     // below 2^52, far above any share of a total that holds the count.
-    const auto bits = std::bit_cast<std::uint64_t>(share); // never negative
-    const auto biased = static_cast<int>(bits >> 52);
+    const auto bits = std::bit_cast<std::uint64_t>(share);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const bool negative = (bits >> 63) != 0; // a negative count: the table's rows have none
     const std::uint64_t low = bits & ((std::uint64_t{1} << 52) - 1);
     const std::uint64_t mantissa = biased == 0 ? low : low | (std::uint64_t{1} << 52);
     const int exponent = (biased == 0 ? 1 : biased) - 1075;
     char text[400];
-    if (exponent >= 0) {
+    if (exponent >= 0 || negative) { // also infinities and NaN
         const auto end = std::to_chars(text, text + sizeof text - 1, share,
                                        std::chars_format::fixed, 2); // rounds as printf does
         *end.ptr = '%';

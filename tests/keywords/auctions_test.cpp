@@ -396,8 +396,10 @@ TEST(PercentageText, WritesTwoDecimalsAsPrintfRoundsThem) {
     const struct {
         long long count;
         double total;
-    } cases[] = {{1, 8}, {1, 3}, {2, 3},        {1, 800}, {1, 1600},      {5, 11593},
-                 {0, 7}, {7, 7}, {1234, 10000}, {1, 1e9}, {LLONG_MAX, 1}, {3, 0}};
+    } cases[] = {{1, 8},        {1, 3},     {2, 3},         {1, 800},
+                 {1, 1600},     {5, 11593}, {0, 7},         {7, 7},
+                 {1234, 10000}, {1, 1e9},   {LLONG_MAX, 1}, {3, 0},
+                 {-1, 8},       {-1, 1e9},  {1, 1e300},     {45035996273704960, 1}};
     for (const auto& c : cases) {
         const double share = c.total > 0 ? static_cast<double>(c.count) / c.total * 100.0 : 0.0;
         char expected[400];
