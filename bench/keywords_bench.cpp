@@ -53,7 +53,7 @@ void BM_KeywordFileParse(benchmark::State& state) {
     }
     for (auto _ : state) {
         bidmoor::CCategoryTreeData tree;
-        bidmoor::CategoryFileReader reader(tree, {}, std::chrono::milliseconds(0));
+        bidmoor::CategoryFileReader reader(tree);
         for (const auto& line : lines) {
             reader.Line(line);
         }

@@ -7,8 +7,6 @@
 #include "keywords/keyword_tree.h"
 #include "keywords/keywords_thread.h"
 
-#include <chrono>
-
 namespace {
 
 using bidmoor::fuzz::Check;
@@ -33,8 +31,7 @@ std::size_t ReadEveryRecord(const bidmoor::CCategoryTreeData& tree, bidmoor::Tre
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     bidmoor::CCategoryTreeData tree;
     int categories = 0;
-    bidmoor::CategoryFileReader reader(
-        tree, [&categories] { ++categories; }, std::chrono::milliseconds(0));
+    bidmoor::CategoryFileReader reader(tree, [&categories] { ++categories; });
     bidmoor::fuzz::ForEachLine(bidmoor::fuzz::Bytes(data, size),
                                [&reader](std::string_view line) { reader.Line(line); });
     const bidmoor::CKeywordArray* top = reader.Finish();

@@ -282,7 +282,7 @@ int Keywords(Context& c) {
     }
     HeadlessServices services(c.settings, *base);
     HeadlessLoadViews views;
-    LoadController loads(services, views, std::chrono::milliseconds(0));
+    LoadController loads(services, views);
     if (!loads.RunKeywordLoader(args->site)) {
         return kLoadFailed;
     }

@@ -1,5 +1,6 @@
 #include "keywords/keyword_record.h"
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -65,29 +66,104 @@ Pos After(Pos at) {
     return at < 0 ? -1 : at + kSeparatorLength;
 }
 
-} // namespace
-
-CategoryLineFields CategoryFields(std::string_view line, Pos marker, std::size_t markerLength) {
-    const Pos nameEnd = Find(line, kFieldSeparator, marker);
-    const Pos addressStart = After(nameEnd);
-    const Pos addressEnd = Find(line, kFieldSeparator, addressStart);
-    return {Substring(line, marker + static_cast<Pos>(markerLength), nameEnd),
-            Substring(line, addressStart, addressEnd)};
+bool StartsAt(std::string_view line, std::size_t at, std::string_view what) {
+    return line.size() - at >= what.size() && line.compare(at, what.size(), what) == 0;
 }
 
-std::unique_ptr<CKeywordArray> KeywordPairs(std::string_view line, Pos fieldStart, Pos firstSearch,
+// The separators of a line at or after a position, for searches that only move forward.
+class SeparatorCursor {
+public:
+    explicit SeparatorCursor(const std::vector<Pos>& separators) : separators_(separators) {}
+
+    // The first separator at or after `from`, or -1; -1 for a negative `from`.
+    Pos Next(Pos from) {
+        if (from < 0) {
+            return -1;
+        }
+        while (next_ < separators_.size() && separators_[next_] < from) {
+            ++next_;
+        }
+        return next_ < separators_.size() ? separators_[next_] : -1;
+    }
+
+private:
+    const std::vector<Pos>& separators_;
+    std::size_t next_ = 0;
+};
+
+} // namespace
+
+void ScanLine(std::string_view line, LineLayout& layout) {
+    layout.cat = layout.subcat = layout.subOfSubcat = layout.keyword = -1;
+    layout.separators.clear();
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* at = begin;
+    while (at < end) {
+        const auto* tilde = static_cast<const char*>(std::memchr(at, '~', end - at));
+        if (tilde == nullptr) {
+            break;
+        }
+        const auto pos = static_cast<std::size_t>(tilde - begin);
+        const Pos here = static_cast<Pos>(pos);
+        // Every marker and the separator begin with "~" followed by a distinct letter.
+        if (pos + 1 < line.size()) {
+            switch (line[pos + 1]) {
+            case '|':
+                if (StartsAt(line, pos, kFieldSeparator)) {
+                    layout.separators.push_back(here);
+                }
+                break;
+            case 'C':
+                if (layout.cat < 0 && StartsAt(line, pos, kCatMarker)) {
+                    layout.cat = here;
+                }
+                break;
+            case 'S':
+                if (layout.subcat < 0 && StartsAt(line, pos, kSubcatMarker)) {
+                    layout.subcat = here;
+                } else if (layout.subOfSubcat < 0 && StartsAt(line, pos, kSubOfSubcatMarker)) {
+                    layout.subOfSubcat = here;
+                }
+                break;
+            case 'K':
+                if (layout.keyword < 0 && StartsAt(line, pos, kKeywordMarker)) {
+                    layout.keyword = here;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        at = tilde + 1;
+    }
+}
+
+CategoryLineFields CategoryFields(std::string_view line, const LineLayout& layout, Pos marker,
+                                  std::size_t markerLength) {
+    SeparatorCursor separators(layout.separators);
+    const Pos nameEnd = separators.Next(marker);
+    const Pos addressStart = After(nameEnd);
+    const Pos addressEnd = separators.Next(addressStart);
+    return {Substring(line, marker + static_cast<Pos>(markerLength), nameEnd),
+            SubstringView(line, addressStart, addressEnd)};
+}
+
+std::unique_ptr<CKeywordArray> KeywordPairs(std::string_view line, const LineLayout& layout,
+                                            Pos fieldStart, Pos firstSearch,
                                             std::string_view categoryAddress) {
     // Once to measure the pairs, once to keep them, so that the list takes exactly their room.
     auto scan = [&](auto pair) {
+        SeparatorCursor separators(layout.separators);
         Pos start = fieldStart;
         Pos searchFrom = firstSearch;
         while (true) {
-            const Pos keywordEnd = Find(line, kFieldSeparator, searchFrom);
+            const Pos keywordEnd = separators.Next(searchFrom);
             if (keywordEnd < 0) {
                 break;
             }
             const Pos addressStart = After(keywordEnd);
-            const Pos addressEnd = Find(line, kFieldSeparator, addressStart);
+            const Pos addressEnd = separators.Next(addressStart);
             pair(SubstringView(line, start, keywordEnd),
                  SubstringView(line, addressStart, addressEnd));
             if (addressEnd < 0) {

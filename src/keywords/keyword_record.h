@@ -122,22 +122,43 @@ private:
 
 inline constexpr std::string_view kFieldSeparator = "~|~";
 
+inline constexpr std::string_view kCatMarker = "~CAT~";
+inline constexpr std::string_view kSubcatMarker = "~SUBCAT~";
+inline constexpr std::string_view kSubOfSubcatMarker = "~SUBOFSUBCAT~";
+inline constexpr std::string_view kKeywordMarker = "~KEYWORD~";
+
+// What one line of a keyword or wholesale file holds, found in one pass over it: the first
+// position of each marker (-1 when absent) and every position where a separator begins, in order
+// (overlapping ones included), so that the fields are cut without searching the line again.
+struct LineLayout {
+    Pos cat = -1;
+    Pos subcat = -1;
+    Pos subOfSubcat = -1;
+    Pos keyword = -1;
+    std::vector<Pos> separators;
+};
+// Fills `layout` for `line`, reusing its room.
+void ScanLine(std::string_view line, LineLayout& layout);
+
 // The name and address of a category line whose marker (of `markerLength` bytes) stands at
 // `marker`: the name runs from after the marker to the first separator found from the marker on,
 // the address from after that separator to the next one. A missing separator gives an empty
 // field; text after the address's separator is ignored.
 struct CategoryLineFields {
     std::string name;
-    std::string address;
+    std::string_view address;
 };
-CategoryLineFields CategoryFields(std::string_view line, Pos marker, std::size_t markerLength);
+CategoryLineFields CategoryFields(std::string_view line, const LineLayout& layout, Pos marker,
+                                  std::size_t markerLength);
 
 // The pairs of a keyword line, in line order, each as (categoryAddress, second item, first item),
-// in a list that takes no more room than its texts and one small record per pair.
+// in a list that takes no more room than its texts and one small record per pair; the category
+// address is kept once per list.
 // The first item starts at `fieldStart` (just after the marker) and ends at the first separator
 // found from `firstSearch` on. The scan ends when no separator follows a first item; a last second
 // item without its closing separator is kept as empty and ends the line.
-std::unique_ptr<CKeywordArray> KeywordPairs(std::string_view line, Pos fieldStart, Pos firstSearch,
+std::unique_ptr<CKeywordArray> KeywordPairs(std::string_view line, const LineLayout& layout,
+                                            Pos fieldStart, Pos firstSearch,
                                             std::string_view categoryAddress);
 
 } // namespace bidmoor

@@ -5,7 +5,6 @@
 #include "keywords/keyword_tree.h"
 #include "web/settings.h"
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,31 +12,27 @@
 
 namespace bidmoor {
 
-inline constexpr std::chrono::milliseconds kCategoryLinePause{5};
-
 // Builds a category tree from the keyword file, one line at a time. Construction inserts
 // "Top 200 Keywords" as the first top-level item and makes it the current category; Finish()
 // computes the top list.
 class CategoryFileReader {
 public:
-    // `stepProgress` runs once per "~CAT~" line; `pause` follows every category line of any level.
-    explicit CategoryFileReader(CCategoryTreeData& tree, std::function<void()> stepProgress = {},
-                                std::chrono::milliseconds pause = kCategoryLinePause);
+    // `stepProgress` runs once per "~CAT~" line. No line waits: the tree is handed to its view
+    // in one step once the file is read, so a pause would only keep the seller waiting.
+    explicit CategoryFileReader(CCategoryTreeData& tree, std::function<void()> stepProgress = {});
 
     void Line(std::string_view line);
     // The top list, attached to "Top 200 Keywords".
     const CKeywordArray* Finish();
 
 private:
-    void Pause() const;
-
     CCategoryTreeData& tree_;
     std::function<void()> stepProgress_;
-    std::chrono::milliseconds pause_;
     TreeItem currentCategory_ = kNoItem;
     TreeItem currentSubcategory_ = kNoItem;
     TreeItem currentSubSubcategory_ = kNoItem;
     std::string categoryAddress_;
+    LineLayout layout_; // of the line being read, its room kept from line to line
 };
 
 // Fetches one site's keyword file into its tree, shows the top list in the site's keyword list
@@ -50,7 +45,6 @@ public:
     ~CKeyWordsThread() override;
 
     void SetTree(CCategoryTreeData* tree) { tree_ = tree; }
-    void SetPause(std::chrono::milliseconds pause) { pause_ = pause; }
     // Optional: the view of the tree and the site's keyword list.
     void SetTreeSink(TreeFillSink* sink) { treeSink_ = sink; }
     void SetKeywordListSink(KeywordListSink* sink) { keywordSink_ = sink; }
@@ -64,7 +58,6 @@ protected:
 
 private:
     CCategoryTreeData* tree_ = nullptr;
-    std::chrono::milliseconds pause_ = kCategoryLinePause;
     TreeFillSink* treeSink_ = nullptr;
     KeywordListSink* keywordSink_ = nullptr;
     std::optional<CategoryFileReader> reader_;

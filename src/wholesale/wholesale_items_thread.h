@@ -31,6 +31,7 @@ private:
     TreeItem currentCategory_ = kNoItem;
     TreeItem currentSubcategory_ = kNoItem;
     std::string categoryAddress_;
+    LineLayout layout_; // of the line being read, its room kept from line to line
 };
 
 // Fetches the wholesale file into its tree and reports LoaderFinished on its way out. Parameters

@@ -44,8 +44,7 @@ struct Loaded {
 };
 
 void Load(Loaded& loaded, const Lines& lines) {
-    CategoryFileReader reader(
-        loaded.tree, [&loaded] { ++loaded.steps; }, std::chrono::milliseconds(0));
+    CategoryFileReader reader(loaded.tree, [&loaded] { ++loaded.steps; });
     for (const auto& line : lines) {
         reader.Line(line);
     }
@@ -419,7 +418,6 @@ TEST(KeywordsThread, LoadsTheSiteFileFromTheVendorServer) {
         thread.SetServices(&services);
         thread.SetLoadTicket(7);
         thread.SetTree(&tree);
-        thread.SetPause(std::chrono::milliseconds(0));
         thread.SetTreeSink(&sinks);
         thread.SetKeywordListSink(&sinks);
         thread.Start();
