@@ -1,5 +1,7 @@
 #include "controls/category_tree_data.h"
 
+#include "base/background_release.h"
+
 #include <stdexcept>
 
 namespace bidmoor {
@@ -83,7 +85,12 @@ void CCategoryTreeData::DeleteAllKeywordItems() {
         At(topLevel_.front()).attachment.reset();
     }
     topLevel_.clear();
-    items_.clear();
+    // Tens of thousands of items with their lists take a while to free: not on this thread.
+    if (!items_.empty()) {
+        auto released = std::make_shared<std::vector<Item>>();
+        released->swap(items_);
+        ReleaseInBackground(std::move(released));
+    }
 }
 
 } // namespace bidmoor

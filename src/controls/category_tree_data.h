@@ -78,8 +78,8 @@ public:
     TreeItem FindChild(TreeItem parent, std::string_view text) const;
 
     // Releases every attachment and deletes all items. The first top-level item's attachment
-    // goes first, so that it may refer to what the others own. Views must drop whatever they
-    // show of the attachments before (or as) this runs.
+    // goes first, so that it may refer to what the others own; the rest is freed on the release
+    // thread. Views must drop whatever they show of the attachments before (or as) this runs.
     void DeleteAllKeywordItems();
 
 private:

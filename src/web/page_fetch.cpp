@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::size_t kMaxErrorLength = 260;
 constexpr long kMaxRedirects = 10;
+constexpr std::size_t kReceiveBufferBytes = 256 * 1024;
 
 void GlobalInit() {
     // Thread-safe once: function-local statics are initialised exactly once.
@@ -432,7 +433,10 @@ FetchResult PageFetch(Connection& connection, std::string_view url, const FetchO
     FetchState state{curl, watch, reader};
 
     SetHttpOptions(curl, address, headers, connection.network(), errorBuffer, watch);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(options.readBufferSize));
+    // The caller's size is a floor: a larger receive buffer reads a large file in far fewer
+    // calls, and what the caller is handed stays the same.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE,
+                     static_cast<long>(std::max(options.readBufferSize, kReceiveBufferBytes)));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteLines);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
 
