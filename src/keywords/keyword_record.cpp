@@ -4,10 +4,14 @@
 #include <limits>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bidmoor {
 
 std::string_view CKeywordRecord::categoryAddress() const {
-    const auto& span = list_->categories_[category_];
+    const auto& span = list_->Category(category_);
     return list_->Text(span.offset, span.length);
 }
 
@@ -40,16 +44,35 @@ std::uint32_t CKeywordArray::Append(std::string_view bytes) {
 
 void CKeywordArray::Add(std::string_view categoryAddress, std::string_view searchAddress,
                         std::string_view keyword) {
-    if (categories_.empty() ||
-        Text(categories_.back().offset, categories_.back().length) != categoryAddress) {
-        const std::uint32_t offset = Append(categoryAddress);
-        categories_.push_back({offset, static_cast<std::uint32_t>(categoryAddress.size())});
+    BeginCategory(categoryAddress);
+    AddInCategory(searchAddress, keyword);
+}
+
+void CKeywordArray::BeginCategory(std::string_view categoryAddress) {
+    if (categoryCount_ > 0) {
+        const Span& last = Category(categoryCount_ - 1);
+        if (Text(last.offset, last.length) == categoryAddress) {
+            return;
+        }
+    }
+    const Span span{Append(categoryAddress), static_cast<std::uint32_t>(categoryAddress.size())};
+    if (categoryCount_ == 0) {
+        firstCategory_ = span;
+    } else {
+        laterCategories_.push_back(span);
+    }
+    ++categoryCount_;
+}
+
+void CKeywordArray::AddInCategory(std::string_view searchAddress, std::string_view keyword) {
+    if (categoryCount_ == 0) {
+        BeginCategory({});
     }
     const std::uint32_t text = Append(keyword);
     Append(searchAddress);
     owned_.push_back(CKeywordRecord(*this, text, static_cast<std::uint32_t>(keyword.size()),
                                     static_cast<std::uint32_t>(searchAddress.size()),
-                                    static_cast<std::uint32_t>(categories_.size() - 1)));
+                                    categoryCount_ - 1));
 }
 
 void CKeywordArray::AddReference(const CKeywordRecord& record) {
@@ -96,46 +119,62 @@ private:
 void ScanLine(std::string_view line, LineLayout& layout) {
     layout.cat = layout.subcat = layout.subOfSubcat = layout.keyword = -1;
     layout.separators.clear();
-    const char* const begin = line.data();
-    const char* const end = begin + line.size();
-    const char* at = begin;
-    while (at < end) {
-        const auto* tilde = static_cast<const char*>(std::memchr(at, '~', end - at));
-        if (tilde == nullptr) {
+    const std::size_t size = line.size();
+    // Every marker and the separator begin with "~" followed by a distinct letter.
+    const auto tildeAt = [&](std::size_t pos) {
+        if (pos + 1 >= size) {
+            return;
+        }
+        const Pos here = static_cast<Pos>(pos);
+        switch (line[pos + 1]) {
+        case '|':
+            if (pos + 2 < size && line[pos + 2] == '~') {
+                layout.separators.push_back(here);
+            }
+            break;
+        case 'C':
+            if (layout.cat < 0 && StartsAt(line, pos, kCatMarker)) {
+                layout.cat = here;
+            }
+            break;
+        case 'S':
+            if (layout.subcat < 0 && StartsAt(line, pos, kSubcatMarker)) {
+                layout.subcat = here;
+            } else if (layout.subOfSubcat < 0 && StartsAt(line, pos, kSubOfSubcatMarker)) {
+                layout.subOfSubcat = here;
+            }
+            break;
+        case 'K':
+            if (layout.keyword < 0 && StartsAt(line, pos, kKeywordMarker)) {
+                layout.keyword = here;
+            }
+            break;
+        default:
             break;
         }
-        const auto pos = static_cast<std::size_t>(tilde - begin);
-        const Pos here = static_cast<Pos>(pos);
-        // Every marker and the separator begin with "~" followed by a distinct letter.
-        if (pos + 1 < line.size()) {
-            switch (line[pos + 1]) {
-            case '|':
-                if (StartsAt(line, pos, kFieldSeparator)) {
-                    layout.separators.push_back(here);
-                }
-                break;
-            case 'C':
-                if (layout.cat < 0 && StartsAt(line, pos, kCatMarker)) {
-                    layout.cat = here;
-                }
-                break;
-            case 'S':
-                if (layout.subcat < 0 && StartsAt(line, pos, kSubcatMarker)) {
-                    layout.subcat = here;
-                } else if (layout.subOfSubcat < 0 && StartsAt(line, pos, kSubOfSubcatMarker)) {
-                    layout.subOfSubcat = here;
-                }
-                break;
-            case 'K':
-                if (layout.keyword < 0 && StartsAt(line, pos, kKeywordMarker)) {
-                    layout.keyword = here;
-                }
-                break;
-            default:
-                break;
-            }
+    };
+    const char* const begin = line.data();
+    std::size_t pos = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a keyword line has a "~" every few bytes, too often for memchr.
+    const __m128i tilde = _mm_set1_epi8('~');
+    for (; pos + 16 <= size; pos += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + pos));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, tilde)));
+        while (mask != 0) {
+            tildeAt(pos + static_cast<std::size_t>(__builtin_ctz(mask)));
+            mask &= mask - 1;
         }
-        at = tilde + 1;
+    }
+#endif
+    while (pos < size) {
+        const auto* found = static_cast<const char*>(std::memchr(begin + pos, '~', size - pos));
+        if (found == nullptr) {
+            break;
+        }
+        pos = static_cast<std::size_t>(found - begin);
+        tildeAt(pos);
+        ++pos;
     }
 }
 
@@ -181,8 +220,11 @@ std::unique_ptr<CKeywordArray> KeywordPairs(std::string_view line, const LineLay
     });
     auto list = std::make_unique<CKeywordArray>();
     list->Reserve(pairs, bytes);
+    if (pairs > 0) {
+        list->BeginCategory(categoryAddress);
+    }
     scan([&](std::string_view keyword, std::string_view address) {
-        list->Add(categoryAddress, address, keyword);
+        list->AddInCategory(address, keyword);
     });
     return list;
 }

@@ -63,6 +63,9 @@ public:
     // text (std::length_error beyond).
     void Add(std::string_view categoryAddress, std::string_view searchAddress,
              std::string_view keyword);
+    // The same as Add for many records of one category: the address is compared once.
+    void BeginCategory(std::string_view categoryAddress);
+    void AddInCategory(std::string_view searchAddress, std::string_view keyword);
     void AddReference(const CKeywordRecord& record);
 
     std::size_t size() const { return owned_.size() + references_.size(); }
@@ -117,7 +120,14 @@ private:
         std::uint32_t offset;
         std::uint32_t length;
     };
-    std::vector<Span> categories_; // in order of first use; records repeat the last one
+    // In order of first use; records repeat the last one. Nearly every list has one, kept here
+    // without a vector of its own.
+    Span firstCategory_{};
+    std::vector<Span> laterCategories_;
+    std::uint32_t categoryCount_ = 0;
+    const Span& Category(std::uint32_t index) const {
+        return index == 0 ? firstCategory_ : laterCategories_[index - 1];
+    }
 };
 
 inline constexpr std::string_view kFieldSeparator = "~|~";
