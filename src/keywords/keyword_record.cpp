@@ -1,6 +1,7 @@
 #include "keywords/keyword_record.h"
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -16,11 +17,11 @@ std::string_view CKeywordRecord::categoryAddress() const {
 }
 
 std::string_view CKeywordRecord::searchAddress() const {
-    return list_->Text(text_ + keywordLength_, searchLength_);
+    return list_->Text(search_, searchLength_);
 }
 
 std::string_view CKeywordRecord::keyword() const {
-    return list_->Text(text_, keywordLength_);
+    return list_->Text(keyword_, keywordLength_);
 }
 
 bool CKeywordRecord::operator==(const CKeywordRecord& other) const {
@@ -33,7 +34,33 @@ void CKeywordArray::Reserve(std::size_t records, std::size_t textBytes) {
     text_.reserve(text_.size() + textBytes);
 }
 
+void CKeywordArray::ShareText(std::shared_ptr<const std::string> text) {
+    if (!owned_.empty() || categoryCount_ > 0) {
+        throw std::logic_error("a list shares its text from its first record");
+    }
+    shared_ = std::move(text);
+}
+
+bool IsViewOf(std::string_view view, const std::string& text) {
+    const std::less_equal<const char*> notAfter;
+    return notAfter(text.data(), view.data()) &&
+           notAfter(view.data() + view.size(), text.data() + text.size());
+}
+
 std::uint32_t CKeywordArray::Append(std::string_view bytes) {
+    if (shared_) {
+        if (bytes.empty()) {
+            return 0;
+        }
+        if (!IsViewOf(bytes, *shared_)) {
+            throw std::invalid_argument("not a view of the shared text");
+        }
+        const auto offset = static_cast<std::size_t>(bytes.data() - shared_->data());
+        if (offset + bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+            throw std::length_error("keyword list too long");
+        }
+        return static_cast<std::uint32_t>(offset);
+    }
     if (bytes.size() > std::numeric_limits<std::uint32_t>::max() - text_.size()) {
         throw std::length_error("keyword list too long");
     }
@@ -69,8 +96,8 @@ void CKeywordArray::AddInCategory(std::string_view searchAddress, std::string_vi
         BeginCategory({});
     }
     const std::uint32_t text = Append(keyword);
-    Append(searchAddress);
-    owned_.push_back(CKeywordRecord(*this, text, static_cast<std::uint32_t>(keyword.size()),
+    const std::uint32_t search = Append(searchAddress);
+    owned_.push_back(CKeywordRecord(*this, text, static_cast<std::uint32_t>(keyword.size()), search,
                                     static_cast<std::uint32_t>(searchAddress.size()),
                                     categoryCount_ - 1));
 }
@@ -190,7 +217,8 @@ CategoryLineFields CategoryFields(std::string_view line, const LineLayout& layou
 
 std::unique_ptr<CKeywordArray> KeywordPairs(std::string_view line, const LineLayout& layout,
                                             Pos fieldStart, Pos firstSearch,
-                                            std::string_view categoryAddress) {
+                                            std::string_view categoryAddress,
+                                            const std::shared_ptr<const std::string>& sharedText) {
     // Once to measure the pairs, once to keep them, so that the list takes exactly their room.
     auto scan = [&](auto pair) {
         SeparatorCursor separators(layout.separators);
@@ -219,6 +247,11 @@ std::unique_ptr<CKeywordArray> KeywordPairs(std::string_view line, const LineLay
         bytes += keyword.size() + address.size();
     });
     auto list = std::make_unique<CKeywordArray>();
+    if (sharedText && IsViewOf(line, *sharedText) &&
+        (categoryAddress.empty() || IsViewOf(categoryAddress, *sharedText))) {
+        list->ShareText(sharedText);
+        bytes = 0;
+    }
     list->Reserve(pairs, bytes);
     if (pairs > 0) {
         list->BeginCategory(categoryAddress);

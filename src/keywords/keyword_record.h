@@ -17,8 +17,8 @@ namespace bidmoor {
 
 class CKeywordArray;
 
-// One keyword: views of the text its list keeps, valid as long as the list. A record takes 24
-// bytes besides its texts, because a keyword file may hold millions of them.
+// One keyword: views of the text its list keeps or shares, valid as long as the list. A record
+// takes 32 bytes besides its texts, because a keyword file may hold millions of them.
 class CKeywordRecord {
 public:
     // The listing page of the most recent category line before the keyword line.
@@ -33,20 +33,22 @@ public:
 
 private:
     friend class CKeywordArray;
-    CKeywordRecord(const CKeywordArray& list, std::uint32_t text, std::uint32_t keywordLength,
-                   std::uint32_t searchLength, std::uint32_t category)
-        : list_(&list), text_(text), keywordLength_(keywordLength), searchLength_(searchLength),
-          category_(category) {}
+    CKeywordRecord(const CKeywordArray& list, std::uint32_t keyword, std::uint32_t keywordLength,
+                   std::uint32_t search, std::uint32_t searchLength, std::uint32_t category)
+        : list_(&list), keyword_(keyword), keywordLength_(keywordLength), search_(search),
+          searchLength_(searchLength), category_(category) {}
 
     const CKeywordArray* list_;
-    std::uint32_t text_; // where the keyword begins in the list's text; the address follows it
+    std::uint32_t keyword_; // where the keyword begins in the list's text
     std::uint32_t keywordLength_;
+    std::uint32_t search_;
     std::uint32_t searchLength_;
     std::uint32_t category_; // which of the list's category addresses
 };
 
 // An ordered list of records. A list either owns its records, whose texts it keeps in one buffer
-// (Add), or refers to records of other lists (AddReference: the "Top 200 Keywords" list refers to
+// (Add) or shares with other lists (ShareText: the body of the file they were read from), or
+// refers to records of other lists (AddReference: the "Top 200 Keywords" list refers to
 // records of the category lists); iteration gives the owned records, then the references. Adding
 // may move the records added before; once a list is complete its records stay where they are, so
 // views may keep `const CKeywordRecord*` as row data until the tree is emptied. A tree item
@@ -59,8 +61,13 @@ public:
 
     // Room for `records` more records of `textBytes` more bytes of keywords and addresses.
     void Reserve(std::size_t records, std::size_t textBytes);
-    // Copies the texts; none of them may be a view of this list. A list holds at most 4 GiB of
-    // text (std::length_error beyond).
+    // Before the first record: the texts of the records added from now on are views of `text`,
+    // which the list keeps alive, rather than copies; each one must lie inside it or be empty
+    // (std::invalid_argument otherwise), in its first 4 GiB.
+    void ShareText(std::shared_ptr<const std::string> text);
+    bool SharesText() const { return shared_ != nullptr; }
+    // Copies the texts (or refers to the shared text); none of them may be a view of this list's
+    // own text. A list holds at most 4 GiB of text (std::length_error beyond).
     void Add(std::string_view categoryAddress, std::string_view searchAddress,
              std::string_view keyword);
     // The same as Add for many records of one category: the address is compared once.
@@ -109,13 +116,16 @@ public:
 private:
     friend class CKeywordRecord;
     std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
-        return std::string_view(text_).substr(offset, length);
+        return (shared_ ? std::string_view(*shared_) : std::string_view(text_))
+            .substr(offset, length);
     }
+    // Where `bytes` stand in the list's text: copied there, or found in the shared text.
     std::uint32_t Append(std::string_view bytes);
 
     std::vector<CKeywordRecord> owned_;
     std::vector<const CKeywordRecord*> references_;
     std::string text_; // every owned record's keyword and address, then each category address
+    std::shared_ptr<const std::string> shared_; // instead of text_, when set
     struct Span {
         std::uint32_t offset;
         std::uint32_t length;
@@ -163,12 +173,37 @@ CategoryLineFields CategoryFields(std::string_view line, const LineLayout& layou
 
 // The pairs of a keyword line, in line order, each as (categoryAddress, second item, first item),
 // in a list that takes no more room than its texts and one small record per pair; the category
-// address is kept once per list.
+// address is kept once per list. When `sharedText` holds the line and the category address (or
+// the address is empty), the list refers to it instead of copying the texts.
 // The first item starts at `fieldStart` (just after the marker) and ends at the first separator
 // found from `firstSearch` on. The scan ends when no separator follows a first item; a last second
 // item without its closing separator is kept as empty and ends the line.
-std::unique_ptr<CKeywordArray> KeywordPairs(std::string_view line, const LineLayout& layout,
-                                            Pos fieldStart, Pos firstSearch,
-                                            std::string_view categoryAddress);
+std::unique_ptr<CKeywordArray>
+KeywordPairs(std::string_view line, const LineLayout& layout, Pos fieldStart, Pos firstSearch,
+             std::string_view categoryAddress,
+             const std::shared_ptr<const std::string>& sharedText = nullptr);
+
+// True when `view` lies inside `text`.
+bool IsViewOf(std::string_view view, const std::string& text);
+
+// The category address a reader remembers for the keyword lines after it: a view of the shared
+// text when its line is one, else a copy.
+class RememberedAddress {
+public:
+    void Set(std::string_view line, std::string_view address,
+             const std::shared_ptr<const std::string>& sharedText) {
+        if (sharedText && IsViewOf(line, *sharedText)) {
+            view_ = address;
+        } else {
+            copy_ = address;
+            view_ = copy_;
+        }
+    }
+    std::string_view view() const { return view_; }
+
+private:
+    std::string copy_;
+    std::string_view view_;
+};
 
 } // namespace bidmoor

@@ -16,7 +16,7 @@ void CategoryFileReader::Line(std::string_view line) {
         tree_.SetItemLook(currentCategory_, CategoryLook());
         currentSubcategory_ = kNoItem;
         currentSubSubcategory_ = kNoItem;
-        categoryAddress_ = fields.address;
+        categoryAddress_.Set(line, fields.address, text_);
         if (stepProgress_) {
             stepProgress_();
         }
@@ -26,18 +26,19 @@ void CategoryFileReader::Line(std::string_view line) {
         currentSubcategory_ = tree_.InsertItem(std::move(fields.name), currentCategory_);
         tree_.SetItemLook(currentSubcategory_, SubcategoryLook());
         currentSubSubcategory_ = kNoItem;
-        categoryAddress_ = fields.address;
+        categoryAddress_.Set(line, fields.address, text_);
     }
     if (const Pos at = layout_.subOfSubcat; at >= 0) {
         auto fields = CategoryFields(line, layout_, at, kSubOfSubcatMarker.size());
         // Without a current subcategory the item goes to the top level.
         currentSubSubcategory_ = tree_.InsertItem(std::move(fields.name), currentSubcategory_);
         tree_.SetItemLook(currentSubSubcategory_, SubcategoryLook());
-        categoryAddress_ = fields.address;
+        categoryAddress_.Set(line, fields.address, text_);
     }
     if (const Pos at = layout_.keyword; at >= 0) {
         const Pos fieldStart = at + static_cast<Pos>(kKeywordMarker.size());
-        auto list = KeywordPairs(line, layout_, fieldStart, fieldStart, categoryAddress_);
+        auto list =
+            KeywordPairs(line, layout_, fieldStart, fieldStart, categoryAddress_.view(), text_);
         const TreeItem owner = currentSubSubcategory_ != kNoItem ? currentSubSubcategory_
                                : currentSubcategory_ != kNoItem  ? currentSubcategory_
                                                                  : currentCategory_;
@@ -59,6 +60,10 @@ bool CKeyWordsThread::BeginFile() {
     }
     reader_.emplace(*tree_, [this] { services()->StepProgress(); });
     return true;
+}
+
+void CKeyWordsThread::FileBody(std::shared_ptr<const std::string> body) {
+    reader_->ShareTextOf(std::move(body));
 }
 
 void CKeyWordsThread::FileLine(std::string_view line) {

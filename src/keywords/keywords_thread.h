@@ -21,6 +21,9 @@ public:
     // in one step once the file is read, so a pause would only keep the seller waiting.
     explicit CategoryFileReader(CCategoryTreeData& tree, std::function<void()> stepProgress = {});
 
+    // The text the lines handed to Line are views of, when they are: the keyword lists then
+    // refer to it rather than copy their texts.
+    void ShareTextOf(std::shared_ptr<const std::string> text) { text_ = std::move(text); }
     void Line(std::string_view line);
     // The top list, attached to "Top 200 Keywords".
     const CKeywordArray* Finish();
@@ -31,7 +34,8 @@ private:
     TreeItem currentCategory_ = kNoItem;
     TreeItem currentSubcategory_ = kNoItem;
     TreeItem currentSubSubcategory_ = kNoItem;
-    std::string categoryAddress_;
+    RememberedAddress categoryAddress_;
+    std::shared_ptr<const std::string> text_;
     LineLayout layout_; // of the line being read, its room kept from line to line
 };
 
@@ -52,6 +56,7 @@ public:
 protected:
     explicit CKeyWordsThread(std::string_view fileName) : VendorFileLoader(fileName) {}
     bool BeginFile() override;
+    void FileBody(std::shared_ptr<const std::string> body) override;
     void FileLine(std::string_view line) override;
     void EndFile() override;
     std::string_view WorkerName() const override;

@@ -198,6 +198,15 @@ public:
 
     // Returns false when the stop test said stop.
     bool Feed(const char* data, std::size_t size) {
+        if (WholeBlocks()) {
+            // Nothing to do per line until the body is complete: the block goes in whole.
+            if (size > 0) {
+                const auto* lastFeed = static_cast<const char*>(::memrchr(data, '\n', size));
+                tailOpen_ = lastFeed == nullptr ? true : lastFeed + 1 < data + size;
+                AppendWithoutCr(data, data + size);
+            }
+            return true;
+        }
         const char* at = data;
         const char* const end = data + size;
         while (at < end) {
@@ -231,6 +240,11 @@ public:
         if (!tailOpen_) {
             return true;
         }
+        if (WholeBlocks()) {
+            held_ += '\n';
+            tailOpen_ = false;
+            return true;
+        }
         return EndLine(std::string_view(Sink()).substr(lineStart_));
     }
 
@@ -253,14 +267,19 @@ public:
     // Line form with every line held back: hand them over now that the body is complete, as
     // views of the one buffer, which is released afterwards.
     void DeliverHeldLines() {
-        const char* at = held_.data();
-        const char* const end = at + held_.size();
+        // Moved, not copied: the caller may keep the body and the views of it.
+        const auto body = std::make_shared<const std::string>(std::move(held_));
+        std::string().swap(held_);
+        if (options_.onBody) {
+            options_.onBody(body);
+        }
+        const char* at = body->data();
+        const char* const end = at + body->size();
         while (at < end) {
             const auto* feed = static_cast<const char*>(std::memchr(at, '\n', end - at));
             options_.onLine(std::string_view(at, feed - at));
             at = feed + 1;
         }
-        std::string().swap(held_);
     }
 
 private:
@@ -268,6 +287,8 @@ private:
         return options_.onLine && options_.failurePolicy == FailurePolicy::DiscardAll;
     }
     bool Immediate() const { return options_.onLine && !Holding(); }
+    // Held lines with neither a stop test nor a copy: nothing happens per line on the way in.
+    bool WholeBlocks() const { return Holding() && !options_.stop && copy_ == nullptr; }
 
     // Where the bytes of the current line go; the line is what follows lineStart_ there.
     std::string& Sink() {

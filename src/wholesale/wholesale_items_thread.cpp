@@ -9,7 +9,7 @@ void WholesaleFileReader::Line(std::string_view line) {
         currentCategory_ = tree_.InsertItem(std::move(fields.name));
         tree_.SetItemLook(currentCategory_, CategoryLook());
         currentSubcategory_ = kNoItem;
-        categoryAddress_ = fields.address;
+        categoryAddress_.Set(line, fields.address, text_);
     }
     if (currentCategory_ == kNoItem) {
         return;
@@ -18,12 +18,12 @@ void WholesaleFileReader::Line(std::string_view line) {
         auto fields = CategoryFields(line, layout_, at, kSubcatMarker.size());
         currentSubcategory_ = tree_.InsertItem(std::move(fields.name), currentCategory_);
         tree_.SetItemLook(currentSubcategory_, SubcategoryLook());
-        categoryAddress_ = fields.address;
+        categoryAddress_.Set(line, fields.address, text_);
     }
     if (const Pos at = layout_.keyword; at >= 0) {
         // The first company ends at the first separator found from the marker itself.
         auto list = KeywordPairs(line, layout_, at + static_cast<Pos>(kKeywordMarker.size()), at,
-                                 categoryAddress_);
+                                 categoryAddress_.view(), text_);
         SetItemKeywords(tree_,
                         currentSubcategory_ != kNoItem ? currentSubcategory_ : currentCategory_,
                         std::move(list));
@@ -40,6 +40,10 @@ bool CWholesaleItemsThread::BeginFile() {
     }
     reader_.emplace(*tree_);
     return true;
+}
+
+void CWholesaleItemsThread::FileBody(std::shared_ptr<const std::string> body) {
+    reader_->ShareTextOf(std::move(body));
 }
 
 void CWholesaleItemsThread::FileLine(std::string_view line) {
