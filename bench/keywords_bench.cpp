@@ -24,15 +24,18 @@ namespace {
 int gSize = 512;
 constexpr unsigned kSeed = 1;
 
+// As the fetch hands them over: each body shared, its lines views of it.
 struct Files {
-    std::string keywords;
-    std::string wholesale;
+    std::shared_ptr<const std::string> keywords;
+    std::shared_ptr<const std::string> wholesale;
 };
 
 const Files& SampleFiles() {
     static const Files files = [] {
         const bidmoor::sample::SampleContent content(kSeed, gSize, 8080);
-        return Files{content.KeywordFile(bidmoor::sample::Site::USA), content.WholesaleFile()};
+        return Files{
+            std::make_shared<const std::string>(content.KeywordFile(bidmoor::sample::Site::USA)),
+            std::make_shared<const std::string>(content.WholesaleFile())};
     }();
     return files;
 }
@@ -59,31 +62,33 @@ void SetBytes(benchmark::State& state, const std::string& file) {
 }
 
 void BM_KeywordFileReader(benchmark::State& state) {
-    const std::string& file = SampleFiles().keywords;
+    const auto& file = SampleFiles().keywords;
     for (auto _ : state) {
         auto tree = std::make_unique<bidmoor::CCategoryTreeData>();
         bidmoor::CategoryFileReader reader(*tree);
-        ForEachLine(file, reader);
+        reader.ShareTextOf(file);
+        ForEachLine(*file, reader);
         benchmark::DoNotOptimize(reader.Finish());
         state.PauseTiming(); // the program frees a tree on its release thread
         tree.reset();
         state.ResumeTiming();
     }
-    SetBytes(state, file);
+    SetBytes(state, *file);
 }
 
 void BM_WholesaleFileReader(benchmark::State& state) {
-    const std::string& file = SampleFiles().wholesale;
+    const auto& file = SampleFiles().wholesale;
     for (auto _ : state) {
         auto tree = std::make_unique<bidmoor::CCategoryTreeData>();
         bidmoor::WholesaleFileReader reader(*tree);
-        ForEachLine(file, reader);
+        reader.ShareTextOf(file);
+        ForEachLine(*file, reader);
         benchmark::DoNotOptimize(tree->ItemCount());
         state.PauseTiming();
         tree.reset();
         state.ResumeTiming();
     }
-    SetBytes(state, file);
+    SetBytes(state, *file);
 }
 
 // memmem of a marker that the file does not hold: one pass over every byte.
@@ -96,10 +101,10 @@ void Memmem(benchmark::State& state, const std::string& file) {
     SetBytes(state, file);
 }
 void BM_MemmemKeywordFile(benchmark::State& state) {
-    Memmem(state, SampleFiles().keywords);
+    Memmem(state, *SampleFiles().keywords);
 }
 void BM_MemmemWholesaleFile(benchmark::State& state) {
-    Memmem(state, SampleFiles().wholesale);
+    Memmem(state, *SampleFiles().wholesale);
 }
 
 BENCHMARK(BM_KeywordFileReader)->Unit(benchmark::kMillisecond);

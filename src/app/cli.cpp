@@ -5,6 +5,7 @@
 #include "app/headless_services.h"
 #include "app/load_controller.h"
 #include "app/startup.h"
+#include "base/kept_until_exit.h"
 #include "base/messages.h"
 #include "keywords/auction_thread.h"
 #include "keywords/keyword_tree.h"
@@ -269,6 +270,15 @@ void PrintTree(std::ostream& out, const CCategoryTreeData& tree, TreeItem parent
     }
 }
 
+// The trees a command fills are never freed: the process ends right after it, and the system
+// takes their memory back at once, where freeing tens of thousands of items one by one would
+// keep the user waiting.
+HeadlessLoadViews& ViewsUntilExit() {
+    auto views = std::make_shared<HeadlessLoadViews>();
+    KeepUntilExit(views);
+    return *views;
+}
+
 int Keywords(Context& c) {
     int exit = 0;
     const auto args =
@@ -281,7 +291,7 @@ int Keywords(Context& c) {
         return 1;
     }
     HeadlessServices services(c.settings, *base);
-    HeadlessLoadViews views;
+    HeadlessLoadViews& views = ViewsUntilExit();
     LoadController loads(services, views);
     if (!loads.RunKeywordLoader(args->site)) {
         return kLoadFailed;
@@ -356,7 +366,7 @@ int Wholesale(Context& c) {
         return 1;
     }
     HeadlessServices services(c.settings, *base);
-    HeadlessLoadViews views;
+    HeadlessLoadViews& views = ViewsUntilExit();
     LoadController loads(services, views);
     if (!loads.RunWholesaleLoader()) {
         return kLoadFailed;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,17 +86,22 @@ public:
 private:
     struct Item {
         std::string text;
-        ItemLook look;
         TreeItem parent = kNoItem;
         std::vector<TreeItem> children;
         std::unique_ptr<TreeAttachment> attachment;
+        std::uint32_t look = 0; // in looks_
     };
 
     Item& At(TreeItem item);
     const Item& At(TreeItem item) const;
 
-    std::vector<Item> items_;
+    // A deque: a growing tree of tens of thousands of items is never moved, nor held twice while
+    // it grows.
+    std::deque<Item> items_;
     std::vector<TreeItem> topLevel_;
+    // Each distinct look once (a tree has two or three), the default first; a deque, so that a
+    // look handed out stays where it is.
+    std::deque<ItemLook> looks_{ItemLook{}};
 };
 
 // The view's side of a loader: called on the loader's thread once the tree is complete, before

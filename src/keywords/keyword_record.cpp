@@ -31,7 +31,17 @@ bool CKeywordRecord::operator==(const CKeywordRecord& other) const {
 
 void CKeywordArray::Reserve(std::size_t records, std::size_t textBytes) {
     owned_.reserve(owned_.size() + records);
-    text_.reserve(text_.size() + textBytes);
+    if (textBytes > 0 && !shared_) {
+        std::string& text = MakeRare().text;
+        text.reserve(text.size() + textBytes);
+    }
+}
+
+CKeywordArray::Rare& CKeywordArray::MakeRare() {
+    if (!rare_) {
+        rare_ = std::make_unique<Rare>();
+    }
+    return *rare_;
 }
 
 void CKeywordArray::ShareText(std::shared_ptr<const std::string> text) {
@@ -61,11 +71,12 @@ std::uint32_t CKeywordArray::Append(std::string_view bytes) {
         }
         return static_cast<std::uint32_t>(offset);
     }
-    if (bytes.size() > std::numeric_limits<std::uint32_t>::max() - text_.size()) {
+    std::string& text = MakeRare().text;
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max() - text.size()) {
         throw std::length_error("keyword list too long");
     }
-    const auto offset = static_cast<std::uint32_t>(text_.size());
-    text_.append(bytes);
+    const auto offset = static_cast<std::uint32_t>(text.size());
+    text.append(bytes);
     return offset;
 }
 
@@ -86,7 +97,7 @@ void CKeywordArray::BeginCategory(std::string_view categoryAddress) {
     if (categoryCount_ == 0) {
         firstCategory_ = span;
     } else {
-        laterCategories_.push_back(span);
+        MakeRare().laterCategories.push_back(span);
     }
     ++categoryCount_;
 }
@@ -103,7 +114,7 @@ void CKeywordArray::AddInCategory(std::string_view searchAddress, std::string_vi
 }
 
 void CKeywordArray::AddReference(const CKeywordRecord& record) {
-    references_.push_back(&record);
+    MakeRare().references.push_back(&record);
 }
 
 namespace {
@@ -159,12 +170,17 @@ void ScanLine(std::string_view line, LineLayout& layout) {
                 layout.separators.push_back(here);
             }
             break;
+        // The third byte first: a field that merely begins with the letter costs no compare.
         case 'C':
-            if (layout.cat < 0 && StartsAt(line, pos, kCatMarker)) {
+            if (layout.cat < 0 && pos + 2 < size && line[pos + 2] == 'A' &&
+                StartsAt(line, pos, kCatMarker)) {
                 layout.cat = here;
             }
             break;
         case 'S':
+            if (pos + 2 >= size || line[pos + 2] != 'U') {
+                break;
+            }
             if (layout.subcat < 0 && StartsAt(line, pos, kSubcatMarker)) {
                 layout.subcat = here;
             } else if (layout.subOfSubcat < 0 && StartsAt(line, pos, kSubOfSubcatMarker)) {
@@ -172,7 +188,8 @@ void ScanLine(std::string_view line, LineLayout& layout) {
             }
             break;
         case 'K':
-            if (layout.keyword < 0 && StartsAt(line, pos, kKeywordMarker)) {
+            if (layout.keyword < 0 && pos + 2 < size && line[pos + 2] == 'E' &&
+                StartsAt(line, pos, kKeywordMarker)) {
                 layout.keyword = here;
             }
             break;

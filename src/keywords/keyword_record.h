@@ -75,10 +75,10 @@ public:
     void AddInCategory(std::string_view searchAddress, std::string_view keyword);
     void AddReference(const CKeywordRecord& record);
 
-    std::size_t size() const { return owned_.size() + references_.size(); }
+    std::size_t size() const { return owned_.size() + (rare_ ? rare_->references.size() : 0); }
     bool empty() const { return size() == 0; }
     const CKeywordRecord& operator[](std::size_t index) const {
-        return index < owned_.size() ? owned_[index] : *references_[index - owned_.size()];
+        return index < owned_.size() ? owned_[index] : *rare_->references[index - owned_.size()];
     }
     const CKeywordRecord& front() const { return (*this)[0]; }
     // How many of the records this list owns.
@@ -116,27 +116,35 @@ public:
 private:
     friend class CKeywordRecord;
     std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
-        return (shared_ ? std::string_view(*shared_) : std::string_view(text_))
-            .substr(offset, length);
+        const std::string_view text = shared_ ? std::string_view(*shared_)
+                                      : rare_ ? std::string_view(rare_->text)
+                                              : std::string_view();
+        return text.substr(offset, length);
     }
     // Where `bytes` stand in the list's text: copied there, or found in the shared text.
     std::uint32_t Append(std::string_view bytes);
 
-    std::vector<CKeywordRecord> owned_;
-    std::vector<const CKeywordRecord*> references_;
-    std::string text_; // every owned record's keyword and address, then each category address
-    std::shared_ptr<const std::string> shared_; // instead of text_, when set
     struct Span {
         std::uint32_t offset;
         std::uint32_t length;
     };
-    // In order of first use; records repeat the last one. Nearly every list has one, kept here
-    // without a vector of its own.
+    // What few lists need, made when first needed: a list read from a shared body keeps none of
+    // it, so that tens of thousands of lists take little more than their records.
+    struct Rare {
+        std::string text; // every owned record's keyword and address, then each category address
+        std::vector<const CKeywordRecord*> references;
+        std::vector<Span> laterCategories;
+    };
+    Rare& MakeRare();
+
+    std::vector<CKeywordRecord> owned_;
+    std::shared_ptr<const std::string> shared_; // the records' text, when shared
+    std::unique_ptr<Rare> rare_;
+    // In order of first use; records repeat the last one. Nearly every list has one, kept here.
     Span firstCategory_{};
-    std::vector<Span> laterCategories_;
     std::uint32_t categoryCount_ = 0;
     const Span& Category(std::uint32_t index) const {
-        return index == 0 ? firstCategory_ : laterCategories_[index - 1];
+        return index == 0 ? firstCategory_ : rare_->laterCategories[index - 1];
     }
 };
 
