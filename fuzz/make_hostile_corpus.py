@@ -50,6 +50,10 @@ def inputs(size):
     yield "text", "cleaning.txt", (b"\0" * 8 + b"&amp;\n&\n" +
                                    repeat(b"&#34;&#38;&#39;<wbr></wbr><b></b>&amp;&quot;%20%2E",
                                           size // 2))
+    # Term links with no "<" or "&" before them, so that every count looks back over the page.
+    yield "search_terms_scan", "bare_terms.html", repeat(b"suggestion/?term=x&mkt", size)
+    yield "search_terms_scan", "far_tags.html", (b"<td>&nbsp;" + b"9" * (size // 2) +
+                                                 repeat(b"suggestion/?term=%20&mkt", size // 2))
 
 
 def main(args):

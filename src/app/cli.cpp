@@ -22,6 +22,7 @@
 #include <thread>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -44,7 +45,8 @@ constexpr const char* kUsage =
     "  fetch URL [--lines]   print the page text of URL (--lines: one line each)\n"
     "  keywords usa|uk [--export FILE | --category NAME/SUB/... | --tree]\n"
     "                        the site's Top 200 Keywords list (text layout, or FILE by its\n"
-    "                        extension), one category's keywords, or the category tree\n"
+    "                        extension: .html, .htm, .txt, .csv), one category's keywords,\n"
+    "                        or the category tree\n"
     "  auctions usa|uk [--export FILE]\n"
     "                        today's auctions per category; the total on standard error\n"
     "  wholesale             the wholesale directory with its suppliers\n"
@@ -55,10 +57,20 @@ constexpr const char* kUsage =
     "  hot-items QUERY [--export FILE] [--report FILE]\n"
     "                        run a hot item query: the results in the export's text layout\n"
     "                        (or FILE by its extension), \"Searched : N Pages\" on standard\n"
-    "                        error; --report FILE also writes the word report\n"
+    "                        error (and, on a terminal, \"Searched N pages\" while it runs);\n"
+    "                        --report FILE also writes the word report\n"
     "  query-file write FILE QUERY\n"
     "                        save QUERY as a query file (\".sbqry\" added to a bare name)\n"
     "  query-file show FILE  print a query file as one JSON object\n"
+    "  search-terms WORD [--site usa|uk]\n"
+    "                        the popular search terms holding WORD, in the service's order:\n"
+    "                        rank, occurrences and term, tab-separated (the service is\n"
+    "                        the same for both sites)\n"
+    "\n"
+    "keywords, auctions, watch and hot-items also take:\n"
+    "  --format text|csv|json\n"
+    "                        how the list is printed: the text layout (default), CSV with a\n"
+    "                        header row, or a JSON array of objects, both in UTF-8\n"
     "\n"
     "QUERY (options after --query override the file's):\n"
     "  --query FILE          start from a saved query file\n"
@@ -80,9 +92,9 @@ constexpr const char* kUsage =
     "  --help                show this help\n"
     "  --version             show the version\n"
     "\n"
-    "Exit status: 0 done, 1 the vendor server cannot be reached, the page of fetch\n"
-    "cannot be read, or a query file cannot be read or saved, 2 usage error, 3 no such\n"
-    "category or the export failed, 4 the load or query stopped on an error.\n";
+    "Exit status: 0 done, 1 the vendor server cannot be reached, the page of fetch or\n"
+    "search-terms cannot be read, or a query file cannot be read or saved, 2 usage error,\n"
+    "3 no such category or the export failed, 4 the load or query stopped on an error.\n";
 
 // A loader or counter whose work failed; it has written the cause on standard error.
 constexpr int kLoadFailed = 4;
@@ -211,7 +223,7 @@ int ReportExport(Context& c, const ExportResult& result) {
         return 0;
     case ExportOutcome::UnknownExtension:
         c.err << "bidmoor-cli: " << result.fileName
-              << ": the extension selects no export form (use .html, .htm or .txt)\n";
+              << ": the extension selects no export form (use .html, .htm, .txt or .csv)\n";
         break;
     case ExportOutcome::CannotCreate:
     case ExportOutcome::WriteFailed:
@@ -279,12 +291,26 @@ HeadlessLoadViews& ViewsUntilExit() {
     return *views;
 }
 
+// A category's keywords as its list shows them, with each one's search address.
+constexpr std::array<std::string_view, 2> kCategoryKeywordHeadings{"Keywords", "Address"};
+// The watch list's columns, and the item's page; "Time" first for the changes of --every.
+constexpr std::array<std::string_view, 5> kWatchHeadings{"Item No.", "Price", "Bids", "Ended?",
+                                                         "Address"};
+constexpr std::array<std::string_view, 6> kWatchChangeHeadings{"Time", "Item No.", "Price",
+                                                               "Bids", "Ended?",   "Address"};
+
 int Keywords(Context& c) {
+    if (const int bad = TakeFormatOption(c)) {
+        return bad;
+    }
     int exit = 0;
     const auto args =
         ParseListArgs(c, "keywords", true, {"--export", "--category"}, {"--tree"}, exit);
     if (!args) {
         return exit;
+    }
+    if (args->flag == "--tree" && c.format != ListFormat::Text) {
+        return UsageError(c.err, "--tree prints a tree: --format csv or json goes with a list");
     }
     const auto base = VendorBase(c);
     if (!base) {
@@ -308,18 +334,30 @@ int Keywords(Context& c) {
             c.err << "bidmoor-cli: no category " << args->value << '\n';
             return 3;
         }
-        if (const CKeywordArray* list = KeywordsOf(tree, item)) {
+        const CKeywordArray* list = KeywordsOf(tree, item);
+        ListTable table{kCategoryKeywordHeadings, {}};
+        if (list != nullptr) {
             for (const CKeywordRecord* record : *list) {
-                c.out << record->keyword() << '\t' << record->searchAddress() << '\t'
-                      << record->categoryAddress() << '\n';
+                table.AddRow({record->keyword(), ShownAddress(record->searchAddress())});
             }
         }
+        PrintList(c, table, [&] {
+            std::string text;
+            if (list != nullptr) {
+                for (const CKeywordRecord* record : *list) {
+                    ((text += record->keyword()) += '\t') += record->searchAddress();
+                    ((text += '\t') += record->categoryAddress()) += '\n';
+                }
+            }
+            return text;
+        });
         return 0;
     }
     if (args->flag == "--export") {
         return ReportExport(c, ExportTopKeywords(tree, args->value));
     }
-    c.out << RenderTopKeywords(tree, ExportForm::Text);
+    const std::vector<TopKeywordExportRow> rows = TopKeywordRows(tree);
+    PrintList(c, TopKeywordsTable(rows), [&] { return RenderTopKeywords(ExportForm::Text, rows); });
     return 0;
 }
 
@@ -332,6 +370,9 @@ std::vector<AuctionExportRow> AuctionRowsForExport(const CAuctionsListData& list
 }
 
 int Auctions(Context& c) {
+    if (const int bad = TakeFormatOption(c)) {
+        return bad;
+    }
     int exit = 0;
     const auto args = ParseListArgs(c, "auctions", true, {"--export"}, {}, exit);
     if (!args) {
@@ -350,7 +391,8 @@ int Auctions(Context& c) {
     if (args->flag == "--export") {
         result = ReportExport(c, ExportAuctions(args->value, args->site, rows));
     } else {
-        c.out << RenderAuctions(ExportForm::Text, args->site, rows);
+        PrintList(c, AuctionsTable(rows),
+                  [&] { return RenderAuctions(ExportForm::Text, args->site, rows); });
     }
     c.err << "Total Items : " << services.Protocol().TotalText(args->site) << '\n';
     return result;
@@ -433,6 +475,9 @@ std::string WatchRowLine(const WatchRow& row) {
 }
 
 int Watch(Context& c) {
+    if (const int bad = TakeFormatOption(c)) {
+        return bad;
+    }
     SiteId site = SiteId::USA;
     std::optional<long> every;
     std::optional<long> count;
@@ -486,13 +531,19 @@ int Watch(Context& c) {
     WatchUpdateOptions options;
     options.stop = [] { return gInterrupted.load(); };
 
+    // CSV and JSON: the rows of one update as a list, or with --every the changes as they come.
+    std::optional<ListPrinter> changes;
+    if (every && c.format != ListFormat::Text) {
+        changes.emplace(c, kWatchChangeHeadings);
+    }
     std::map<std::string, std::string> previous;
     for (long pass = 0; !count || pass < *count; ++pass) {
         if (UpdateAll(list, sites.CurrentSite(), connection, options) ==
             WatchUpdateOutcome::Stopped) {
             break;
         }
-        const std::string stamp = every ? LocalTimeNow() + '\t' : std::string();
+        const std::string time = every ? LocalTimeNow() : std::string();
+        std::vector<WatchRow> rows;
         for (const std::string& item : watched) {
             const auto row = list.RowOf(item);
             if (!row) {
@@ -500,11 +551,36 @@ int Watch(Context& c) {
             }
             const std::string line = WatchRowLine(*row);
             if (!every || previous[item] != line) {
-                c.out << stamp << line << '\n';
+                rows.push_back(*row);
                 previous[item] = line;
             }
         }
-        c.out.flush();
+        std::vector<std::string> pages;
+        pages.reserve(rows.size());
+        for (const WatchRow& row : rows) {
+            pages.push_back(sites.CurrentSite().ItemPage(row.itemNumber));
+        }
+        if (changes) {
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const WatchStatus& s = rows[i].status;
+                changes->Row(std::array<std::string_view, 6>{
+                    time, rows[i].itemNumber, s.price, s.bids, s.ended, ShownAddress(pages[i])});
+            }
+        } else {
+            ListTable table{kWatchHeadings, {}};
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const WatchStatus& s = rows[i].status;
+                table.AddRow(
+                    {rows[i].itemNumber, s.price, s.bids, s.ended, ShownAddress(pages[i])});
+            }
+            PrintList(c, table, [&] {
+                std::string text;
+                for (const WatchRow& row : rows) {
+                    ((text += time) += every ? "\t" : "") += WatchRowLine(row) + '\n';
+                }
+                return text;
+            });
+        }
         if (!every || (count && pass + 1 >= *count)) {
             break;
         }
@@ -531,6 +607,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         {"watch", Watch},
         {"hot-items", HotItemsCommand},
         {"query-file", QueryFileCommand},
+        {"search-terms", SearchTermsCommand},
     };
     std::string settingsPath;
     int at = 1;

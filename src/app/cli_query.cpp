@@ -2,6 +2,8 @@
 
 #include "app/cli_commands.h"
 #include "app/headless_services.h"
+#include "app/load_protocol.h"
+#include "app/terminal_progress.h"
 #include "hotitems/hot_items_list_data.h"
 #include "hotitems/query_file.h"
 #include "hotitems/query_settings.h"
@@ -223,32 +225,6 @@ std::vector<WordReportExportRow> WordReportRows(const std::vector<ListingRow>& l
     return rows;
 }
 
-void AppendJsonText(std::string& out, std::string_view bytes) {
-    out += '"';
-    for (const char byte : bytes) {
-        const char16_t unit = Windows1252ToUtf16(static_cast<unsigned char>(byte));
-        if (unit == u'"' || unit == u'\\') {
-            out += '\\';
-            out += static_cast<char>(unit);
-        } else if (unit < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += kHex[unit >> 4];
-            out += kHex[unit & 0xF];
-        } else if (unit < 0x80) {
-            out += static_cast<char>(unit);
-        } else if (unit < 0x800) {
-            out += static_cast<char>(0xC0 | (unit >> 6));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (unit >> 12));
-            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        }
-    }
-    out += '"';
-}
-
 // The record as one JSON object, its fields in their order in the file's record, texts read as
 // Windows-1252 and written as UTF-8.
 std::string QueryJson(const CMySettings& q) {
@@ -273,7 +249,7 @@ std::string QueryJson(const CMySettings& q) {
     out += '[';
     for (std::size_t i = 0; i < q.categories().size(); ++i) {
         out += i == 0 ? "" : ", ";
-        AppendJsonText(out, q.categories()[i]);
+        AppendJsonString(out, q.categories()[i]);
     }
     out += ']';
     flag("bid_filter_on", q.bids().filterOn);
@@ -281,7 +257,7 @@ std::string QueryJson(const CMySettings& q) {
     flag("price_filter_on", q.price().filterOn);
     number("site", q.site());
     key("keywords");
-    AppendJsonText(out, q.keywords());
+    AppendJsonString(out, q.keywords());
     number("page_depth", q.pageDepth());
     flag("bids_greater_chosen", q.bids().greaterChosen);
     flag("bids_less_chosen", q.bids().lessChosen);
@@ -313,9 +289,37 @@ std::string QueryJson(const CMySettings& q) {
     return out;
 }
 
+// The window's searched pages edit, as the progress line of a terminal.
+class SearchedPagesProgress final : public NullMainWindowView {
+public:
+    explicit SearchedPagesProgress(TerminalProgress& progress) : progress_(progress) {}
+    void ShowSearchedPages(const std::string& text) override {
+        progress_.Show("Searched " + text + " pages");
+    }
+
+private:
+    TerminalProgress& progress_;
+};
+
+// Message boxes as lines on standard error, below the progress line.
+class ProgressMessages final : public Messages {
+public:
+    explicit ProgressMessages(TerminalProgress& progress) : progress_(progress) {}
+    MessageAnswer Show(const Message& message) override {
+        progress_.Print(message.text);
+        return message.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+
+private:
+    TerminalProgress& progress_;
+};
+
 } // namespace
 
 int HotItemsCommand(CliContext& c) {
+    if (const int bad = TakeFormatOption(c)) {
+        return bad;
+    }
     int exit = 0;
     const auto parsed = ParseQuery(c, c.args, {"--export", "--report"}, exit);
     if (!parsed) {
@@ -327,20 +331,23 @@ int HotItemsCommand(CliContext& c) {
     if (parsed->query.categories().empty()) {
         return UsageError(c.err, "Please enter at least one category. (--category NAME)");
     }
-    HeadlessServices services(c.settings, c.settings.vendor.webSite);
-    StreamMessages messages(c.err);
+    TerminalProgress progress(c.err);
+    SearchedPagesProgress progressView(progress);
+    ProgressMessages messages(progress);
+    HeadlessServices services(c.settings, c.settings.vendor.webSite, &progressView);
     services.Queries().SetMessages(&messages);
     services.StartListingsPages(services.Protocol().BeginLoad(0));
     CInitialiseHotItemQueryThread& driver = services.StartHotItemQuery(parsed->query);
     driver.Wait();
+    progress.Finish();
 
-    const std::vector<SharedHotItemRow> rows = services.HotItems().Rows();
+    const std::vector<HotItemExportRow> rows = HotItemExportRows(services.HotItems().Rows());
     int result = 0;
     const auto exportFile = parsed->options.find("--export");
     if (exportFile != parsed->options.end()) {
-        result = ReportExport(c, ExportHotItems(exportFile->second, HotItemExportRows(rows)));
+        result = ReportExport(c, ExportHotItems(exportFile->second, rows));
     } else {
-        c.out << RenderHotItems(ExportForm::Text, HotItemExportRows(rows));
+        PrintList(c, HotItemsTable(rows), [&] { return RenderHotItems(ExportForm::Text, rows); });
     }
     c.err << "Searched : " << services.Protocol().SearchedPagesText() << " Pages\n";
     const auto reportFile = parsed->options.find("--report");

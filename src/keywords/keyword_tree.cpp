@@ -5,8 +5,6 @@
 
 namespace bidmoor {
 
-namespace {
-
 std::vector<TopKeywordExportRow> TopKeywordRows(const CCategoryTreeData& tree) {
     std::vector<TopKeywordExportRow> rows;
     if (tree.TopLevelItems().empty()) {
@@ -20,8 +18,6 @@ std::vector<TopKeywordExportRow> TopKeywordRows(const CCategoryTreeData& tree) {
     }
     return rows;
 }
-
-} // namespace
 
 const CKeywordArray* KeywordsOf(const CCategoryTreeData& tree, TreeItem item) {
     return tree.AttachmentAs<CKeywordArray>(item);

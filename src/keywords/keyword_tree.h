@@ -33,6 +33,8 @@ const CKeywordArray* BuildTopKeywords(CCategoryTreeData& tree);
 // extension selects. Without a list, the headings only.
 ExportResult ExportTopKeywords(const CCategoryTreeData& tree, const std::string& path);
 std::string RenderTopKeywords(const CCategoryTreeData& tree, ExportForm form);
+// The rows those write.
+std::vector<TopKeywordExportRow> TopKeywordRows(const CCategoryTreeData& tree);
 
 // The site's category keyword list: shows one row per record of `list`, in order (null: nothing
 // to show). Called on the loader's thread with the top list, and by the tree beside it with the

@@ -17,6 +17,7 @@ ItemWatch::ItemWatch(std::unique_ptr<HeadlessWatchServices> services,
     timer_.SetList(&list_);
     timer_.SetServices(services_.get());
     timer_.SetConnection(&connection_);
+    timer_.SetChangeSink(services_.get());
 }
 
 ItemWatch::~ItemWatch() {

@@ -4,6 +4,7 @@
 // and `bidmoor-cli watch` both run on it.
 
 #include "base/main_window_services.h"
+#include "watch/watch_change.h"
 #include "watch/watch_list.h"
 #include "watch/watch_timer_thread.h"
 #include "web/marketplace_site.h"
@@ -16,8 +17,9 @@
 
 namespace bidmoor {
 
-// The two sites and the one selected, which the main window changes; no status line.
-class HeadlessWatchServices : public WatchServices {
+// The two sites and the one selected, which the main window changes; no status line, and the
+// changes of an update go nowhere.
+class HeadlessWatchServices : public WatchServices, public WatchChangeSink {
 public:
     explicit HeadlessWatchServices(const Settings& settings, SiteId site = SiteId::USA);
 
@@ -27,6 +29,7 @@ public:
     const CMarketplaceSite& CurrentSite() const override;
     void ShowWatchStatus(const std::string&) override {}
     void WatchRowsChanged() override {}
+    void WatchItemChanged(const WatchChange&) override {}
 
 private:
     CMarketplaceSite usa_;

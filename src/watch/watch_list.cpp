@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace bidmoor {
 
@@ -120,15 +121,15 @@ std::optional<std::vector<std::string>> WatchList::BeginUpdate() {
     return numbers;
 }
 
-bool WatchList::Write(std::string_view itemNumber, const WatchStatus& status) {
+std::optional<WatchStatus> WatchList::Write(std::string_view itemNumber,
+                                            const WatchStatus& status) {
     const std::lock_guard lock(mutex_);
     for (WatchRow& row : rows_) {
         if (row.itemNumber == itemNumber) {
-            row.status = status;
-            return true;
+            return std::exchange(row.status, status);
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 void WatchList::EndUpdate() {

@@ -56,10 +56,10 @@ public:
 
     // The update's side. Begin sets the updating flag and returns the item numbers to update,
     // or nothing when an update already runs. Write finds the row by its item number when it
-    // writes, so a sort meanwhile cannot put a result into another item's row; false when no
-    // row has that number any more. End clears the flag.
+    // writes, so a sort meanwhile cannot put a result into another item's row, and returns what
+    // the row showed before; nothing when no row has that number any more. End clears the flag.
     std::optional<std::vector<std::string>> BeginUpdate();
-    bool Write(std::string_view itemNumber, const WatchStatus& status);
+    std::optional<WatchStatus> Write(std::string_view itemNumber, const WatchStatus& status);
     void EndUpdate();
 
 private:

@@ -45,6 +45,7 @@ void WatchTimerThread::Run() {
     }
     WatchUpdateOptions options;
     options.services = services_;
+    options.changes = changes_;
     options.stop = [this] { return Stopping(); };
     for (;;) {
         for (int left = steps_ - 1; left >= 0; --left) {

@@ -11,6 +11,7 @@
 namespace bidmoor {
 
 class Connection;
+class WatchChangeSink;
 class WatchList;
 class WatchServices;
 
@@ -28,6 +29,8 @@ public:
     void SetList(WatchList* list) { list_ = list; }
     void SetServices(WatchServices* services) { services_ = services; }
     void SetConnection(Connection* connection) { connection_ = connection; }
+    // Told of the changes each update makes; optional.
+    void SetChangeSink(WatchChangeSink* changes) { changes_ = changes; }
 
     // Any thread: the dialog has gone. The thread ends at its next step and never starts another
     // update; an item page being read is not waited for.
@@ -47,6 +50,7 @@ private:
     WatchList* list_ = nullptr;
     WatchServices* services_ = nullptr;
     Connection* connection_ = nullptr;
+    WatchChangeSink* changes_ = nullptr;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;

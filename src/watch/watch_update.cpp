@@ -1,6 +1,7 @@
 #include "watch/watch_update.h"
 
 #include "base/main_window_services.h"
+#include "watch/watch_change.h"
 #include "watch/watch_list.h"
 #include "watch/watch_page.h"
 #include "web/marketplace_site.h"
@@ -53,8 +54,18 @@ WatchUpdateOutcome UpdateAll(WatchList& list, const CMarketplaceSite& site, Conn
         if (page.aborted) {
             return WatchUpdateOutcome::Stopped;
         }
-        if (list.Write(itemNumber, ReadItemPage(page.text)) && options.services != nullptr) {
+        const WatchStatus status = ReadItemPage(page.text);
+        const std::optional<WatchStatus> before = list.Write(itemNumber, status);
+        if (!before) {
+            continue;
+        }
+        if (options.services != nullptr) {
             options.services->WatchRowsChanged();
+        }
+        if (options.changes != nullptr) {
+            if (const auto change = ChangeBetween(itemNumber, *before, status)) {
+                options.changes->WatchItemChanged(*change);
+            }
         }
     }
     return WatchUpdateOutcome::Done;

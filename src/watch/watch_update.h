@@ -11,6 +11,7 @@ namespace bidmoor {
 
 class CMarketplaceSite;
 class WatchList;
+class WatchChangeSink;
 class WatchServices;
 
 inline constexpr std::size_t kWatchPageBuffer = 6000;
@@ -21,6 +22,8 @@ std::string UpdatingItemText(const std::string& itemNumber);
 struct WatchUpdateOptions {
     // The status line and the rows' redisplay; null shows nothing.
     WatchServices* services = nullptr;
+    // Told of each item whose price, bids or ended state the update changed; null tells no one.
+    WatchChangeSink* changes = nullptr;
     // Asked before each item and while a page is read; when it says stop, the update ends and
     // writes nothing more (the program is ending, or the command line was interrupted).
     std::function<bool()> stop;

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -21,6 +22,9 @@ ExportForm ExportFormFor(std::string_view extension) {
     // "htm" also covers "html".
     if (Find(extension, "htm") >= 0) {
         return ExportForm::Html;
+    }
+    if (Find(extension, "csv") >= 0) {
+        return ExportForm::Csv;
     }
     return ExportForm::None;
 }
@@ -159,6 +163,30 @@ constexpr std::array<std::string_view, 4> kWordHeadings{"Word", "Bids", "Occurre
                                                         "Bids/Occurrences"};
 constexpr std::array<int, 3> kWordGaps{5, 3, 3};
 
+// A spreadsheet runs a cell starting with "=", "+", "-" or "@" as a formula, and some strip a
+// leading tab or CR first. A sign before a plain number, or alone, is left as it is.
+bool LooksLikeFormula(std::string_view field) {
+    if (field.empty()) {
+        return false;
+    }
+    switch (field.front()) {
+    case '=':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    case '+':
+    case '-': {
+        const std::string_view rest = field.substr(1);
+        return !rest.empty() && !std::all_of(rest.begin(), rest.end(), [](char c) {
+            return (c >= '0' && c <= '9') || c == '.' || c == ',';
+        });
+    }
+    default:
+        return false;
+    }
+}
+
 ExportResult WriteInForm(const std::string& path, const auto& render) {
     const ExportForm form = ExportFormFor(ExtensionOf(path));
     if (form == ExportForm::None) {
@@ -169,7 +197,168 @@ ExportResult WriteInForm(const std::string& path, const auto& render) {
 
 } // namespace
 
+std::string_view ShownAddress(std::string_view address) {
+    return IsBrowsableAddress(address) ? address : std::string_view();
+}
+
+ListTable TopKeywordsTable(std::span<const TopKeywordExportRow> rows) {
+    ListTable table{kTopKeywordsListHeadings, {}};
+    table.cells.reserve(rows.size() * table.headings.size());
+    for (const auto& row : rows) {
+        table.AddRow({row.keyword, ShownAddress(row.searchAddress)});
+    }
+    return table;
+}
+
+ListTable AuctionsTable(std::span<const AuctionExportRow> rows) {
+    ListTable table{kAuctionsListHeadings, {}};
+    table.cells.reserve(rows.size() * table.headings.size());
+    for (const auto& row : rows) {
+        table.AddRow({row.name, row.count, row.percentage, ShownAddress(row.address)});
+    }
+    return table;
+}
+
+ListTable HotItemsTable(std::span<const HotItemExportRow> rows) {
+    ListTable table{kHotItemsListHeadings, {}};
+    table.cells.reserve(rows.size() * table.headings.size());
+    for (const auto& row : rows) {
+        table.AddRow(
+            {row.dateEnded, row.title, row.price, row.bids, ShownAddress(row.itemAddress)});
+    }
+    return table;
+}
+
+ListTable WordReportTable(std::span<const WordReportExportRow> rows) {
+    ListTable table{kWordReportListHeadings, {}};
+    table.cells.reserve(rows.size() * table.headings.size());
+    for (const auto& row : rows) {
+        table.AddRow({row.word, row.bids, row.occurrences, row.bidsPerOccurrence});
+    }
+    return table;
+}
+
+void AppendCsvRecord(std::string& out, std::span<const std::string_view> fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        const std::string_view field = fields[i];
+        const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
+        if (quoted) {
+            out += '"';
+        }
+        if (LooksLikeFormula(field)) {
+            out += '\'';
+        }
+        for (const char byte : field) {
+            if (byte == '"') {
+                out += "\"\"";
+            } else {
+                AppendUtf8(out, Windows1252ToUtf16(static_cast<unsigned char>(byte)));
+            }
+        }
+        if (quoted) {
+            out += '"';
+        }
+    }
+    out += kLineEnd;
+}
+
+std::string CsvText(const ListTable& table) {
+    std::string out;
+    AppendCsvRecord(out, table.headings);
+    for (std::size_t row = 0; row < table.RowCount(); ++row) {
+        AppendCsvRecord(out, table.Row(row));
+    }
+    return out;
+}
+
+std::string JsonKey(std::string_view heading) {
+    std::string key;
+    bool gap = false;
+    for (const char c : heading) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (letter || upper || c == '%') {
+            if (gap && !key.empty()) {
+                key += '_';
+            }
+            gap = false;
+            if (c == '%') {
+                key += "percent";
+                gap = true;
+            } else {
+                key += upper ? static_cast<char>(c - 'A' + 'a') : c;
+            }
+        } else {
+            gap = true;
+        }
+    }
+    return key;
+}
+
+std::vector<std::string> JsonKeys(std::span<const std::string_view> headings) {
+    std::vector<std::string> keys;
+    keys.reserve(headings.size());
+    for (const auto heading : headings) {
+        keys.push_back(JsonKey(heading));
+    }
+    return keys;
+}
+
+void AppendJsonString(std::string& out, std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char byte : bytes) {
+        const char16_t unit = Windows1252ToUtf16(static_cast<unsigned char>(byte));
+        if (unit == u'"' || unit == u'\\') {
+            out += '\\';
+            out += static_cast<char>(unit);
+        } else if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F)) {
+            out += "\\u00";
+            out += kHex[unit >> 4];
+            out += kHex[unit & 0xF];
+        } else {
+            AppendUtf8(out, unit);
+        }
+    }
+    out += '"';
+}
+
+void AppendJsonObject(std::string& out, std::span<const std::string> keys,
+                      std::span<const std::string_view> values, int indent) {
+    out.append(static_cast<std::size_t>(indent), ' ');
+    out += '{';
+    for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i) {
+        out += i == 0 ? "\"" : ", \"";
+        out += keys[i];
+        out += "\": ";
+        AppendJsonString(out, values[i]);
+    }
+    out += '}';
+}
+
+std::string JsonText(const ListTable& table) {
+    if (table.RowCount() == 0) {
+        return "[]\n";
+    }
+    const std::vector<std::string> keys = JsonKeys(table.headings);
+    std::string out = "[\n";
+    for (std::size_t row = 0; row < table.RowCount(); ++row) {
+        if (row > 0) {
+            out += ",\n";
+        }
+        AppendJsonObject(out, keys, table.Row(row));
+    }
+    out += "\n]\n";
+    return out;
+}
+
 std::string RenderTopKeywords(ExportForm form, std::span<const TopKeywordExportRow> rows) {
+    if (form == ExportForm::Csv) {
+        return CsvText(TopKeywordsTable(rows));
+    }
     const Layout layout{"\tTodays Top 200 Keywords\r\n\r\n", "Position\t\t\tKeyword\r\n\r\n",
                         "Todays Top 200 Keywords", kTopHeadings, kTopGaps};
     Renderer renderer(form, layout);
@@ -183,6 +372,9 @@ std::string RenderTopKeywords(ExportForm form, std::span<const TopKeywordExportR
 }
 
 std::string RenderAuctions(ExportForm form, SiteId site, std::span<const AuctionExportRow> rows) {
+    if (form == ExportForm::Csv) {
+        return CsvText(AuctionsTable(rows));
+    }
     const Layout layout{"\t\t\tTodays Auctions\r\n\r\n", "Position\tCount\tAuction\r\n\r\n",
                         site == SiteId::UK ? "Todays UK Auctions" : "Todays USA Auctions",
                         kAuctionHeadings, kAuctionGaps};
@@ -198,6 +390,9 @@ std::string RenderAuctions(ExportForm form, SiteId site, std::span<const Auction
 }
 
 std::string RenderHotItems(ExportForm form, std::span<const HotItemExportRow> rows) {
+    if (form == ExportForm::Csv) {
+        return CsvText(HotItemsTable(rows));
+    }
     const Layout layout{"\tHot Items History List\r\n\r\n",
                         "Date Ended\t\t\tBids\t\t\tPrice\t\t\tItem Title\r\n\r\n",
                         "Hot Items History List", kHotItemHeadings, kHotItemGaps};
@@ -211,6 +406,9 @@ std::string RenderHotItems(ExportForm form, std::span<const HotItemExportRow> ro
 }
 
 std::string RenderWordReport(ExportForm form, std::span<const WordReportExportRow> rows) {
+    if (form == ExportForm::Csv) {
+        return CsvText(WordReportTable(rows));
+    }
     const Layout layout{"\tHot Item Query Report\r\n\r\n",
                         "Word\t\t\t\t\tBids\t\t\tOccurrences\t\t\tBids/Occurrences\r\n\r\n",
                         "Hot Item Query Report", kWordHeadings, kWordGaps};

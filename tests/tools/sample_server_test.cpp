@@ -1,5 +1,6 @@
 #include "sample_content.h"
 #include "sample_server.h"
+#include "sample_suggestions.h"
 
 #include "controls/gif_frames.h"
 #include "keywords/auction_thread.h"
@@ -335,6 +336,33 @@ TEST_F(SampleServerTest, WholesaleAndBannerFilesHaveTheirFormats) {
     }
     EXPECT_EQ(lines, std::size(kBannerFiles));
     EXPECT_EQ(animated, 1U);
+}
+
+TEST_F(SampleServerTest, SuggestionPagesListTermsInTheLayoutTheScanReads) {
+    Connection connection;
+    const std::string service = "http://suggest.localhost:" + std::to_string(server_->Port());
+    const FetchResult page =
+        PageFetch(connection, service + "/d/searchinventory/suggestion/?term=ipod%20nano");
+    ASSERT_FALSE(page.failed) << page.error;
+    const auto terms = Suggestions("ipod nano", 1);
+    ASSERT_GE(terms.size(), 6u);
+    ASSERT_LE(terms.size(), 15u);
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        EXPECT_NE(terms[i].term.find("ipod nano"), std::string::npos);
+        if (i > 0) {
+            EXPECT_LT(terms[i].count, terms[i - 1].count);
+        }
+        // The count, then exactly "</td><td>&nbsp;" before the link's "<".
+        const std::string row =
+            "&nbsp;" + std::to_string(terms[i].count) + "</td><td>&nbsp;<a href=\"" + service +
+            "/d/searchinventory/suggestion/?term=" + EncodedTerm(terms[i].term) + "&mkt=";
+        EXPECT_NE(page.text.find(row), std::string::npos) << row;
+    }
+    EXPECT_EQ(EncodedTerm("ipod nano 2.0"), "ipod%20nano%202%2E0");
+    EXPECT_EQ(SuggestedWord("/d/searchinventory/suggestion/?term=a%20b%2"), "a b%2");
+    const FetchResult none =
+        PageFetch(connection, service + "/d/searchinventory/suggestion/?term=");
+    EXPECT_EQ(Find(none.text, "suggestion/?term="), -1);
 }
 
 TEST(SampleServerFaults, EachFaultKindBreaksItsAnswerAsAsked) {

@@ -53,6 +53,14 @@ public:
         const std::lock_guard lock(mutex_);
         ++changes_;
     }
+    void WatchItemChanged(const WatchChange& change) override {
+        const std::lock_guard lock(mutex_);
+        told_.push_back(change);
+    }
+    std::vector<WatchChange> told() const {
+        const std::lock_guard lock(mutex_);
+        return told_;
+    }
     std::vector<std::string> statuses() const {
         const std::lock_guard lock(mutex_);
         return statuses_;
@@ -70,6 +78,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> statuses_;
     int changes_ = 0;
+    std::vector<WatchChange> told_;
 };
 
 std::vector<std::pair<std::string, WatchStatus>> Results(const WatchList& list) {
@@ -94,6 +103,7 @@ protected:
     WatchUpdateOutcome Update() {
         WatchUpdateOptions options;
         options.services = &services_;
+        options.changes = &services_;
         return UpdateAll(list_, services_.CurrentSite(), connection_, options);
     }
 
@@ -125,6 +135,29 @@ TEST_F(WatchUpdateTest, ReadsEveryItemPageIntoItsRow) {
                                   {"1", {"US $4.25", "3 ", "No"}}}));
     EXPECT_EQ(services_.changes(), 3);
     EXPECT_FALSE(list_.Updating());
+}
+
+// Three updates: the first fills the rows, the second ends one auction, the third moves another
+// one's price and bids at once; one item never changes.
+TEST_F(WatchUpdateTest, TellsEachChangedItemOncePerUpdate) {
+    const std::string ended = "<p>Ended: Jun-01-04</p>" + RunningPage("US $9.00", 9);
+    pages_.SetPages(
+        "1", {RunningPage("US $1.00", 1), RunningPage("US $1.00", 1), RunningPage("US $2.50", 2)});
+    pages_.SetPage("2", RunningPage("US $5.00", 0));
+    pages_.SetPages("3", {RunningPage("US $9.00", 9), ended});
+    Watch({"1", "2", "3"});
+
+    ASSERT_EQ(Update(), WatchUpdateOutcome::Done);
+    EXPECT_TRUE(services_.told().empty());
+
+    ASSERT_EQ(Update(), WatchUpdateOutcome::Done);
+    const WatchStatus nine{"US $9.00", "9 ", "No"};
+    EXPECT_EQ(services_.told(), (std::vector<WatchChange>{{"3", nine, {"US $9.00", "9 ", "Yes"}}}));
+
+    ASSERT_EQ(Update(), WatchUpdateOutcome::Done);
+    EXPECT_EQ(services_.told(), (std::vector<WatchChange>{
+                                    {"3", nine, {"US $9.00", "9 ", "Yes"}},
+                                    {"1", {"US $1.00", "1 ", "No"}, {"US $2.50", "2 ", "No"}}}));
 }
 
 TEST_F(WatchUpdateTest, EmptyListChangesNothingButClearsTheFlag) {
@@ -286,6 +319,19 @@ TEST_F(WatchTimerTest, CountsDownThenUpdatesThenCountsDownAgain) {
                                                "Time for next update: 2", "Time for next update: 1",
                                                "Time for next update: 0", "Updating Item #7"}));
     EXPECT_EQ(watch->List().RowAt(0)->status, (WatchStatus{"$7.00", "7 ", "No"}));
+}
+
+TEST_F(WatchTimerTest, TheTimersUpdatesTellTheWatchServicesOfChanges) {
+    pages_.SetPages("4", {RunningPage("$4.00", 4), RunningPage("$4.50", 5)});
+    auto watch = MakeWatch(1);
+    watch->List().Add("4");
+    watch->Start();
+    ASSERT_TRUE(pages_.WaitRequests(3));
+    watch->Timer().Stop();
+    watch->Timer().Wait();
+    // Every later update reads the last page again, which changes nothing.
+    EXPECT_EQ(recorded_->told(),
+              (std::vector<WatchChange>{{"4", {"$4.00", "4 ", "No"}, {"$4.50", "5 ", "No"}}}));
 }
 
 TEST_F(WatchTimerTest, NeverStartsAnUpdateWhileOneRuns) {

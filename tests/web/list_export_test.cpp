@@ -66,11 +66,12 @@ std::vector<GoldenCase> GoldenCases() {
     };
 }
 
-TEST(ListExport, EveryLayoutMatchesItsGoldenFileInBothForms) {
+TEST(ListExport, EveryLayoutMatchesItsGoldenFileInEachForm) {
     test::TempDir dir;
     for (const auto& c : GoldenCases()) {
         for (const auto& [form, extension] :
-             {std::pair{ExportForm::Text, "txt"}, std::pair{ExportForm::Html, "html"}}) {
+             {std::pair{ExportForm::Text, "txt"}, std::pair{ExportForm::Html, "html"},
+              std::pair{ExportForm::Csv, "csv"}}) {
             const std::string name = std::string(c.fixture) + "." + extension;
             SCOPED_TRACE(name);
             const std::string golden = test::ReadFile(kFixtures + name);
@@ -103,6 +104,10 @@ TEST(ListExport, ExtensionRule) {
         {"list.", "", ExportForm::None},
         {"/home/me/my.lists/top", "", ExportForm::None},
         {"/home/me/my.lists/top.html", "html", ExportForm::Html},
+        {"list.csv", "csv", ExportForm::Csv},
+        {"list.csvtxt", "csvtxt", ExportForm::Text},
+        {"list.htmcsv", "htmcsv", ExportForm::Html},
+        {"/home/me/lists.csv/top", "", ExportForm::None},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ExtensionOf(c.fileName), c.extension) << c.fileName;

@@ -1,6 +1,7 @@
 #include "sample_content.h"
 
 #include "sample_listings.h"
+#include "sample_suggestions.h"
 
 #include <cstdlib>
 #include <functional>
@@ -438,8 +439,7 @@ std::string SampleContent::CgiPage(Site site, std::string_view target) const {
 }
 
 std::string SampleContent::SuggestPage(std::string_view target) const {
-    return Page("Keyword suggestions",
-                "<h1>Keyword suggestions</h1>\n<p>" + HtmlText(target) + "</p>");
+    return SuggestionPage(Url(hosts::kSuggest), target, seed_);
 }
 
 } // namespace bidmoor::sample

@@ -9,6 +9,7 @@
 #include "app/gui/pictures.h"
 #include "app/gui/splash_window.h"
 #include "app/gui/tool_dialogs.h"
+#include "app/gui/watch_tray_notices.h"
 #include "app/startup.h"
 #include "base/browser_launch.h"
 #include "base/export_message.h"
@@ -22,6 +23,8 @@
 #include "keywords/gui/auctions_list.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"
+#include "research/gui/search_terms_dialog.h"
+#include "research/gui/search_terms_list.h"
 #include "watch/gui/watch_items_dialog.h"
 #include "web/list_export.h"
 #include "wholesale/gui/sites_list.h"
@@ -286,6 +289,8 @@ void CMainDialog::CreateToolDialogs() {
     watchItems_ =
         std::make_unique<WatchItemsDialog>(app_.settings(), app_.messages(), app_.GetWatchTiming());
     watchItems_->setWindowIcon(ProgramIcon());
+    watchNotices_ = std::make_unique<WatchTrayNotices>(*this);
+    watchItems_->SetChangeSink(watchNotices_.get());
     queryReport_ = std::make_unique<QueryReportDialog>(app_.messages(), *fileDialogs_);
     queryReport_->setWindowIcon(ProgramIcon());
     queryReport_->SetExportPicture(QIcon(BitmapResource(kExportReportBitmap)));
@@ -295,7 +300,12 @@ void CMainDialog::CreateToolDialogs() {
     // Deleting a word is refused while the watch updates its items.
     report.SetItemWatch(watchItems_.get());
     relatedKeywords_ = std::make_unique<RelatedKeywordsDialog>(*this);
-    searchTerms_ = std::make_unique<SearchTermsDialog>(*this);
+    searchTerms_ = std::make_unique<SearchTermsDialog>(app_.settings(), app_.messages());
+    searchTerms_->setWindowIcon(ProgramIcon());
+    searchTerms_->SetButtonPictures(QIcon(ResourcePicture(QString::fromLatin1(kStartPicture))),
+                                    QIcon(ResourcePicture(QString::fromLatin1(kStopPicture))));
+    searchTerms_->List().SetCurrentSite(
+        [this]() -> const CMarketplaceSite& { return services_->Site(site_); });
 }
 
 void CMainDialog::StartBannerLoader() {
@@ -364,6 +374,7 @@ void CMainDialog::CreateTemplateControls() {
     connect(watchItemsButton_, &QPushButton::clicked, this, &CMainDialog::OnWatchItems);
     searchTermsButton_ =
         PictureButton(this, DialogUnitsRect(266, 336, 32, 23), kSearchTermsBitmap, "Search Terms");
+    connect(searchTermsButton_, &QPushButton::clicked, this, [this] { searchTerms_->Toggle(); });
     reportButton_ =
         PictureButton(this, DialogUnitsRect(347, 336, 32, 23), kReportIdleBitmap, "Report");
     relatedKeywordsButton_ = PictureButton(this, DialogUnitsRect(231, 336, 32, 23),

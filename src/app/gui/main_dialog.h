@@ -26,6 +26,7 @@ namespace bidmoor {
 
 class CMainApp;
 class WatchItemsDialog;
+class WatchTrayNotices;
 class QueryReportDialog;
 class RelatedKeywordsDialog;
 class SearchTermsDialog;
@@ -238,6 +239,8 @@ private:
     std::unique_ptr<FileDialogs> fileDialogs_;
     QMenu* trayMenu_ = nullptr;
 
+    // The watch's changes as tray messages; outlives the watch dialog, which tells it.
+    std::unique_ptr<WatchTrayNotices> watchNotices_;
     std::unique_ptr<WatchItemsDialog> watchItems_;
     std::unique_ptr<QueryReportDialog> queryReport_;
     std::unique_ptr<RelatedKeywordsDialog> relatedKeywords_;

@@ -14,7 +14,4 @@ CToolDialog::CToolDialog(CMainDialog& mainWindow, const char* title)
 RelatedKeywordsDialog::RelatedKeywordsDialog(CMainDialog& mainWindow)
     : CToolDialog(mainWindow, "Bidmoor - Related Winning Keywords") {}
 
-SearchTermsDialog::SearchTermsDialog(CMainDialog& mainWindow)
-    : CToolDialog(mainWindow, "Bidmoor - Find The Popular Search Terms") {}
-
 } // namespace bidmoor

@@ -1,6 +1,7 @@
 #pragma once
 // The modeless tool dialogs of the main window still to come (the watch items dialog is the item
-// watch's own, in src/watch/gui, and the query report the hot item query's, in src/hotitems/gui).
+// watch's own, in src/watch/gui, the query report the hot item query's, in src/hotitems/gui, and
+// the search terms dialog the research tools', in src/research/gui).
 // Made hidden at start-up with the desktop as parent and kept for the whole run; each knows the
 // main window that made it.
 
@@ -25,13 +26,6 @@ class RelatedKeywordsDialog : public CToolDialog {
     Q_OBJECT
 public:
     explicit RelatedKeywordsDialog(CMainDialog& mainWindow);
-};
-
-// The popular search terms search.
-class SearchTermsDialog : public CToolDialog {
-    Q_OBJECT
-public:
-    explicit SearchTermsDialog(CMainDialog& mainWindow);
 };
 
 } // namespace bidmoor

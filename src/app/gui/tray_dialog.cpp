@@ -41,6 +41,14 @@ public:
         return true;
     }
 
+    bool ShowMessage(const QString& title, const QString& text) override {
+        if (!icon_ || !icon_->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable()) {
+            return false;
+        }
+        icon_->showMessage(title, text, icon_->icon());
+        return true;
+    }
+
     void SetCallbacks(Callbacks callbacks) override { callbacks_ = std::move(callbacks); }
 
 private:
@@ -128,6 +136,10 @@ bool CTrayDialog::HideTrayIcon() {
     }
     iconShown_ = false;
     return true;
+}
+
+bool CTrayDialog::ShowTrayMessage(const QString& title, const QString& text) {
+    return iconShown_ && isHidden() && host_->ShowMessage(title, text);
 }
 
 void CTrayDialog::SetBackgroundPicture(const QImage& picture, PictureMode mode) {

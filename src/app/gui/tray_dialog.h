@@ -23,6 +23,9 @@ public:
     // False when the desktop has no notification area or refuses the icon.
     virtual bool Add(const QIcon& icon, const QString& tip) = 0;
     virtual bool Remove() = 0;
+    // A message shown from the icon while it is in the notification area; false when none can
+    // be (no notification area, no icon shown).
+    virtual bool ShowMessage(const QString& /*title*/, const QString& /*text*/) { return false; }
     // Set once by the dialog: the mouse messages of the icon.
     struct Callbacks {
         std::function<void(QPoint)> leftButtonDown;
@@ -59,6 +62,9 @@ public:
     bool ShowTrayIcon();
     bool HideTrayIcon();
     bool TrayIconShown() const { return iconShown_; }
+    // A message from the icon, only while the window is hidden behind it: a shown window says
+    // for itself what is new. True when the notification area took it.
+    bool ShowTrayMessage(const QString& title, const QString& text);
     void SetMinimiseToTray(bool on) { minimiseToTray_ = on; }
     bool MinimiseToTray() const { return minimiseToTray_; }
 

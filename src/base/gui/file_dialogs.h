@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace bidmoor {
@@ -12,7 +13,8 @@ namespace bidmoor {
 struct SaveDialogRequest {
     QString title;
     QString filter;           // Qt form: "Html File (*.html);;Text File (*.txt)"
-    QString defaultExtension; // without the dot; given to a name typed without one
+    QString defaultExtension; // without the dot; given to a name typed without one until the
+                              // user picks a file type, then that type's extension
 };
 
 struct OpenDialogRequest {
@@ -37,8 +39,15 @@ public:
     std::optional<QString> OpenFileName(QWidget* owner, const OpenDialogRequest& request) override;
 };
 
-// The save dialog of every list export: "Html File" and "Text File", ".html" by default.
+// The save dialog of every list export: "Html File", "Text File" and "CSV File", ".html" by
+// default.
 SaveDialogRequest ExportSaveRequest(const QString& title);
+
+// Sets up a save dialog for `request`; QtFileDialogs runs it.
+void PrepareSaveDialog(QFileDialog& dialog, const SaveDialogRequest& request);
+// The extension of a filter's first pattern: "CSV File (*.csv)" gives "csv"; empty when it has
+// none.
+QString FilterExtension(const QString& filter);
 
 // A filter of the platform's form ("Name (*.ext)|*.ext||") in Qt's form ("Name (*.ext)").
 QString QtFileFilter(const char* platformFilter);

@@ -42,6 +42,8 @@ QFont TemplateFont() {
     return font;
 }
 
+} // namespace
+
 // What the timer thread shows, run on the GUI thread while it waits; nothing once the dialog's
 // controls have gone (the pointers are only read there). Lives with the watch, which outlives the
 // dialog while its timer still runs.
@@ -64,13 +66,21 @@ public:
             }
         });
     }
+    void WatchItemChanged(const WatchChange& change) override {
+        RunOnGuiThread([this, &change] {
+            if (changes_ != nullptr) {
+                changes_->WatchItemChanged(change);
+            }
+        });
+    }
+    // GUI thread, as is every use of it.
+    void SetChangeSink(WatchChangeSink* changes) { changes_ = changes; }
 
 private:
     QPointer<QLineEdit> status_;
     QPointer<WatchListCtrl> list_;
+    WatchChangeSink* changes_ = nullptr;
 };
-
-} // namespace
 
 WatchItemsDialog::WatchItemsDialog(const Settings& settings, Messages& messages, WatchTiming timing,
                                    QWidget* parent)
@@ -106,13 +116,16 @@ WatchItemsDialog::WatchItemsDialog(const Settings& settings, Messages& messages,
     const QRect statusRect = status_->geometry();
     setFixedSize(std::max(590, statusRect.right() + 12), std::max(400, statusRect.bottom() + 10));
 
-    watch_ = std::make_unique<ItemWatch>(
-        std::make_unique<GuiWatchServices>(settings, status_, list_), settings.network, timing);
+    auto services = std::make_unique<GuiWatchServices>(settings, status_, list_);
+    services_ = services.get();
+    watch_ = std::make_unique<ItemWatch>(std::move(services), settings.network, timing);
     list_->SetWatch(watch_.get());
     watch_->Start();
 }
 
 WatchItemsDialog::~WatchItemsDialog() {
+    // The services may stay with a timer still reading a page; the sink may not.
+    services_->SetChangeSink(nullptr);
     list_->SetWatch(nullptr);
     ItemWatch::Shutdown(std::move(watch_));
 }
@@ -149,6 +162,10 @@ void WatchItemsDialog::Toggle() {
         raise();
         activateWindow();
     }
+}
+
+void WatchItemsDialog::SetChangeSink(WatchChangeSink* changes) {
+    services_->SetChangeSink(changes);
 }
 
 void WatchItemsDialog::SelectSite(SiteId site) {

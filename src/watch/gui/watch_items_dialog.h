@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace bidmoor {
 
+class GuiWatchServices;
 class WatchListCtrl;
 
 inline constexpr const char* kWatchItemsTitle = "Bidmoor - Please add an item to monitor";
@@ -42,6 +43,9 @@ public:
     void Toggle();
     // The site the main window shows; the next update and "Display Page" use it.
     void SelectSite(SiteId site);
+    // Told, on the GUI thread, of each item an update changes; null: no one. It must outlive the
+    // dialog or be replaced first.
+    void SetChangeSink(WatchChangeSink* changes);
 
     ItemWatch& Watch() { return *watch_; }
     WatchListCtrl* List() const { return list_; }
@@ -54,6 +58,7 @@ private:
 
     Messages& messages_;
     std::unique_ptr<ItemWatch> watch_;
+    GuiWatchServices* services_ = nullptr; // the watch's
     QLabel* label_ = nullptr;
     QLineEdit* itemEdit_ = nullptr;
     QPushButton* addButton_ = nullptr;

@@ -15,6 +15,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStringList>
 #include <QtTest>
 
 #include <chrono>
@@ -140,6 +141,15 @@ private slots:
         QCOMPARE(test::ReadFile(work_.File("results.txt")),
                  RenderHotItems(ExportForm::Text,
                                 HotItemExportRows(dialog.Services().HotItems().Rows())));
+        // The CSV form's header row: the list's own headings, then the item's address.
+        QStringList headings;
+        for (int column = 0; column < list->model()->columnCount(); ++column) {
+            headings.push_back(list->model()->headerData(column, Qt::Horizontal).toString());
+        }
+        const std::string csv =
+            RenderHotItems(ExportForm::Csv, HotItemExportRows(dialog.Services().HotItems().Rows()));
+        QCOMPARE(csv.substr(0, csv.find("\r\n")),
+                 headings.join(QLatin1Char(',')).toStdString() + ",Address");
         const std::string title = list->Text(rows - 1, 1);
         dialog.SearchEdit()->setText(QString::fromStdString(title));
         dialog.Search(false);

@@ -7,6 +7,8 @@
 #include "app/gui/main_dialog.h"
 #include "app/gui/tray_dialog.h"
 #include "controls/gui/picture_ctrl.h"
+#include "research/gui/search_terms_dialog.h"
+#include "research/gui/search_terms_list.h"
 #include "watch/gui/watch_items_dialog.h"
 #include "watch/gui/watch_list_ctrl.h"
 
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
@@ -154,6 +157,33 @@ private slots:
         watch.close();
         QVERIFY(!watch.isVisible());
         QVERIFY(!watch.Watch().Timer().Finished());
+    }
+
+    void searchTermsButtonTogglesTheHiddenDialogOnTheCurrentSite() {
+        auto w = Open();
+        CMainDialog& d = *w->dialog;
+        SearchTermsDialog& terms = d.SearchTerms();
+        QVERIFY(!terms.isVisible());
+        d.SelectViewFromButton(MainView::Keywords);
+        QPushButton* button = d.SearchTermsButton();
+        QVERIFY(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(terms.isVisible());
+        QVERIFY(!terms.SearchButton()->icon().isNull());
+        terms.WordEdit()->setText(QStringLiteral("lamp"));
+        terms.OnSearch();
+        QVERIFY(QTest::qWaitFor([&] { return !terms.Running(); }, 20000));
+        QVERIFY(terms.List().RowCount() > 0);
+        std::vector<std::string> opened;
+        terms.List().SetOpen([&](const std::string& url) { opened.push_back(url); });
+        terms.List().SelectRow(0);
+        d.SelectSite(SiteId::UK);
+        QVERIFY(terms.List().ContextMenu(0) != nullptr);
+        terms.List().ContextMenu(0)->actions().front()->trigger();
+        QCOMPARE(opened, std::vector<std::string>{settings_.uk.searchUrl + "lamp" +
+                                                  "_W0QQsosortpropertyZ1"});
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!terms.isVisible());
     }
 
     void theWatchFollowsTheSite() {

@@ -5,6 +5,7 @@
 #include "app/main_navigation.h"
 #include "controls/gui/picture_ctrl.h"
 #include "hotitems/gui/query_report_dialog.h"
+#include "research/gui/search_terms_dialog.h"
 #include "sample_server.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"

@@ -10,10 +10,13 @@
 #include "sample_server.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
+#include "web/list_export.h"
 #include "wholesale/gui/sites_list.h"
 #include "wholesale/gui/wholesale_tree.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QStringList>
 #include <QtTest>
 
 #include <optional>
@@ -27,10 +30,11 @@ namespace {
 // Answers the save dialog with a fixed choice and records what it was asked.
 class FakeFileDialogs final : public FileDialogs {
 public:
-    FakeFileDialogs(std::optional<QString>& answer, std::vector<QString>& titles)
-        : answer_(answer), titles_(titles) {}
+    FakeFileDialogs(std::optional<QString>& answer, std::vector<QString>& titles, QString& filter)
+        : answer_(answer), titles_(titles), filter_(filter) {}
     std::optional<QString> SaveFileName(QWidget*, const SaveDialogRequest& request) override {
         titles_.push_back(request.title);
+        filter_ = request.filter;
         return answer_;
     }
     std::optional<QString> OpenFileName(QWidget*, const OpenDialogRequest&) override {
@@ -40,6 +44,7 @@ public:
 private:
     std::optional<QString>& answer_;
     std::vector<QString>& titles_;
+    QString& filter_;
 };
 
 struct Window {
@@ -48,11 +53,13 @@ struct Window {
     std::unique_ptr<CMainDialog> dialog;
     std::optional<QString> saveAs;
     std::vector<QString> dialogTitles;
+    QString dialogFilter;
 
     Window(const Settings& settings, const std::string& lockDir)
         : app(settings, messages, lockDir) {
         dialog = std::make_unique<CMainDialog>(app);
-        dialog->SetFileDialogs(std::make_unique<FakeFileDialogs>(saveAs, dialogTitles));
+        dialog->SetFileDialogs(
+            std::make_unique<FakeFileDialogs>(saveAs, dialogTitles, dialogFilter));
         dialog->show();
     }
     bool WaitForLoad() {
@@ -74,6 +81,15 @@ struct Window {
         return false;
     }
 };
+
+// The headings a list shows, joined by ",".
+std::string ShownHeadings(const QAbstractItemView& list) {
+    QStringList names;
+    for (int column = 0; column < list.model()->columnCount(); ++column) {
+        names.push_back(list.model()->headerData(column, Qt::Horizontal).toString());
+    }
+    return names.join(QLatin1Char(',')).toStdString();
+}
 
 std::vector<std::string> AuctionNames(CAuctionsListCtrl& list) {
     std::vector<std::string> names;
@@ -227,6 +243,16 @@ private slots:
              "auctions.txt",
              {"auctions", "usa"},
              "Export Todays Auctions List"},
+            {MainView::Keywords,
+             SiteId::UK,
+             "top.csv",
+             {"keywords", "uk"},
+             "Export Todays Keywords List"},
+            {MainView::Auctions,
+             SiteId::UK,
+             "auctions.csv",
+             {"auctions", "uk"},
+             "Export Todays Auctions List"},
         };
         for (const Case& c : cases) {
             d.SelectViewFromButton(c.view);
@@ -236,7 +262,18 @@ private slots:
             w->saveAs = QString::fromStdString(gui);
             d.Export();
             QCOMPARE(w->dialogTitles.back(), QString::fromLatin1(c.title));
+            QCOMPARE(w->dialogFilter,
+                     QStringLiteral("Html File (*.html);;Text File (*.txt);;CSV File (*.csv)"));
             QVERIFY(w->Shown("List Has Been Successfully Exported."));
+            if (ExtensionOf(c.file) == "csv") {
+                // The header row is the list's own headings, then the address the HTML links.
+                const QAbstractItemView& list =
+                    c.view == MainView::Keywords
+                        ? static_cast<const QAbstractItemView&>(*d.KeywordList(c.site))
+                        : *d.AuctionsList(c.site);
+                const std::string header = ShownHeadings(list) + ",Address\r\n";
+                QCOMPARE(test::ReadFile(gui).substr(0, header.size()), header);
+            }
             std::vector<std::string> argv{BIDMOOR_CLI, "--settings", settingsPath_};
             argv.insert(argv.end(), c.cli.begin(), c.cli.end());
             argv.push_back("--export");

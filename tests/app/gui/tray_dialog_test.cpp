@@ -20,6 +20,7 @@ struct TrayLog {
     int removes = 0;
     QString lastTip;
     TrayIconHost::Callbacks callbacks;
+    QStringList messages; // title, then text
 };
 
 class FakeTrayHost : public TrayIconHost {
@@ -36,6 +37,10 @@ public:
     }
     bool Remove() override {
         ++log_->removes;
+        return true;
+    }
+    bool ShowMessage(const QString& title, const QString& text) override {
+        log_->messages << title << text;
         return true;
     }
     void SetCallbacks(Callbacks callbacks) override { log_->callbacks = std::move(callbacks); }
@@ -146,10 +151,34 @@ private slots:
         QVERIFY(!dialog->isMinimized());
     }
 
+    // A shown window says for itself what is new; a refused icon has no messages to show.
+    void trayMessagesOnlyWhileHiddenBehindTheIcon() {
+        auto log = std::make_shared<TrayLog>();
+        auto dialog = MakeDialog(log);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY(!dialog->ShowTrayMessage("shown", "window"));
+
+        dialog->MinimiseRequested();
+        QVERIFY(dialog->ShowTrayMessage("Watched item 1", "Bids: 1 -> 2"));
+        QCOMPARE(log->messages, QStringList({"Watched item 1", "Bids: 1 -> 2"}));
+
+        log->callbacks.leftButtonDoubleClick(QPoint(1, 1));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->ShowTrayMessage("restored", "window"));
+
+        log->refuse = true;
+        dialog->MinimiseRequested();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->ShowTrayMessage("no", "tray"));
+        QCOMPARE(log->messages.size(), 2);
+    }
+
     void noTrayOnTheDesktopLeavesWindowVisible() {
         auto host = MakeSystemTrayIconHost(nullptr);
         const bool available = QSystemTrayIcon::isSystemTrayAvailable();
         QCOMPARE(host->Add(QIcon(), "tip"), available);
+        QCOMPARE(host->ShowMessage("title", "text"), available);
         if (available) {
             QVERIFY(host->Remove());
             QSKIP("this desktop has a notification area");

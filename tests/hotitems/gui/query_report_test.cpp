@@ -333,6 +333,25 @@ private slots:
         f.dialog.ExportButton()->click();
         QCOMPARE(f.files.saves.size(), std::size_t{2});
         QCOMPARE(f.messages.shown().size(), std::size_t{1});
+
+        // The third file type: CSV under the headings the list shows, in its current order.
+        QCOMPARE(f.files.saves[0].filter,
+                 QStringLiteral("Html File (*.html);;Text File (*.txt);;CSV File (*.csv)"));
+        QCOMPARE(f.files.saves[0].defaultExtension, QStringLiteral("html"));
+        f.files.Answer(QString::fromStdString(dir.File("report.csv")));
+        f.dialog.ExportButton()->click();
+        QStringList headings;
+        for (int column = 0; column < f.List().model()->columnCount(); ++column) {
+            headings.push_back(f.List().model()->headerData(column, Qt::Horizontal).toString());
+        }
+        QCOMPARE(headings.join(QLatin1Char(',')),
+                 QStringLiteral("Word,Bids Per Word,Occurrences,Bids/Occurrences"));
+        QCOMPARE(test::ReadFile(dir.File("report.csv")),
+                 std::string("Word,Bids Per Word,Occurrences,Bids/Occurrences\r\n"
+                             "Shade,3,1,3.00\r\n"
+                             "Lamp,3,2,1.50\r\n"
+                             "Vintage,3,2,1.50\r\n"));
+        QCOMPARE(f.messages.shown().size(), std::size_t{2});
     }
 };
 

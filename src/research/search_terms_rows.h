@@ -1,0 +1,35 @@
+#pragma once
+// The rows of the search terms list apart from any widget: a load inserts its terms at the top
+// and then sorts them by rank, a heading click sorts by its column.
+
+#include "controls/row_compare.h"
+#include "research/search_terms_scan.h"
+
+#include <string>
+#include <vector>
+
+namespace bidmoor {
+
+class SearchTermsRows {
+public:
+    // Each row at the top in turn, so the last one ends first; then sorted by "Rank" ascending,
+    // which puts them back in the order the page lists them.
+    void ShowLoad(const std::vector<SearchTermRow>& found);
+    void InsertAtTop(const SearchTermRow& row);
+    // A heading click: a new column ascending, the sort column again toggles.
+    void Click(int column);
+    // A column outside the three leaves the rows and the state as they are.
+    void Sort(int column, bool ascending);
+    void Clear() { rows_.clear(); }
+
+    const std::vector<SearchTermRow>& rows() const { return rows_; }
+    const SortState& sorting() const { return sorting_; }
+    // Column 0 rank, 1 occurrences, 2 search term.
+    static const std::string& Text(const SearchTermRow& row, int column);
+
+private:
+    std::vector<SearchTermRow> rows_;
+    SortState sorting_;
+};
+
+} // namespace bidmoor
