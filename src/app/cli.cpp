@@ -62,12 +62,16 @@ constexpr const char* kUsage =
     "  query-file write FILE QUERY\n"
     "                        save QUERY as a query file (\".sbqry\" added to a bare name)\n"
     "  query-file show FILE  print a query file as one JSON object\n"
+    "  related KEYWORD [--site usa|uk] [--export FILE] [--report FILE]\n"
+    "                        the listings with bids on every result page of KEYWORD (the\n"
+    "                        results export's text layout, or FILE by its extension);\n"
+    "                        --report FILE also writes the word report, most bids first\n"
     "  search-terms WORD [--site usa|uk]\n"
     "                        the popular search terms holding WORD, in the service's order:\n"
     "                        rank, occurrences and term, tab-separated (the service is\n"
     "                        the same for both sites)\n"
     "\n"
-    "keywords, auctions, watch and hot-items also take:\n"
+    "keywords, auctions, watch, hot-items, related and search-terms also take:\n"
     "  --format text|csv|json\n"
     "                        how the list is printed: the text layout (default), CSV with a\n"
     "                        header row, or a JSON array of objects, both in UTF-8\n"
@@ -607,6 +611,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         {"watch", Watch},
         {"hot-items", HotItemsCommand},
         {"query-file", QueryFileCommand},
+        {"related", RelatedCommand},
         {"search-terms", SearchTermsCommand},
     };
     std::string settingsPath;

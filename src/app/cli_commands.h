@@ -85,6 +85,8 @@ private:
 int HotItemsCommand(CliContext& c);
 // query-file write FILE QUERY | query-file show FILE
 int QueryFileCommand(CliContext& c);
+// related KEYWORD [--site usa|uk] [--export FILE] [--report FILE]
+int RelatedCommand(CliContext& c);
 // search-terms WORD [--site usa|uk]
 int SearchTermsCommand(CliContext& c);
 

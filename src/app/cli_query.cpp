@@ -301,19 +301,6 @@ private:
     TerminalProgress& progress_;
 };
 
-// Message boxes as lines on standard error, below the progress line.
-class ProgressMessages final : public Messages {
-public:
-    explicit ProgressMessages(TerminalProgress& progress) : progress_(progress) {}
-    MessageAnswer Show(const Message& message) override {
-        progress_.Print(message.text);
-        return message.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
-    }
-
-private:
-    TerminalProgress& progress_;
-};
-
 } // namespace
 
 int HotItemsCommand(CliContext& c) {

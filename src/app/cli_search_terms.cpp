@@ -39,6 +39,9 @@ private:
 } // namespace
 
 int SearchTermsCommand(CliContext& c) {
+    if (const int bad = TakeFormatOption(c)) {
+        return bad;
+    }
     std::string word;
     bool haveWord = false;
     for (std::size_t at = 0; at < c.args.size(); ++at) {
@@ -67,10 +70,17 @@ int SearchTermsCommand(CliContext& c) {
     loader.SetService(c.settings.suggestionUrl, c.settings.network);
     loader.SetOwner(owner, 1);
     loader.RunHere();
+    ListTable table{kSearchTermsListHeadings, {}};
     for (const SearchTermRow& row : owner->rows()) {
-        c.out << row.rank << '\t' << row.occurrences << '\t' << row.term << '\n';
+        table.AddRow({row.rank, row.occurrences, row.term});
     }
-    c.out.flush();
+    PrintList(c, table, [&] {
+        std::string text;
+        for (const SearchTermRow& row : owner->rows()) {
+            text += row.rank + '\t' + row.occurrences + '\t' + row.term + '\n';
+        }
+        return text;
+    });
     if (loader.Failed()) {
         return kLoadFailed;
     }

@@ -3,6 +3,8 @@
 // rewrites the line in place, Finish blanks it out again; nothing at all goes to a stream that is
 // no terminal, so piped and logged output stays as it was.
 
+#include "base/messages.h"
+
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -39,6 +41,19 @@ private:
     std::mutex mutex_;
     std::string shown_;
     bool finished_ = false;
+};
+
+// Message boxes as lines on standard error, below the progress line.
+class ProgressMessages final : public Messages {
+public:
+    explicit ProgressMessages(TerminalProgress& progress) : progress_(progress) {}
+    MessageAnswer Show(const Message& message) override {
+        progress_.Print(message.text);
+        return message.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+
+private:
+    TerminalProgress& progress_;
 };
 
 } // namespace bidmoor

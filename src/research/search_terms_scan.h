@@ -27,6 +27,8 @@ inline constexpr std::array<ListColumn, 3> kSearchTermsColumns = {{
     {"Occurrences", 150},
     {"Search Term", 315},
 }};
+inline constexpr std::array<std::string_view, 3> kSearchTermsListHeadings{"Rank", "Occurrences",
+                                                                          "Search Term"};
 
 // The terms in page order, ranked from 1. A term link without "&mkt" after it ends the scan;
 // the terms before it stay. Linear in the page whatever it holds.

@@ -188,6 +188,7 @@ Settings Settings::Load(const std::string& path, std::ostream& warningStream) {
         Read(ini, warnings, key, *value, kMinTimeoutSeconds, kMaxTimeoutSeconds);
     }
     Read(ini, warnings, "max_page_mb", net.maxPageMb, kMinPageMb, kMaxPageMb);
+    Read(ini, warnings, "max_parallel", net.maxParallel, kMinParallel, kMaxParallel);
     ini.endGroup();
     ini.beginGroup("browser");
     Read(ini, "command", s.browserCommand);

@@ -30,7 +30,8 @@ struct NetworkSettings {
     long connectTimeoutSeconds = 30;
     long stallTimeoutSeconds = 60; // no byte for this long fails the fetch
     long totalTimeoutSeconds = 300;
-    long maxPageMb = 64; // a larger page fails as a broken connection does
+    long maxPageMb = 64;    // a larger page fails as a broken connection does
+    long maxParallel = 256; // pages of one search in flight at once
 };
 
 // What a number of the settings file may be: time-outs from one second to one day, pages up to
@@ -39,6 +40,9 @@ inline constexpr long kMinTimeoutSeconds = 1;
 inline constexpr long kMaxTimeoutSeconds = 24 * 60 * 60;
 inline constexpr long kMinPageMb = 1;
 inline constexpr long kMaxPageMb = 4096;
+// Pages in flight at once: each takes a thread and a connection of its own.
+inline constexpr long kMinParallel = 1;
+inline constexpr long kMaxParallel = 1024;
 
 struct SettingNumber {
     enum class Status {

@@ -171,6 +171,22 @@ TEST_F(CliFormatTest, JsonOfEveryListKindHoldsWhatTheTextShows) {
          {"item_no", "price", "bids", "ended", "address"},
          [](const std::string& text) { return TextRows(text, 0, "\t"); },
          "cgi.usa.localhost"},
+        {"related",
+         {"related", "lamp1"}, // one page: its rows in page order
+         {"time_left", "item_title", "price", "bids", "address"},
+         [](const std::string& text) {
+             std::vector<std::vector<std::string>> rows;
+             for (const auto& f : TextRows(text, 4, "\t\t\t")) {
+                 rows.push_back({f.at(0), f.at(3), f.at(2), f.at(1)});
+             }
+             return rows;
+         },
+         "cgi.usa.localhost"},
+        {"search-terms",
+         {"search-terms", "ipod"},
+         {"rank", "occurrences", "search_term"},
+         [](const std::string& text) { return TextRows(text, 0, "\t"); },
+         ""},
     };
     for (const ListKind& kind : kinds) {
         SCOPED_TRACE(kind.name);
@@ -193,8 +209,10 @@ TEST_F(CliFormatTest, JsonOfEveryListKindHoldsWhatTheTextShows) {
             for (std::size_t f = 0; f < expected[i].size(); ++f) {
                 EXPECT_EQ(list.rows[i][f], Utf8FromWindows1252(expected[i][f])) << i << "/" << f;
             }
-            EXPECT_EQ(list.rows[i].back().rfind(Host(kind.addressHost), 0), 0U)
-                << list.rows[i].back();
+            if (*kind.addressHost != 0) {
+                EXPECT_EQ(list.rows[i].back().rfind(Host(kind.addressHost), 0), 0U)
+                    << list.rows[i].back();
+            }
         }
     }
 }

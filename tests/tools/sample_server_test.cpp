@@ -425,6 +425,25 @@ TEST(SampleServerFaults, EachFaultKindBreaksItsAnswerAsAsked) {
     waiting.join();
 }
 
+TEST(SampleServerSearch, ServesResultPagesAndCountsRequestsInFlight) {
+    SampleOptions options;
+    options.latencyMs = 1;
+    SampleServer server(options);
+    ASSERT_TRUE(server.Start());
+    for (const auto host : {hosts::kSearchUSA, hosts::kSearchUK}) {
+        const Answer probe = Get(UrlOf(server, host, "/lamp1000"));
+        EXPECT_EQ(probe.status, 200);
+        EXPECT_NE(probe.body.find("<b>Page 1</b> of 1,000<"), std::string::npos);
+        const Answer third = Get(UrlOf(server, host, "/lamp1000_W0QQfrtsZ100QQfsooZ1QQfsopZ1"));
+        EXPECT_NE(third.body.find("<b>Page 3</b> of 1,000<"), std::string::npos);
+        EXPECT_NE(third.body, probe.body);
+        const Answer none = Get(UrlOf(server, host, "/lamp0"));
+        EXPECT_EQ(none.body.find("<b>Page 1</b>"), std::string::npos);
+    }
+    // One request after the other: never two at once.
+    EXPECT_EQ(server.MaxInFlight(), 1);
+}
+
 TEST(SampleServerFaults, ParsesTheCommandLineForm) {
     struct Case {
         std::string_view text;

@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::size_t kMaxHead = 64 * 1024;
 constexpr int kIdleMs = 120 * 1000;
+// Room for a burst of hundreds of connections at once (a search's pages); the kernel caps it.
+constexpr int kBacklog = 4096;
 // Time for the client to read the part of a body sent before a reset; a reset discards what is
 // still queued.
 constexpr int kResetPauseMs = 150;
@@ -264,7 +266,7 @@ bool HttpServer::Listen(const std::string& bindAddress, int port) {
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     socklen_t length = sizeof address;
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd, 256) != 0 ||
+        listen(fd, kBacklog) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
         pipe2(stopPipe_, O_CLOEXEC) != 0) {
         close(fd);

@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: bidmoor-sample-server [--port N] [--seed N] [--size N] [--rows N] [--changing-items]\n"
+    "                             [--latency MS]\n"
     "                             [--settings-out FILE] [--fault HOST/PATH=KIND[:STATUS]]...\n"
     "                             [--ftp] [--ftp-dir DIR] [--ftp-user U] [--ftp-password P]\n"
     "KIND is one of status, reset, stall, noanswer, cut; \"*\" as HOST or PATH matches "
@@ -80,6 +81,12 @@ std::optional<Arguments> Parse(int argc, char** argv) {
                 return std::nullopt;
             }
             args.options.listingRows = static_cast<int>(*n);
+        } else if (flag == "--latency") {
+            const auto n = Number(value, 0, 60000);
+            if (!n) {
+                return std::nullopt;
+            }
+            args.options.latencyMs = static_cast<int>(*n);
         } else if (flag == "--settings-out") {
             args.settingsOut = value;
         } else if (flag == "--fault") {

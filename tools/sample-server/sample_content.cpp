@@ -1,6 +1,7 @@
 #include "sample_content.h"
 
 #include "sample_listings.h"
+#include "sample_search.h"
 #include "sample_suggestions.h"
 
 #include <cstdlib>
@@ -394,9 +395,8 @@ std::string SampleContent::SitePage(Site site, std::string_view path) const {
 }
 
 std::string SampleContent::SearchPage(Site site, std::string_view target) const {
-    return Page("Search results", "<h1>Search</h1>\n<p>Results for " + HtmlText(target.substr(1)) +
-                                      (site == Site::USA ? " on the USA site" : " on the UK site") +
-                                      " will appear here.</p>");
+    return RenderSearchPage(site, ParseSearchTarget(target), seed_,
+                            Url(site == Site::USA ? hosts::kCgiUSA : hosts::kCgiUK));
 }
 
 std::string SampleContent::CgiPage(Site site, std::string_view target) const {

@@ -220,33 +220,43 @@ std::string ItemLink(std::string_view itemHost, long categoryId, long long itemN
            "&amp;item=" + std::to_string(itemNumber);
 }
 
+std::string RenderListingTable(Site site, long categoryId, const std::vector<SampleListing>& rows,
+                               std::string_view itemHost) {
+    std::string out;
+    if (site == Site::USA) {
+        out += "<table class=\"ebItemlist\" width=\"100%\">\n<tr><th class=\"ebcPic\">Picture</th>"
+               "<th class=\"ebcTtl\">Item Title</th><th class=\"ebcPr\">Price</th>"
+               "<th class=\"ebcBid\">Bids</th><th class=\"ebcTim\">Time Left</th></tr>\n";
+        for (const SampleListing& row : rows) {
+            UsaRow(out, row, ItemLink(itemHost, categoryId, row.itemNumber));
+        }
+    } else {
+        out += "<table class=\"results\" width=\"100%\">\n<tr><th>Picture</th><th>Item Title</th>"
+               "<th>Bids</th><th>Price</th><th>Time Left</th></tr>\n";
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            UkRow(out, rows[i], ItemLink(itemHost, categoryId, rows[i].itemNumber), i % 5 == 3);
+        }
+    }
+    out += "</table>\n";
+    return out;
+}
+
 std::string RenderListingPage(Site site, const CatalogCategory& category,
                               const std::vector<SampleListing>& rows, int page, int pageCount,
                               const ListingPageParts& parts) {
     const bool last = page >= pageCount;
     std::string out = "<html>\n<head><title>" + HtmlText(category.name) +
                       "</title></head>\n<body>\n" + parts.header;
+    out += RenderListingTable(site, category.id, rows, parts.itemHost);
     if (site == Site::USA) {
-        out += "<table class=\"ebItemlist\" width=\"100%\">\n<tr><th class=\"ebcPic\">Picture</th>"
-               "<th class=\"ebcTtl\">Item Title</th><th class=\"ebcPr\">Price</th>"
-               "<th class=\"ebcBid\">Bids</th><th class=\"ebcTim\">Time Left</th></tr>\n";
-        for (const SampleListing& row : rows) {
-            UsaRow(out, row, ItemLink(parts.itemHost, category.id, row.itemNumber));
-        }
-        out += "</table>\n<p class=\"ebPager\">Page " + std::to_string(page) + " of " +
+        out += "<p class=\"ebPager\">Page " + std::to_string(page) + " of " +
                std::to_string(pageCount);
         if (!last) {
             out += " <a href=\"" + NextPagePath(parts, page) + "\" class=\"ebNext\">Next &gt;</a>";
         }
         out += "</p>\n";
     } else {
-        out += "<table class=\"results\" width=\"100%\">\n<tr><th>Picture</th><th>Item Title</th>"
-               "<th>Bids</th><th>Price</th><th>Time Left</th></tr>\n";
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            UkRow(out, rows[i], ItemLink(parts.itemHost, category.id, rows[i].itemNumber),
-                  i % 5 == 3);
-        }
-        out += "</table>\n<table class=\"pager\"><tr><td>Page " + std::to_string(page) + " of " +
+        out += "<table class=\"pager\"><tr><td>Page " + std::to_string(page) + " of " +
                std::to_string(pageCount) + "</td>";
         if (!last) {
             const std::string next = NextPagePath(parts, page);

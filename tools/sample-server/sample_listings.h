@@ -60,6 +60,10 @@ struct ListingPageParts {
     std::string header;      // markup above the table
 };
 
+// The table of the rows in the site's layout.
+std::string RenderListingTable(Site site, long categoryId, const std::vector<SampleListing>& rows,
+                               std::string_view itemHost);
+
 // The whole page, with a next-page link unless `page` is the last.
 std::string RenderListingPage(Site site, const CatalogCategory& category,
                               const std::vector<SampleListing>& rows, int page, int pageCount,

@@ -5,8 +5,10 @@
 #include "sample_item_pages.h"
 #include "web/marketplace_site.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 namespace bidmoor::sample {
 
@@ -115,6 +117,23 @@ std::vector<std::string> SampleServer::RequestLog() const {
 }
 
 HttpReply SampleServer::Handle(const HttpRequest& request) {
+    // Counted until the answer is made, before it goes out: a client can only send its next
+    // request once it has this answer, so the count never runs ahead of the client's.
+    const int now = inFlight_.fetch_add(1) + 1;
+    for (int seen = maxInFlight_.load();
+         now > seen && !maxInFlight_.compare_exchange_weak(seen, now);) {
+    }
+    struct Leave {
+        std::atomic<int>& count;
+        ~Leave() { count.fetch_sub(1); }
+    } leave{inFlight_};
+    if (options_.latencyMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(options_.latencyMs));
+    }
+    return Answer(request);
+}
+
+HttpReply SampleServer::Answer(const HttpRequest& request) {
     std::optional<Fault> fault;
     {
         std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@
 #include "banner_pictures.h"
 #include "sample_catalog.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,8 @@ struct SampleOptions {
     int listingRows = 25; // rows on every category listing page
     // The watch items' prices and bids grow with every request of their pages.
     bool changingItems = false;
+    // Every answer waits this long before it goes out (a far server, for the benchmarks).
+    int latencyMs = 0;
     std::vector<Fault> faults;
 };
 
@@ -78,9 +81,14 @@ public:
 
     // "HOST PATH" of every request so far, the host without its port.
     std::vector<std::string> RequestLog() const;
+    // The most requests being answered at once so far (from the request read to its answer
+    // going out), and starting that count again.
+    int MaxInFlight() const { return maxInFlight_.load(); }
+    void ResetMaxInFlight() { maxInFlight_.store(inFlight_.load()); }
 
 private:
     HttpReply Handle(const HttpRequest& request);
+    HttpReply Answer(const HttpRequest& request);
     HttpReply Route(const HttpRequest& request) const;
     // The page of a watch item (sample_item_pages.h), counting its requests; nothing for others.
     std::optional<std::string> WatchItemPage(Site site, const std::string& target) const;
@@ -94,6 +102,8 @@ private:
     std::optional<std::string> bannerList_;
     // Requests so far of each watch item's page, per site.
     mutable std::map<std::pair<int, long long>, int> itemRequests_;
+    std::atomic<int> inFlight_{0};
+    std::atomic<int> maxInFlight_{0};
 };
 
 // Parses "HOST/PATH=KIND[:STATUS]" (KIND one of status, reset, stall, noanswer, cut; "*" as HOST or

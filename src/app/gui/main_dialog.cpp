@@ -8,7 +8,6 @@
 #include "app/gui/main_window_queries.h"
 #include "app/gui/pictures.h"
 #include "app/gui/splash_window.h"
-#include "app/gui/tool_dialogs.h"
 #include "app/gui/watch_tray_notices.h"
 #include "app/startup.h"
 #include "base/browser_launch.h"
@@ -23,6 +22,7 @@
 #include "keywords/gui/auctions_list.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"
+#include "research/gui/related_keywords_dialog.h"
 #include "research/gui/search_terms_dialog.h"
 #include "research/gui/search_terms_list.h"
 #include "watch/gui/watch_items_dialog.h"
@@ -166,9 +166,10 @@ CMainDialog::~CMainDialog() {
         services_->View().SetHideAndEmptyQueryReport(nullptr);
     }
     queries_.reset();
+    // Before the watch that its lists hand items to.
+    relatedKeywords_.reset();
     watchItems_.reset();
     queryReport_.reset();
-    relatedKeywords_.reset();
     searchTerms_.reset();
     HideTrayIcon();
     // Finished thread objects go; running ones are neither waited for nor stopped.
@@ -299,7 +300,25 @@ void CMainDialog::CreateToolDialogs() {
     report.SetCurrentSite([this]() -> const CMarketplaceSite& { return services_->Site(site_); });
     // Deleting a word is refused while the watch updates its items.
     report.SetItemWatch(watchItems_.get());
-    relatedKeywords_ = std::make_unique<RelatedKeywordsDialog>(*this);
+    relatedKeywords_ =
+        std::make_unique<RelatedKeywordsDialog>(app_.settings(), app_.messages(), *fileDialogs_);
+    relatedKeywords_->setWindowIcon(ProgramIcon());
+    relatedKeywords_->SetPictures(QIcon(ResourcePicture(QString::fromLatin1(kStartPicture))),
+                                  QIcon(ResourcePicture(QString::fromLatin1(kStopPicture))),
+                                  QIcon(ResourcePicture(QString::fromLatin1(kExportPicture))));
+    relatedKeywords_->SetCurrentSite(
+        [this]() -> const CMarketplaceSite& { return services_->Site(site_); });
+    // The titles list's menu works as the results list's: the main window page fetch, the
+    // command threads kept by the services, "Add Item Watch" to the watch dialog.
+    CHotItemsListCtrl& titles = relatedKeywords_->TitlesList();
+    titles.SetPageFetch(
+        [this](std::string_view url) { return services_->MainWindowPageFetch(url); });
+    titles.SetWorkerKeeper([this](std::unique_ptr<WorkerThread> worker) {
+        services_->ReleaseFinishedWorkers();
+        services_->Adopt(std::move(worker));
+    });
+    titles.SetItemWatch(watchItems_.get());
+    relatedKeywords_->ReportList().SetItemWatch(watchItems_.get());
     searchTerms_ = std::make_unique<SearchTermsDialog>(app_.settings(), app_.messages());
     searchTerms_->setWindowIcon(ProgramIcon());
     searchTerms_->SetButtonPictures(QIcon(ResourcePicture(QString::fromLatin1(kStartPicture))),
@@ -379,6 +398,8 @@ void CMainDialog::CreateTemplateControls() {
         PictureButton(this, DialogUnitsRect(347, 336, 32, 23), kReportIdleBitmap, "Report");
     relatedKeywordsButton_ = PictureButton(this, DialogUnitsRect(231, 336, 32, 23),
                                            kRelatedWordsBitmap, "Related Keywords");
+    connect(relatedKeywordsButton_, &QPushButton::clicked, this,
+            [this] { relatedKeywords_->Toggle(); });
 }
 
 void CMainDialog::SetUpTray() {

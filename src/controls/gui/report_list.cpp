@@ -272,6 +272,13 @@ void CReportListCtrl::resizeEvent(QResizeEvent* event) {
     FitColumns();
 }
 
+void CReportListCtrl::SetColumnWidths(const std::vector<int>& widths) {
+    for (std::size_t i = 0; i < widths_.size() && i < widths.size(); ++i) {
+        widths_[i] = widths[i];
+    }
+    FitColumns();
+}
+
 void CReportListCtrl::FitColumns() {
     const int available = viewport()->width();
     const int total = std::accumulate(widths_.begin(), widths_.end(), 0);

@@ -72,6 +72,10 @@ public:
     // How a context menu is run; the default runs it modally at the pointer.
     void SetMenuExec(MenuExec exec);
 
+    // The columns' own widths from now on (one per column; extra ones are ignored), fitted to
+    // the viewport as those of the constructor are.
+    void SetColumnWidths(const std::vector<int>& widths);
+
     int RowCount() const;
     virtual const std::string& Text(int row, int column) const;
 

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 namespace bidmoor {
 
@@ -29,10 +31,25 @@ void CSortHeaderCtrl::SetSort(int column, bool ascending) {
 }
 
 void CSortHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
-    QHeaderView::paintSection(painter, rect, logicalIndex);
     if (logicalIndex != state_.column || rect.width() < 3 * kArrowSize) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
         return;
     }
+    // The sort column's heading keeps clear of the arrow beside it: the section as the style
+    // draws it, its label in what the arrow leaves.
+    QStyleOptionHeader section;
+    initStyleOption(&section);
+    initStyleOptionForIndex(&section, logicalIndex);
+    section.rect = rect;
+    painter->save();
+    painter->setClipRect(rect);
+    style()->drawControl(QStyle::CE_HeaderSection, &section, painter, this);
+    QStyleOptionHeader label = section;
+    label.rect = style()
+                     ->subElementRect(QStyle::SE_HeaderLabel, &section, this)
+                     .adjusted(0, 0, -(kArrowSize + kArrowMargin), 0);
+    style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+    painter->restore();
     // A triangle in the shadow colour, its lit edge in the highlight colour, as the classic
     // headers draw it; filled, so that it shows on a light heading too.
     const int right = rect.right() - kArrowMargin;

@@ -7,6 +7,7 @@
 #include "app/gui/main_dialog.h"
 #include "app/gui/tray_dialog.h"
 #include "controls/gui/picture_ctrl.h"
+#include "research/gui/related_keywords_dialog.h"
 #include "research/gui/search_terms_dialog.h"
 #include "research/gui/search_terms_list.h"
 #include "watch/gui/watch_items_dialog.h"
@@ -157,6 +158,28 @@ private slots:
         watch.close();
         QVERIFY(!watch.isVisible());
         QVERIFY(!watch.Watch().Timer().Finished());
+    }
+
+    void relatedKeywordsButtonTogglesTheHiddenDialog() {
+        auto w = Open();
+        CMainDialog& d = *w->dialog;
+        RelatedKeywordsDialog& related = d.RelatedKeywords();
+        QVERIFY(!related.isVisible());
+        d.SelectViewFromButton(MainView::Keywords);
+        QWidget* button = d.RelatedKeywordsButton();
+        QVERIFY(button->isVisible());
+        related.KeywordEdit()->setText(QStringLiteral("kept"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(related.isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!related.isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        related.close();
+        QVERIFY(!related.isVisible());
+        // Closing only hid it: the next showing has what it had.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(related.isVisible());
+        QCOMPARE(related.KeywordEdit()->text(), QStringLiteral("kept"));
     }
 
     void searchTermsButtonTogglesTheHiddenDialogOnTheCurrentSite() {

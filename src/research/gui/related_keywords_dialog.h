@@ -1,0 +1,145 @@
+#pragma once
+// The related keywords dialog (158): a keyword, the search's START/STOP button and status line,
+// the listings found (the hot items results list) and their word report (the query report list),
+// each exportable. Made hidden by the main window and kept for the whole run; closing hides it.
+//
+// The search itself is a RelatedKeywordsSearch: its threads tell the dialog of changes from
+// their own threads without waiting, and the dialog looks for them on its own thread every
+// kRefreshIntervalMs, as the results list looks for new rows.
+
+#include "research/related_keywords_search.h"
+#include "web/list_export.h"
+#include "web/marketplace_site.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace bidmoor {
+
+class CHotItemsListCtrl;
+class CQueryReportListCtrl;
+class FileDialogs;
+class Messages;
+struct Settings;
+
+class RelatedKeywordsDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr const char* kTitle = "Bidmoor - Related Winning Keywords";
+    static constexpr const char* kSearchTab = "Search Keyword";
+    static constexpr const char* kReportTab = "Related Keywords Report";
+    static constexpr const char* kExportReportTitle = "Related Keyword Report For Word: ";
+    static constexpr const char* kExportTitlesTitle = "Related Keyword Titles Report For Word: ";
+
+    static constexpr int kTabId = 1071;
+    static constexpr int kKeywordLabelId = 1072;
+    static constexpr int kKeywordId = 1068;
+    static constexpr int kSearchId = 1067;
+    static constexpr int kTitlesListId = 1070;
+    static constexpr int kReportListId = 1075;
+    static constexpr int kTotalWordsLabelId = 1076;
+    static constexpr int kTotalWordsId = 1077;
+    static constexpr int kExportReportId = 1078;
+    static constexpr int kExportTitlesId = 1081;
+    static constexpr int kStatusId = 1080;
+    static constexpr int kRefreshIntervalMs = 40;
+
+    using SiteFunction = std::function<const CMarketplaceSite&()>;
+
+    // The messages, the file dialogs and the settings must outlive the dialog (the messages also
+    // a search still running when it goes).
+    RelatedKeywordsDialog(const Settings& settings, Messages& messages, FileDialogs& fileDialogs,
+                          QWidget* parent = nullptr);
+    // Stops a search that runs; one whose threads have not ended yet is kept until the process
+    // ends, never waited for.
+    ~RelatedKeywordsDialog() override;
+
+    // The site selected in the main window: a search reads it when it starts, and the report's
+    // words open its searches.
+    void SetCurrentSite(SiteFunction site);
+    // START, STOP and EXPORT, shown by the buttons instead of texts.
+    void SetPictures(const QIcon& start, const QIcon& stop, const QIcon& exportPicture);
+
+    // Shows the dialog when it is hidden, hides it otherwise; it keeps its contents.
+    void Toggle();
+
+    QTabWidget* Tabs() const { return tabs_; }
+    QLabel* KeywordLabel() const { return keywordLabel_; }
+    QLineEdit* KeywordEdit() const { return keyword_; }
+    QPushButton* SearchButton() const { return searchButton_; }
+    CHotItemsListCtrl& TitlesList() const { return *titles_; }
+    CQueryReportListCtrl& ReportList() const { return *report_; }
+    QLabel* TotalWordsLabel() const { return totalWordsLabel_; }
+    QLineEdit* TotalWordsEdit() const { return totalWords_; }
+    QPushButton* ExportReportButton() const { return exportReport_; }
+    QPushButton* ExportTitlesButton() const { return exportTitles_; }
+    QLabel* StatusLine() const { return status_; }
+    // The rows the search fills and the titles list shows.
+    CHotItemsListData& Titles() { return search_->Titles(); }
+    RelatedKeywordsSearch& Search() const { return *search_; }
+
+    // Whether a search runs (the button shows STOP).
+    bool Running() const { return search_->IsRunning(); }
+    // Shows the search's state, its rows and its word report as they are now (otherwise at the
+    // next look).
+    void Refresh();
+
+public slots:
+    // Button 1067: stops the search that runs, else starts one for the keyword.
+    void OnSearch();
+    void OnExportTitles();
+    void OnExportReport();
+    void OnTabChanged(int tab);
+
+private:
+    class Observer;
+
+    // The state, and the report when it changed.
+    void ShowChanges();
+    void ShowState();
+    void ShowReport();
+    // The main window's site; the USA site until one is set.
+    const CMarketplaceSite& CurrentSite() const;
+    // The save dialog titled with the keyword, then the list's own export into the chosen file.
+    void ExportList(const char* titleStart,
+                    const std::function<ExportResult(const std::string&)>& write);
+
+    const Settings& settings_;
+    Messages& messages_;
+    FileDialogs& fileDialogs_;
+    SiteFunction site_;
+    CMarketplaceSite usa_;
+    std::shared_ptr<RelatedKeywordsSearch> search_;
+    std::unique_ptr<Observer> observer_;
+    QTimer changePoll_;
+    // The search whose report the list shows; the empty report is search 0.
+    std::uint64_t shownReport_ = 0;
+
+    QTabWidget* tabs_;
+    QLabel* keywordLabel_;
+    QLineEdit* keyword_;
+    QPushButton* searchButton_;
+    CHotItemsListCtrl* titles_;
+    CQueryReportListCtrl* report_;
+    QLabel* totalWordsLabel_;
+    QLineEdit* totalWords_;
+    QPushButton* exportReport_;
+    QPushButton* exportTitles_;
+    QLabel* status_;
+    QIcon start_;
+    QIcon stop_;
+};
+
+} // namespace bidmoor

@@ -1,0 +1,281 @@
+#include "research/related_keywords_search.h"
+
+#include <utility>
+
+namespace bidmoor {
+
+// The search owner of one search: every operation acts only while its search is the current one.
+class RelatedKeywordsSearch::SearchOwner final : public RelatedSearchOwner {
+public:
+    SearchOwner(RelatedKeywordsSearch& dialog, std::uint64_t search)
+        : dialog_(dialog), search_(search) {}
+
+    bool IsRunning() const override { return dialog_.running_.load() && Current(); }
+    long TitlesRowCount() const override { return static_cast<long>(dialog_.titles_.RowCount()); }
+    void CountFinishedPage(long long pageCount) override {
+        if (!Current()) {
+            return;
+        }
+        dialog_.pageCount_.store(pageCount);
+        const long long finished = dialog_.pagesFinished_.fetch_add(1) + 1;
+        // A page abandoned after a stop still counts, but the status line has moved on.
+        dialog_.SetStatus(search_, SearchingPagesText(finished, pageCount), true);
+    }
+    bool AllPagesFinished() const override {
+        return Current() && dialog_.pageCount_.load() > 0 &&
+               dialog_.pagesFinished_.load() >= dialog_.pageCount_.load();
+    }
+    void StartStatistics() override { dialog_.StartStatistics(search_); }
+    void ReturnToIdle() override {
+        if (!Current()) {
+            return;
+        }
+        dialog_.SetStatus(search_, kNoSearchDetectedText, false, true);
+    }
+    void ReportRows(const std::vector<WordStatistic>& entries) override {
+        dialog_.TakeReportRows(search_, entries);
+    }
+
+private:
+    bool Current() const { return dialog_.Current(search_); }
+
+    RelatedKeywordsSearch& dialog_;
+    std::uint64_t search_;
+};
+
+RelatedKeywordsSearch::RelatedKeywordsSearch(NetworkSettings network, Messages* messages)
+    : network_(network), messages_(messages) {}
+
+RelatedKeywordsSearch::~RelatedKeywordsSearch() {
+    running_.store(false);
+    search_.fetch_add(1);
+    StopStatistics();
+    WaitUntilDone();
+}
+
+void RelatedKeywordsSearch::SetObserver(RelatedSearchObserver* observer) {
+    const std::lock_guard lock(observerMutex_);
+    observer_ = observer;
+}
+
+void RelatedKeywordsSearch::SetProbeCopyFile(std::string path) {
+    const std::lock_guard lock(mutex_);
+    probeCopyFile_ = std::move(path);
+}
+
+std::string RelatedKeywordsSearch::StatusText() const {
+    const std::lock_guard lock(mutex_);
+    return status_;
+}
+
+RelatedReport RelatedKeywordsSearch::TakeReport() const {
+    const std::lock_guard lock(mutex_);
+    return report_;
+}
+
+long RelatedKeywordsSearch::TotalWords() const {
+    const std::lock_guard lock(mutex_);
+    return static_cast<long>(report_.entries.size());
+}
+
+void RelatedKeywordsSearch::NotifyState() {
+    const std::lock_guard lock(observerMutex_);
+    if (observer_ != nullptr) {
+        observer_->RelatedStateChanged();
+    }
+}
+
+void RelatedKeywordsSearch::NotifyReport() {
+    const std::lock_guard lock(observerMutex_);
+    if (observer_ != nullptr) {
+        observer_->RelatedReportChanged();
+    }
+}
+
+void RelatedKeywordsSearch::SetStatus(std::uint64_t search, std::string text, bool whileRunning,
+                                      bool idle) {
+    {
+        // The running flag changes under the same lock, so a page that finishes as the user
+        // stops cannot write its count over the stop's status.
+        const std::lock_guard lock(mutex_);
+        if (!Current(search) || (whileRunning && !running_.load())) {
+            return;
+        }
+        if (idle) {
+            running_.store(false);
+        }
+        status_ = std::move(text);
+    }
+    NotifyState();
+}
+
+RelatedKeywordsSearch::StartResult RelatedKeywordsSearch::Start(const std::string& keywordEdit,
+                                                                const CMarketplaceSite& site) {
+    if (running_.load()) {
+        return StartResult::Running;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        status_ = kPreparingNewSearchText;
+    }
+    NotifyState();
+    if (keywordEdit.empty()) {
+        if (messages_ != nullptr) {
+            Message message;
+            message.text = kRelatedEmptyKeywordText;
+            message.title = kRelatedMessageTitle;
+            messages_->Show(message);
+        }
+        return StartResult::EmptyKeyword;
+    }
+
+    std::uint64_t search = 0;
+    {
+        // From here on the earlier searches are no longer current: their threads change nothing
+        // and insert no row (a page worker looks under the insertion lock).
+        const std::lock_guard insert(insertLock_);
+        search = search_.fetch_add(1) + 1;
+        pagesFinished_.store(0);
+        pageCount_.store(0);
+    }
+    // The previous search's statistics read the titles: they end before the lists are emptied.
+    StopStatistics();
+    {
+        const std::lock_guard insert(insertLock_);
+        titles_.Empty();
+        running_.store(true);
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        report_ = RelatedReport{};
+        ReapFinished();
+        Search entry;
+        entry.owner = std::make_unique<SearchOwner>(*this, search);
+        entry.driver = std::make_unique<CLoadRelatedKeywordsTitlesThread>(runningPoll_);
+        entry.driver->SetKeyword(keywordEdit);
+        entry.driver->SetSite(site);
+        entry.driver->SetTitles(&titles_, &insertLock_);
+        entry.driver->SetFilter(RelatedFilter());
+        entry.driver->SetOwner(entry.owner.get());
+        entry.driver->SetMessages(messages_);
+        entry.driver->SetNetwork(network_);
+        entry.driver->SetProbeCopyFile(probeCopyFile_);
+        searches_.push_back(std::move(entry));
+        searches_.back().driver->Start();
+    }
+    NotifyReport();
+    NotifyState();
+    return StartResult::Started;
+}
+
+void RelatedKeywordsSearch::Stop() {
+    {
+        const std::lock_guard lock(mutex_);
+        running_.store(false);
+        status_ = kNoSearchDetectedText;
+    }
+    NotifyState();
+}
+
+void RelatedKeywordsSearch::StopStatistics() {
+    std::vector<CRelatedKeywordsStatisticsThread*> running;
+    {
+        const std::lock_guard lock(mutex_);
+        for (Search& entry : searches_) {
+            if (entry.statistics) {
+                entry.statistics->RequestStop();
+                running.push_back(entry.statistics.get());
+            }
+        }
+    }
+    // Released only under mutex_ once ended, so the pointers stay valid while waited for.
+    for (CRelatedKeywordsStatisticsThread* statistics : running) {
+        statistics->Wait();
+    }
+}
+
+void RelatedKeywordsSearch::StartStatistics(std::uint64_t search) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (!Current(search)) {
+            return;
+        }
+        status_ = kCalculatingRelatedText;
+        // The current search is the last one started.
+        Search* entry = searches_.empty() ? nullptr : &searches_.back();
+        if (entry == nullptr || entry->statistics) {
+            return;
+        }
+        auto statistics = std::make_unique<CRelatedKeywordsStatisticsThread>();
+        statistics->SetSharedRows([this] {
+            // Taken under the insertion lock: the rows as they stand once the pages are over.
+            const std::lock_guard insert(insertLock_);
+            return titles_.Rows();
+        });
+        statistics->SetOwner(entry->owner.get());
+        entry->statistics = std::move(statistics);
+        entry->statistics->Start();
+    }
+    NotifyState();
+}
+
+void RelatedKeywordsSearch::TakeReportRows(std::uint64_t search,
+                                           const std::vector<WordStatistic>& entries) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (!Current(search)) {
+            return;
+        }
+        report_.search = search;
+        report_.entries = entries;
+    }
+    NotifyReport();
+}
+
+bool RelatedKeywordsSearch::Busy() const {
+    const std::lock_guard lock(mutex_);
+    for (const Search& entry : searches_) {
+        if ((entry.driver && !entry.driver->Finished()) ||
+            (entry.statistics && !entry.statistics->Finished())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RelatedKeywordsSearch::WaitUntilDone() {
+    // A driver starts its statistics worker before it ends; the drivers first, then the workers.
+    for (;;) {
+        std::vector<WorkerThread*> threads;
+        {
+            const std::lock_guard lock(mutex_);
+            for (Search& entry : searches_) {
+                if (entry.driver && !entry.driver->Finished()) {
+                    threads.push_back(entry.driver.get());
+                } else if (entry.statistics && !entry.statistics->Finished()) {
+                    threads.push_back(entry.statistics.get());
+                }
+            }
+        }
+        if (threads.empty()) {
+            return;
+        }
+        for (WorkerThread* thread : threads) {
+            thread->Wait();
+        }
+    }
+}
+
+const CLoadRelatedKeywordsTitlesThread* RelatedKeywordsSearch::LastDriver() const {
+    const std::lock_guard lock(mutex_);
+    return searches_.empty() ? nullptr : searches_.back().driver.get();
+}
+
+void RelatedKeywordsSearch::ReapFinished() {
+    std::erase_if(searches_, [](const Search& entry) {
+        return (!entry.driver || entry.driver->Finished()) &&
+               (!entry.statistics || entry.statistics->Finished());
+    });
+}
+
+} // namespace bidmoor

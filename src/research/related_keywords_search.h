@@ -1,0 +1,151 @@
+#pragma once
+// The related keywords dialog apart from its widgets: the running state and the status line,
+// the titles list and the word report, the insertion lock, and the threads of its searches. The
+// dialog calls Start and Stop on its own thread and shows what an observer is told of; the
+// command line and the tests use it as it is.
+
+#include "base/messages.h"
+#include "hotitems/hot_items_list_data.h"
+#include "hotitems/word_report.h"
+#include "research/related_search.h"
+#include "research/related_threads.h"
+#include "web/marketplace_site.h"
+#include "web/settings.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace bidmoor {
+
+// Told that something changed; called on whichever thread changed it, once per change, and must
+// not block (the dialog queues a refresh on its own thread).
+class RelatedSearchObserver {
+public:
+    virtual ~RelatedSearchObserver() = default;
+    // The running state, the status line or the finished page count changed.
+    virtual void RelatedStateChanged() = 0;
+    // A new word report is ready (TakeReport), or the report was emptied.
+    virtual void RelatedReportChanged() = 0;
+};
+
+// The word report of a search, as the statistics worker handed it over.
+struct RelatedReport {
+    std::uint64_t search = 0;           // the search it belongs to; 0 for the empty report
+    std::vector<WordStatistic> entries; // in order of first appearance
+    // The entries as report rows, as the report list shows them once sorted.
+    std::vector<QueryReportRow> SortedRows() const { return RelatedReportRows(entries); }
+};
+
+// Start, Stop, StopStatistics, WaitUntilDone and the destructor are called on one thread, the
+// owner's (the GUI thread in the desktop program); the rest from any thread.
+class RelatedKeywordsSearch {
+public:
+    // `messages` shows the end messages and the empty keyword message; null shows none.
+    explicit RelatedKeywordsSearch(NetworkSettings network, Messages* messages = nullptr);
+    // Stops a running search and waits for every thread it started. A dialog destroyed while
+    // Busy() keeps the object instead (KeepUntilExit), so that the GUI thread never waits.
+    ~RelatedKeywordsSearch();
+    RelatedKeywordsSearch(const RelatedKeywordsSearch&) = delete;
+    RelatedKeywordsSearch& operator=(const RelatedKeywordsSearch&) = delete;
+
+    // `observer` may be null; it must stay valid until it is replaced or this object is gone.
+    void SetObserver(RelatedSearchObserver* observer);
+    // Where each probe page is copied; unset, "table.txt" in the working directory.
+    void SetProbeCopyFile(std::string path);
+    // Unset: the thread default (CLoadRelatedKeywordsTitlesThread::kRunningPoll).
+    void SetRunningPoll(std::chrono::milliseconds poll) { runningPoll_ = poll; }
+
+    enum class StartResult {
+        Started,
+        EmptyKeyword, // "Please input a keyword to search for !" was shown; lists unchanged
+        Running,      // a search runs: nothing done (the search button stops it instead)
+    };
+    // The search button when idle: the status line shows "Preparing New Search"; an empty edit
+    // (no character at all; blanks are a keyword) is refused. Otherwise the previous search's
+    // statistics worker is stopped and waited for, both lists are emptied, "Total Words :" is 0,
+    // the finished pages 0, the state running, and a driver starts for `keywordEdit` (trimmed by
+    // the driver) on `site`.
+    StartResult Start(const std::string& keywordEdit, const CMarketplaceSite& site);
+    // The search button while running: "No Search Detected" and idle at once; the threads see
+    // it at their next check and the driver tells the user that the search was stopped.
+    void Stop();
+    // Stops the statistics worker of the last search and waits for it (it never waits for the
+    // GUI thread). Start does this before it empties the lists.
+    void StopStatistics();
+
+    bool IsRunning() const { return running_.load(); }
+    std::string StatusText() const;
+    long long PagesFinished() const { return pagesFinished_.load(); }
+    // The number of the current search, counted from 1; 0 before the first.
+    std::uint64_t CurrentSearch() const { return search_.load(); }
+
+    // The titles list's rows: the dialog's results list shows them, the page workers insert into
+    // them under InsertLock().
+    CHotItemsListData& Titles() { return titles_; }
+    const CHotItemsListData& Titles() const { return titles_; }
+    std::mutex& InsertLock() { return insertLock_; }
+
+    // The last word report handed over (empty after Start).
+    RelatedReport TakeReport() const;
+    // "Total Words :": the number of entries of the last report; 0 after Start.
+    long TotalWords() const;
+
+    // A driver or statistics worker still runs.
+    bool Busy() const;
+    // Blocks until every driver and statistics worker has ended (command line and tests; never
+    // on the GUI thread while a driver may be showing a message there).
+    void WaitUntilDone();
+    // The driver of the last search; null before the first.
+    const CLoadRelatedKeywordsTitlesThread* LastDriver() const;
+
+private:
+    class SearchOwner;
+    friend class SearchOwner;
+
+    bool Current(std::uint64_t search) const { return search_.load() == search; }
+    // Only for the current search; `whileRunning`: only while it runs; `idle`: it runs no more.
+    void SetStatus(std::uint64_t search, std::string text, bool whileRunning = false,
+                   bool idle = false);
+    void NotifyState();
+    void NotifyReport();
+    void StartStatistics(std::uint64_t search);
+    void TakeReportRows(std::uint64_t search, const std::vector<WordStatistic>& entries);
+    // Releases the searches whose threads have ended; under mutex_.
+    void ReapFinished();
+
+    NetworkSettings network_;
+    Messages* messages_;
+    std::string probeCopyFile_ = kProbeCopyFile;
+    std::chrono::milliseconds runningPoll_ = CLoadRelatedKeywordsTitlesThread::kRunningPoll;
+
+    std::atomic<std::uint64_t> search_{0};
+    std::atomic<bool> running_{false};
+    std::atomic<long long> pagesFinished_{0};
+    std::atomic<long long> pageCount_{0};
+
+    CHotItemsListData titles_;
+    // Shared by the page workers; Start empties the titles under it, so no row of an earlier
+    // search lands in the new list.
+    std::mutex insertLock_;
+
+    mutable std::mutex mutex_; // the status, the report, the threads
+    std::string status_ = kNoSearchDetectedText;
+    RelatedReport report_;
+    // Held while the observer is told, so that it may read the state meanwhile.
+    std::mutex observerMutex_;
+    RelatedSearchObserver* observer_ = nullptr;
+    // Every search whose threads may still run; the last one is the current. A search is
+    // released once its driver and its statistics worker have ended.
+    struct Search {
+        std::unique_ptr<SearchOwner> owner;
+        std::unique_ptr<CLoadRelatedKeywordsTitlesThread> driver;
+        std::unique_ptr<CRelatedKeywordsStatisticsThread> statistics;
+    };
+    std::vector<Search> searches_;
+};
+
+} // namespace bidmoor

@@ -1,0 +1,419 @@
+// Related keywords searches against the sample marketplace on loopback: the probe page, every
+// result page once, the end messages, stopping, bounded concurrency, broken pages, and the
+// command line.
+
+#include "research/related_keywords_search.h"
+#include "sample_listings.h"
+#include "sample_search.h"
+#include "sample_server.h"
+
+#include "support/recording_messages.h"
+#include "support/test_support.h"
+#include "web/text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bidmoor {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits (generously) for a condition that the search is sure to reach.
+template <typename Condition> bool Eventually(Condition condition) {
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+class RelatedRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartServer({}); }
+
+    void StartServer(sample::SampleOptions options) {
+        server_ = std::make_unique<sample::SampleServer>(options);
+        ASSERT_TRUE(server_->Start());
+        // A new name for each server: the settings reader keeps what it read of a file.
+        ini_ = dir_.File("sample" + std::to_string(++servers_) + ".ini");
+        ASSERT_TRUE(server_->WriteSettings(ini_));
+        settings_ = Settings::Load(ini_);
+        settings_.network.stallTimeoutSeconds = 1;
+    }
+
+    CMarketplaceSite Site(SiteId id) const {
+        return CMarketplaceSite(id, id == SiteId::USA ? settings_.usa : settings_.uk);
+    }
+
+    std::unique_ptr<RelatedKeywordsSearch> Search() {
+        auto search = std::make_unique<RelatedKeywordsSearch>(settings_.network, &messages_);
+        search->SetProbeCopyFile(dir_.File("table.txt"));
+        search->SetRunningPoll(2ms);
+        return search;
+    }
+
+    std::vector<std::string> MessageTexts() const {
+        std::vector<std::string> texts;
+        for (const Message& message : messages_.shown()) {
+            EXPECT_EQ(message.title, "Bidmoor");
+            texts.push_back(message.text);
+        }
+        return texts;
+    }
+
+    // How often each search page was asked for, by its target.
+    std::map<std::string, int> SearchRequests(SiteId id) const {
+        const std::string host =
+            id == SiteId::USA ? "search.usa.localhost " : "search.uk.localhost ";
+        std::map<std::string, int> asked;
+        for (const std::string& line : server_->RequestLog()) {
+            if (line.rfind(host, 0) == 0) {
+                ++asked[line.substr(host.size())];
+            }
+        }
+        return asked;
+    }
+
+    test::TempDir dir_;
+    int servers_ = 0;
+    std::string ini_;
+    std::unique_ptr<sample::SampleServer> server_;
+    Settings settings_;
+    test::RecordingMessages messages_;
+};
+
+// The rows of a sample page that the acceptance rule keeps, reasoned from what the page shows:
+// a time left, bids above 0, and a price that reads without a blank once the currency marks are
+// gone (the USA cut reads a price from its "$", and a currency word and its amount written in
+// two pieces as one).
+long AcceptedSampleRows(SiteId id, const std::string& keyword, long long pages) {
+    const auto site = id == SiteId::USA ? sample::Site::USA : sample::Site::UK;
+    long accepted = 0;
+    for (long long page = 0; page < pages; ++page) {
+        sample::CatalogCategory category;
+        category.name = keyword;
+        const std::string rendered = sample::RenderSearchPage(site, {keyword, page}, 1, "http://x");
+        const auto at = rendered.find("category=");
+        category.id = std::stol(rendered.substr(at + 9));
+        for (const sample::SampleListing& row : sample::MakeListings(
+                 site, category, static_cast<int>(page) + 1, 1, sample::kSearchRowsPerPage)) {
+            // The USA cut reads a price from its "$" ("C $12.00" gives "$12.00").
+            std::string price = row.price;
+            if (id == SiteId::USA) {
+                const auto dollar = price.find('$');
+                price = dollar != std::string::npos ? price.substr(dollar) : price;
+                if (dollar == std::string::npos) {
+                    ReplaceAll(price, " ", "");
+                }
+            }
+            if (!row.timeLeft.empty() && LeadingInteger(row.bids) > 0 &&
+                RelatedPriceValue(price) != -1) {
+                ++accepted;
+            }
+        }
+    }
+    return accepted;
+}
+
+struct SiteCase {
+    SiteId site;
+    const char* keyword;
+    long long pages;
+};
+
+class RelatedSiteRunTest : public RelatedRunTest, public ::testing::WithParamInterface<SiteCase> {};
+
+TEST_P(RelatedSiteRunTest, ReadsEveryPageOnceAndReports) {
+    const SiteCase c = GetParam();
+    auto search = Search();
+    ASSERT_EQ(search->Start(c.keyword, Site(c.site)), RelatedKeywordsSearch::StartResult::Started);
+    search->WaitUntilDone();
+
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The query has successfully finished !"});
+    EXPECT_FALSE(search->IsRunning());
+    EXPECT_EQ(search->PagesFinished(), c.pages);
+    ASSERT_NE(search->LastDriver(), nullptr);
+    EXPECT_EQ(search->LastDriver()->ending(), CLoadRelatedKeywordsTitlesThread::Ending::Finished);
+    // The statistics began before the search returned to idle.
+    EXPECT_EQ(search->StatusText(), "No Search Detected");
+
+    // The probe page once; page 0 never again; every other page once.
+    std::map<std::string, int> expected{{"/" + std::string(c.keyword), 1}};
+    for (long long page = 1; page < c.pages; ++page) {
+        expected["/" + std::string(c.keyword) + "_W0QQfrtsZ" + std::to_string(page * 50) +
+                 "QQfsooZ1QQfsopZ1"] = 1;
+    }
+    EXPECT_EQ(SearchRequests(c.site), expected);
+
+    EXPECT_EQ(static_cast<long>(search->Titles().RowCount()),
+              AcceptedSampleRows(c.site, c.keyword, c.pages));
+    for (const SharedHotItemRow& row : search->Titles().Rows()) {
+        EXPECT_GT(BidCount(row->listing.bids), 0);
+    }
+
+    // The report is the statistics of the titles found.
+    const RelatedReport report = search->TakeReport();
+    EXPECT_EQ(report.search, search->CurrentSearch());
+    EXPECT_EQ(report.entries.size(),
+              ComputeWordStatistics(search->Titles().Listings()).entries().size());
+    EXPECT_EQ(search->TotalWords(), static_cast<long>(report.entries.size()));
+
+    // The probe page's text, its lines joined.
+    std::string probe = sample::RenderSearchPage(
+        c.site == SiteId::USA ? sample::Site::USA : sample::Site::UK, {c.keyword, 0}, 1,
+        c.site == SiteId::USA ? settings_.usa.itemHost : settings_.uk.itemHost);
+    ReplaceAll(probe, "\n", "");
+    EXPECT_EQ(test::ReadFile(dir_.File("table.txt")), probe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sites, RelatedSiteRunTest,
+                         ::testing::Values(SiteCase{SiteId::USA, "lamp37", 37},
+                                           SiteCase{SiteId::UK, "vase5", 5},
+                                           SiteCase{SiteId::USA, "clock1", 1}),
+                         [](const auto& info) { return std::string(info.param.keyword); });
+
+struct NoResultCase {
+    const char* name;
+    const char* keyword;
+    bool deadHost;
+};
+
+class RelatedNoResultTest : public RelatedRunTest,
+                            public ::testing::WithParamInterface<NoResultCase> {};
+
+TEST_P(RelatedNoResultTest, ReturnsToIdleWithoutPages) {
+    const NoResultCase c = GetParam();
+    SiteSettings usa = settings_.usa;
+    if (c.deadHost) {
+        usa.searchUrl = "http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/";
+    }
+    auto search = Search();
+    ASSERT_EQ(search->Start(c.keyword, CMarketplaceSite(SiteId::USA, usa)),
+              RelatedKeywordsSearch::StartResult::Started);
+    search->WaitUntilDone();
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"No results found for this query !"});
+    EXPECT_FALSE(search->IsRunning());
+    EXPECT_EQ(search->StatusText(), "No Search Detected");
+    EXPECT_EQ(search->LastDriver()->ending(), CLoadRelatedKeywordsTitlesThread::Ending::NoResults);
+    EXPECT_EQ(search->LastDriver()->pagesStarted(), 0);
+    EXPECT_EQ(SearchRequests(SiteId::USA).size(), c.deadHost ? 0u : 1u);
+    EXPECT_EQ(search->Titles().RowCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RelatedNoResultTest,
+                         ::testing::Values(NoResultCase{"NoPageCount", "lamp0", false},
+                                           NoResultCase{"CountTooLarge", "lamp99999999999999999999",
+                                                        false},
+                                           NoResultCase{"EmptyProbePage", "lamp5", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RelatedRunTest, EmptyKeywordIsRefusedButBlanksAreSearched) {
+    auto search = Search();
+    EXPECT_EQ(search->Start("", Site(SiteId::USA)),
+              RelatedKeywordsSearch::StartResult::EmptyKeyword);
+    EXPECT_EQ(search->StatusText(), "Preparing New Search");
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Please input a keyword to search for !"});
+    EXPECT_EQ(search->Start("   ", Site(SiteId::USA)), RelatedKeywordsSearch::StartResult::Started);
+    search->WaitUntilDone();
+    // The bare search address: the empty keyword, 1 to 12 pages.
+    EXPECT_EQ(SearchRequests(SiteId::USA).count("/"), 1u);
+    EXPECT_GT(search->PagesFinished(), 0);
+}
+
+TEST_F(RelatedRunTest, StopWhilePagesLoadStillReports) {
+    sample::SampleOptions options;
+    options.latencyMs = 5;
+    StartServer(options);
+    settings_.network.maxParallel = 4;
+    auto search = Search();
+    ASSERT_EQ(search->Start("lamp400", Site(SiteId::USA)),
+              RelatedKeywordsSearch::StartResult::Started);
+    ASSERT_TRUE(Eventually([&] { return search->PagesFinished() >= 8; }));
+    search->Stop();
+    EXPECT_FALSE(search->IsRunning());
+    EXPECT_EQ(search->StatusText(), "No Search Detected");
+    search->WaitUntilDone();
+
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The query has manually been stopped !"});
+    EXPECT_EQ(search->LastDriver()->ending(), CLoadRelatedKeywordsTitlesThread::Ending::Stopped);
+    EXPECT_LT(search->PagesFinished(), 400);
+    ASSERT_GT(search->Titles().RowCount(), 0u);
+    // The report of the rows found before the stop.
+    const RelatedReport report = search->TakeReport();
+    EXPECT_EQ(report.search, search->CurrentSearch());
+    const auto expected = ComputeWordStatistics(search->Titles().Listings()).entries();
+    ASSERT_EQ(report.entries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(report.entries[i].word, expected[i].word);
+        EXPECT_EQ(report.entries[i].bidSum, expected[i].bidSum);
+    }
+    EXPECT_EQ(search->StatusText(), "Calculating Related Keywords - Please Wait");
+}
+
+TEST_F(RelatedRunTest, AThousandPagesNeverMoreThanMaxParallelAtOnce) {
+    sample::SampleOptions options;
+    options.latencyMs = 2;
+    StartServer(options);
+    settings_.network.maxParallel = 8;
+    auto search = Search();
+    ASSERT_EQ(search->Start("lamp1000", Site(SiteId::UK)),
+              RelatedKeywordsSearch::StartResult::Started);
+    search->WaitUntilDone();
+    EXPECT_EQ(search->PagesFinished(), 1000);
+    EXPECT_EQ(SearchRequests(SiteId::UK).size(), 1000u);
+    EXPECT_LE(server_->MaxInFlight(), 8);
+    EXPECT_GT(server_->MaxInFlight(), 1);
+    EXPECT_LE(search->LastDriver()->runners(), 8);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The query has successfully finished !"});
+}
+
+TEST_F(RelatedRunTest, AMillionPageProbeStartsOnlyMaxParallelRunners) {
+    settings_.network.maxParallel = 4;
+    auto search = Search();
+    ASSERT_EQ(search->Start("lamp1000000", Site(SiteId::USA)),
+              RelatedKeywordsSearch::StartResult::Started);
+    ASSERT_TRUE(Eventually([&] { return search->PagesFinished() >= 20; }));
+    search->Stop();
+    search->WaitUntilDone();
+    EXPECT_EQ(search->LastDriver()->pageCount(), 1'000'000);
+    EXPECT_LE(search->LastDriver()->runners(), 4);
+    EXPECT_LE(server_->MaxInFlight(), 4);
+    EXPECT_LT(search->LastDriver()->pagesStarted(), 1'000'000);
+}
+
+// Broken result pages count as finished pages with no rows.
+TEST_F(RelatedRunTest, BrokenPagesAreFinishedWithoutRows) {
+    const auto page = [](int i) {
+        return "/lamp6_W0QQfrtsZ" + std::to_string(i * 50) + "QQfsooZ1QQfsopZ1";
+    };
+    server_->AddFault({"search.usa.localhost", page(1), sample::Fault::Kind::ResetMidBody, 0});
+    server_->AddFault({"search.usa.localhost", page(2), sample::Fault::Kind::StallBody, 0});
+    server_->AddFault({"search.usa.localhost", page(3), sample::Fault::Kind::ErrorStatus, 500});
+    server_->AddFault({"search.usa.localhost", page(4), sample::Fault::Kind::NoAnswer, 0});
+    auto search = Search();
+    ASSERT_EQ(search->Start("lamp6", Site(SiteId::USA)),
+              RelatedKeywordsSearch::StartResult::Started);
+    search->WaitUntilDone();
+    EXPECT_EQ(search->PagesFinished(), 6);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The query has successfully finished !"});
+    // Pages 0 and 5 alone give rows.
+    const long whole = AcceptedSampleRows(SiteId::USA, "lamp6", 6);
+    long broken = 0;
+    for (int i = 1; i <= 4; ++i) {
+        broken += AcceptedSampleRows(SiteId::USA, "lamp6", i + 1) -
+                  AcceptedSampleRows(SiteId::USA, "lamp6", i);
+    }
+    EXPECT_EQ(static_cast<long>(search->Titles().RowCount()), whole - broken);
+}
+
+TEST_F(RelatedRunTest, RefusedPageIsFinishedWithoutRows) {
+    // A page worker on its own, against a port where nothing listens.
+    struct Owner final : RelatedSearchOwner {
+        bool IsRunning() const override { return true; }
+        long TitlesRowCount() const override { return 0; }
+        void CountFinishedPage(long long count) override { counted.push_back(count); }
+        bool AllPagesFinished() const override { return false; }
+        void StartStatistics() override {}
+        void ReturnToIdle() override {}
+        void ReportRows(const std::vector<WordStatistic>&) override {}
+        std::vector<long long> counted;
+    } owner;
+    const CMarketplaceSite site = Site(SiteId::USA);
+    CHotItemsListData titles;
+    std::mutex lock;
+    CLoadEachPageOfRelatedKeywordsTitlesThread worker;
+    worker.SetPageUrl("http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/lamp");
+    worker.SetPageCount(7);
+    worker.SetSite(&site);
+    worker.SetTitles(&titles, &lock);
+    worker.SetOwner(&owner);
+    worker.SetNetwork(settings_.network);
+    worker.RunHere();
+    EXPECT_TRUE(worker.done());
+    EXPECT_TRUE(worker.counted());
+    EXPECT_EQ(owner.counted, std::vector<long long>{7});
+    EXPECT_EQ(titles.RowCount(), 0u);
+}
+
+TEST_F(RelatedRunTest, ANewSearchShowsOnlyItsOwnRows) {
+    auto search = Search();
+    ASSERT_EQ(search->Start("lamp3", Site(SiteId::USA)),
+              RelatedKeywordsSearch::StartResult::Started);
+    search->WaitUntilDone();
+    const std::uint64_t first = search->CurrentSearch();
+    ASSERT_GT(search->Titles().RowCount(), 0u);
+    std::set<std::string> earlier;
+    for (const SharedHotItemRow& row : search->Titles().Rows()) {
+        earlier.insert(row->listing.itemUrl);
+    }
+    ASSERT_EQ(search->Start("vase2", Site(SiteId::USA)),
+              RelatedKeywordsSearch::StartResult::Started);
+    search->WaitUntilDone();
+    EXPECT_EQ(search->CurrentSearch(), first + 1);
+    EXPECT_EQ(static_cast<long>(search->Titles().RowCount()),
+              AcceptedSampleRows(SiteId::USA, "vase2", 2));
+    for (const SharedHotItemRow& row : search->Titles().Rows()) {
+        EXPECT_EQ(earlier.count(row->listing.itemUrl), 0u) << row->listing.itemUrl;
+    }
+    EXPECT_EQ(search->TakeReport().search, first + 1);
+}
+
+TEST_F(RelatedRunTest, CommandLine) {
+    const std::string ini = ini_;
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {BIDMOOR_CLI, "--settings", ini, "related"});
+        return test::RunProcess(args, {}, dir_.path());
+    };
+    const auto found = run({"lamp3", "--report", dir_.File("report.txt")});
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    EXPECT_EQ(found.out.find("\tHot Items History List"), 0u) << found.out;
+    EXPECT_NE(found.err.find("The query has successfully finished !"), std::string::npos);
+    EXPECT_EQ(found.err.find("Searching"), std::string::npos); // not a terminal
+    EXPECT_TRUE(test::FileExists(dir_.File("table.txt")));
+
+    // The report, most bids first.
+    const std::string report = test::ReadFile(dir_.File("report.txt"));
+    std::vector<long long> bids;
+    std::size_t at = report.find("Bids/Occurrences");
+    ASSERT_NE(at, std::string::npos);
+    for (at = report.find('\n', at); at != std::string::npos && at + 1 < report.size();
+         at = report.find('\n', at + 1)) {
+        const std::string line = report.substr(at + 1, report.find('\n', at + 1) - at - 1);
+        const auto tab = line.find('\t');
+        if (line.empty() || tab == std::string::npos) {
+            continue;
+        }
+        bids.push_back(LeadingInteger(TrimmedView(line.substr(tab))));
+    }
+    ASSERT_GT(bids.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(bids.rbegin(), bids.rend()));
+
+    // On a terminal: the page count rewritten in place up to the last page.
+    const auto terminal = test::RunProcess({BIDMOOR_PYTHON, BIDMOOR_TEST_SCRIPTS "/pty_stderr.py",
+                                            BIDMOOR_CLI, "--settings", ini, "related", "lamp3"},
+                                           {}, dir_.path());
+    ASSERT_EQ(terminal.exitCode, 0) << terminal.out;
+    EXPECT_NE(terminal.out.find("\rSearching 1 of 3 Pages"), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find("\rSearching 3 of 3 Pages"), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find("The query has successfully finished !"), std::string::npos);
+
+    const auto none = run({"lamp0", "--site", "uk"});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_NE(none.err.find("No results found for this query !"), std::string::npos);
+    EXPECT_EQ(run({}).exitCode, 2);
+    EXPECT_EQ(run({"lamp", "--site", "fr"}).exitCode, 2);
+}
+
+} // namespace
+} // namespace bidmoor
