@@ -10,18 +10,10 @@
 # nothing in front of it, saves its pictures with `save WINDOW NAME` (OUT_DIR/NAME.png), and
 # leaves the window as it found it. Positions are window pixels: the main window's come from its
 # template (src/app/main_navigation.cpp, src/app/gui/main_dialog.cpp). To add one, write its
-# function and put its name in SCENES; for instance:
-#
-#   scene_related() {
-#     click "$MAIN" 370 565                       # button 1004, in the Keywords view
-#     local dialog; dialog=$(wait_window 'Related Winning Keywords')
-#     ...                                         # type a keyword, start, wait for the list
-#     save "$dialog" related-keywords
-#     xdotool windowfocus "$dialog" key Escape
-#   }
+# function and put its name in SCENES.
 set -euo pipefail
 
-SCENES=(keywords auctions hot_items watch search_terms)
+SCENES=(keywords auctions hot_items watch search_terms related)
 
 program=${1:?usage: tools/screenshots.sh BIDMOOR OUT_DIR [SCENE...]}
 out=${2:?usage: tools/screenshots.sh BIDMOOR OUT_DIR [SCENE...]}
@@ -157,6 +149,24 @@ scene_search_terms() {
   sleep 0.5
   save "$terms" search-terms
   click "$MAIN" 423 564 # hides it again
+}
+
+# A related keywords search of a sample keyword, then its word report.
+scene_related() {
+  click "$MAIN" 370 565 # Related Keywords, in the Keywords view
+  local related
+  related=$(wait_window 'Related Winning Keywords')
+  click "$related" 425 73 # the keyword edit
+  xdotool type lamp12
+  click "$related" 587 73 # START
+  answer '^Bidmoor$' 60 # "The query has successfully finished !"
+  sleep 1
+  save "$related" related-titles
+  click "$related" 273 25 # Related Keywords Report
+  sleep 0.5
+  save "$related" related-keywords
+  click "$related" 85 25 # back to Search Keyword
+  click "$MAIN" 370 565 # hides it again
 }
 
 "$program" &

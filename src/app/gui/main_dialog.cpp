@@ -13,6 +13,7 @@
 #include "base/browser_launch.h"
 #include "base/export_message.h"
 #include "base/gui/display_text.h"
+#include "base/gui/requested_font.h"
 #include "base/kept_until_exit.h"
 #include "controls/gui/picture_ctrl.h"
 #include "hotitems/gui/hot_items_list.h"
@@ -58,20 +59,6 @@ const QColor kAmber(255, 204, 0);
 constexpr PixelRect kLeftPane{15, 135, 410, 535};
 constexpr PixelRect kRightPane{415, 135, 780, 535};
 constexpr PixelRect kWholePane{15, 135, 780, 535};
-
-// A font as the platform's font request with a positive height gives it: `height` pixels for the
-// character cell (ascent and descent), not for the em; bold is weight 700, of the swiss family.
-QFont RequestedFont(const char* family, int height, bool bold) {
-    constexpr int kLarge = 1000; // large enough that the face's proportions are unrounded
-    QFont font(QString::fromLatin1(family));
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(kLarge);
-    const QFontMetricsF metrics(font);
-    const qreal cell = (metrics.ascent() + metrics.descent()) / kLarge;
-    font.setPixelSize(std::max(1, qRound(height / (cell > 0 ? cell : 1.0))));
-    return font;
-}
 
 // The labels of the view buttons and where each begins.
 struct ViewLabel {

@@ -1,6 +1,7 @@
 #include "controls/gui/category_tree_model.h"
 
 #include "base/gui/display_text.h"
+#include "base/gui/requested_font.h"
 
 #include <QColor>
 
@@ -13,11 +14,13 @@ QFont LookFont(const ItemLook& look, const QFont& fallback) {
     if (look.face.empty()) {
         return fallback;
     }
-    QFont font(ToDisplay(look.face));
+    // A positive height is the character cell, a negative one the em, as font requests have it.
+    QFont font = look.height > 0 ? RequestedFont(look.face.c_str(), look.height, look.weight >= 600)
+                                 : QFont(ToDisplay(look.face));
     font.setStyleHint(QFont::SansSerif);
-    if (look.height != 0) {
-        font.setPixelSize(std::abs(look.height));
-    } else {
+    if (look.height < 0) {
+        font.setPixelSize(-look.height);
+    } else if (look.height == 0) {
         font.setPixelSize(fallback.pixelSize() > 0 ? fallback.pixelSize() : 17);
     }
     font.setWeight(look.weight > 0 ? static_cast<QFont::Weight>(std::clamp(look.weight, 1, 1000))

@@ -1,6 +1,7 @@
 #include "controls/gui/category_tree_view.h"
 
 #include "base/gui/gui_thread.h"
+#include "base/gui/requested_font.h"
 #include "controls/gui/category_item_delegate.h"
 
 #include <QCommonStyle>
@@ -32,14 +33,6 @@ private:
     QCommonStyle* lines_;
 };
 
-QFont TreeFont() {
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(17);
-    font.setWeight(QFont::Bold);
-    return font;
-}
-
 } // namespace
 
 CCategoryTreeView::CCategoryTreeView(QWidget* parent)
@@ -61,7 +54,7 @@ CCategoryTreeView::CCategoryTreeView(QWidget* parent)
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
-    setFont(TreeFont());
+    setFont(RequestedFont("Arial", 17, true));
     // The selection stays shown without the focus, in the shade the item painting uses then.
     QPalette shades = palette();
     shades.setColor(QPalette::Inactive, QPalette::Highlight,

@@ -2,6 +2,7 @@
 
 #include "base/browser_launch.h"
 #include "base/gui/display_text.h"
+#include "base/gui/requested_font.h"
 #include "controls/gui/context_menu.h"
 #include "web/marketplace_site.h"
 
@@ -94,11 +95,7 @@ CReportListCtrl::CReportListCtrl(QAbstractItemModel* model,
 }
 
 void CReportListCtrl::SetUp(const std::vector<ReportColumn>& columns) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(17);
-    font.setWeight(QFont::Bold);
-    font.setStyleHint(QFont::SansSerif);
-    setFont(font);
+    setFont(RequestedFont("Arial", 17, true));
 
     // Blue text; the selection looks the same whether or not the list has the focus.
     QPalette look = palette();

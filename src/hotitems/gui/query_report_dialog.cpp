@@ -4,6 +4,7 @@
 #include "base/export_message.h"
 #include "base/gui/file_dialogs.h"
 #include "base/gui/gui_thread.h"
+#include "base/gui/requested_font.h"
 #include "base/messages.h"
 #include "hotitems/gui/query_report_list.h"
 
@@ -30,16 +31,6 @@ QFont TemplateFont() {
     font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
     font.setStyleHint(QFont::Serif);
     font.setPointSize(14);
-    return font;
-}
-
-// Arial 17 pixels bold, as the list.
-QFont CountFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(17);
-    font.setWeight(QFont::Bold);
     return font;
 }
 
@@ -80,7 +71,7 @@ QueryReportDialog::QueryReportDialog(Messages& messages, FileDialogs& fileDialog
     totalWords_->setGeometry(Units(107, 5, 43, 12));
     totalWords_->setReadOnly(true);
     totalWords_->setAlignment(Qt::AlignCenter);
-    totalWords_->setFont(CountFont());
+    totalWords_->setFont(RequestedFont("Arial", 17, true));
     totalWords_->setText(QStringLiteral("0"));
 
     export_ = new QPushButton(this);

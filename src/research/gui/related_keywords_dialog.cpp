@@ -4,6 +4,7 @@
 #include "base/export_message.h"
 #include "base/gui/display_text.h"
 #include "base/gui/file_dialogs.h"
+#include "base/gui/requested_font.h"
 #include "base/kept_until_exit.h"
 #include "base/messages.h"
 #include "hotitems/gui/hot_items_list.h"
@@ -32,16 +33,6 @@ QFont TemplateFont() {
     font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
     font.setStyleHint(QFont::Serif);
     font.setPointSize(14);
-    return font;
-}
-
-// Arial 17 pixels bold, as the lists.
-QFont CountFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(17);
-    font.setWeight(QFont::Bold);
     return font;
 }
 
@@ -116,7 +107,7 @@ RelatedKeywordsDialog::RelatedKeywordsDialog(const Settings& settings, Messages&
     totalWords_->setGeometry(Units(117, 197, 43, 12));
     totalWords_->setReadOnly(true);
     totalWords_->setAlignment(Qt::AlignCenter);
-    totalWords_->setFont(CountFont());
+    totalWords_->setFont(RequestedFont("Arial", 17, true));
     totalWords_->setText(QStringLiteral("0"));
 
     exportReport_ = PictureButton(this, Units(165, 196, 19, 14), "Export Related Keywords Report");

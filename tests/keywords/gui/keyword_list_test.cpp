@@ -1,3 +1,4 @@
+#include "base/gui/requested_font.h"
 #include "keywords/gui/keyword_list.h"
 #include "support/list_fixture.h"
 #include "support/recording_messages.h"
@@ -59,7 +60,7 @@ private slots:
                  QStringLiteral("Keywords"));
         QCOMPARE(list.columnWidth(0), 365);
         QVERIFY(!list.horizontalHeader()->sectionsClickable());
-        QCOMPARE(list.font().pixelSize(), 17);
+        QCOMPARE(list.font().pixelSize(), RequestedFont("Arial", 17, true).pixelSize());
         QCOMPARE(list.palette().color(QPalette::Text), QColor(0, 0, 255));
     }
 

@@ -1,5 +1,7 @@
 #include "wholesale/gui/wholesale_tree.h"
 
+#include "base/gui/requested_font.h"
+
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -83,7 +85,7 @@ private slots:
 
     void LooksLikeTheCategoryTree() {
         QCOMPARE(tree_->font().family(), QStringLiteral("Arial"));
-        QCOMPARE(tree_->font().pixelSize(), 17);
+        QCOMPARE(tree_->font().pixelSize(), bidmoor::RequestedFont("Arial", 17, true).pixelSize());
         QCOMPARE(tree_->font().weight(), QFont::Bold);
         QVERIFY(tree_->rootIsDecorated());
         QCOMPARE(tree_->dragDropMode(), QAbstractItemView::NoDragDrop);
@@ -189,4 +191,5 @@ private slots:
 } // namespace bidmoor
 
 QTEST_MAIN(bidmoor::WholesaleTreeTest)
+#include "base/gui/requested_font.h"
 #include "wholesale_tree_test.moc"
