@@ -3,9 +3,10 @@
 // task, and the start-up load from the window's construction. Beside the time: the longest stretch
 // the GUI thread could not serve a 5 ms timer, and the process's peak resident memory.
 //
+// The program runs with its own defaults: nothing here makes it faster than a seller's copy.
+//
 // Own flags (taken out before Google Benchmark sees the rest):
 //   --bidmoor_size=N      size of the sample marketplace (default 32: >= 5,000 overview links)
-//   --bidmoor_pause_ms=N  pause after every category line of the keyword files (default 0)
 //   --bidmoor_repetitions=N  runs of each benchmark (default 5; the median is the figure)
 
 #include "app/gui/main_app.h"
@@ -58,7 +59,6 @@ double Ms(Clock::duration d) {
 }
 
 int gSize = 32;
-int gPauseMs = 0;
 int gRepetitions = 5;
 constexpr unsigned kSeed = 1;
 constexpr auto kLoadTimeout = std::chrono::seconds(300);
@@ -331,7 +331,6 @@ void WaitForWorkers(CMainDialog& dialog) {
 }
 
 std::unique_ptr<CMainDialog> NewWindow() {
-    gEnv->app->SetCategoryLinePause(std::chrono::milliseconds(gPauseMs));
     auto dialog = std::make_unique<CMainDialog>(*gEnv->app);
     dialog->show();
     return dialog;
@@ -389,7 +388,6 @@ void BM_RefreshLoad(benchmark::State& state) {
     double guiBusy = 0;
     double fromLoaders = 0;
     for (auto _ : state) {
-        gEnv->app->SetCategoryLinePause(std::chrono::milliseconds(state.range(0)));
         GuiBlockMonitor monitor;
         monitor.Start();
         Clock::time_point start = Clock::now();
@@ -439,7 +437,6 @@ void BM_StartUpLoad(benchmark::State& state) {
     double construct = 0;
     std::unique_ptr<CMainDialog> dialog;
     for (auto _ : state) {
-        gEnv->app->SetCategoryLinePause(std::chrono::milliseconds(state.range(0)));
         GuiBlockMonitor monitor;
         monitor.Start();
         const auto start = Clock::now();
@@ -503,7 +500,6 @@ void PrintSizes(int port) {
 // window empties them, so that the refresh itself finds them empty and only starts the load.
 void PrintRefreshSteps(CMainDialog& dialog, int runs) {
     std::printf("Refresh on the GUI thread, step by step (ms):\n");
-    gEnv->app->SetCategoryLinePause(std::chrono::milliseconds(0));
     const auto& protocol = dialog.Services().Protocol();
     for (int run = 0; run < runs; ++run) {
         std::vector<std::pair<const char*, double>> steps;
@@ -600,7 +596,6 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (i > 0 && (TakeFlag(arg, "--bidmoor_size=", gSize) ||
-                      TakeFlag(arg, "--bidmoor_pause_ms=", gPauseMs) ||
                       TakeFlag(arg, "--bidmoor_repetitions=", gRepetitions))) {
             continue;
         }
@@ -617,15 +612,11 @@ int main(int argc, char** argv) {
     }
     // One load per iteration; the repetitions give the median.
     benchmark::RegisterBenchmark("BM_RefreshLoad", BM_RefreshLoad)
-        ->ArgName("pause_ms")
-        ->Arg(gPauseMs)
         ->Iterations(1)
         ->Repetitions(gRepetitions)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartUpLoad", BM_StartUpLoad)
-        ->ArgName("pause_ms")
-        ->Arg(gPauseMs)
         ->Iterations(1)
         ->Repetitions(gRepetitions)
         ->UseManualTime()

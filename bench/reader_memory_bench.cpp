@@ -100,8 +100,7 @@ template <typename Reader> void MeasureReader(benchmark::State& state, Shape sha
 
 struct KeywordReader {
     static KeywordReader Make(bidmoor::CCategoryTreeData& tree) { return KeywordReader{tree}; }
-    explicit KeywordReader(bidmoor::CCategoryTreeData& tree)
-        : reader(tree, {}, std::chrono::milliseconds(0)) {}
+    explicit KeywordReader(bidmoor::CCategoryTreeData& tree) : reader(tree) {}
     void Line(std::string_view line) { reader.Line(line); }
     void Finish() { benchmark::DoNotOptimize(reader.Finish()); }
     bidmoor::CategoryFileReader reader;

@@ -7,7 +7,9 @@
 #include "keywords/keyword_tree.h"
 #include "keywords/keywords_thread.h"
 
-#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -28,15 +30,33 @@ std::size_t ReadEveryRecord(const bidmoor::CCategoryTreeData& tree, bidmoor::Tre
     return bytes;
 }
 
+// Every record of the tree as "keyword|search|category" lines, in tree order.
+void DumpRecords(const bidmoor::CCategoryTreeData& tree, bidmoor::TreeItem parent,
+                 std::string& out) {
+    for (const bidmoor::TreeItem item : tree.Children(parent)) {
+        out += tree.Text(item);
+        out += '\n';
+        if (const bidmoor::CKeywordArray* list = bidmoor::KeywordsOf(tree, item)) {
+            for (const bidmoor::CKeywordRecord* record : *list) {
+                out.append(record->keyword()).append("|").append(record->searchAddress());
+                out.append("|").append(record->categoryAddress()).append("\n");
+            }
+        }
+        DumpRecords(tree, item, out);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     bidmoor::CCategoryTreeData tree;
     int categories = 0;
-    bidmoor::CategoryFileReader reader(
-        tree, [&categories] { ++categories; }, std::chrono::milliseconds(0));
-    bidmoor::fuzz::ForEachLine(bidmoor::fuzz::Bytes(data, size),
-                               [&reader](std::string_view line) { reader.Line(line); });
+    bidmoor::CategoryFileReader reader(tree, [&categories] { ++categories; });
+    std::string body; // as the fetch holds it: each line ended by a line feed
+    bidmoor::fuzz::ForEachLine(bidmoor::fuzz::Bytes(data, size), [&](std::string_view line) {
+        reader.Line(line);
+        body.append(line).append("\n");
+    });
     const bidmoor::CKeywordArray* top = reader.Finish();
     Check(top != nullptr && top->size() <= bidmoor::kTopKeywordsLimit, "a top list of 200 at most");
     Check(tree.Text(tree.TopLevelItems().front()) == bidmoor::kTopKeywordsItem,
@@ -45,6 +65,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(static_cast<int>(tree.TopLevelItems().size()) >= categories + 1,
           "one progress step per category");
     ReadEveryRecord(tree, bidmoor::kNoItem);
+
+    // The same lines as views of the shared body, as the loader reads them: the same records.
+    bidmoor::CCategoryTreeData sharing;
+    {
+        const auto shared = std::make_shared<const std::string>(std::move(body));
+        bidmoor::CategoryFileReader viewsReader(sharing);
+        viewsReader.ShareTextOf(shared);
+        std::string_view rest = *shared;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\n');
+            viewsReader.Line(rest.substr(0, end));
+            rest.remove_prefix(end + 1);
+        }
+        viewsReader.Finish();
+    }
+    std::string copied;
+    std::string viewed;
+    DumpRecords(tree, bidmoor::kNoItem, copied);
+    DumpRecords(sharing, bidmoor::kNoItem, viewed);
+    Check(copied == viewed, "lists of a shared body read as copied ones");
     for (const auto form : {bidmoor::ExportForm::Text, bidmoor::ExportForm::Html}) {
         Check(!bidmoor::RenderTopKeywords(tree, form).empty(), "an export has its headings");
     }

@@ -5,6 +5,7 @@
 #include "app/headless_services.h"
 #include "app/load_controller.h"
 #include "app/startup.h"
+#include "base/kept_until_exit.h"
 #include "base/messages.h"
 #include "keywords/auction_thread.h"
 #include "keywords/keyword_tree.h"
@@ -285,6 +286,15 @@ void PrintTree(std::ostream& out, const CCategoryTreeData& tree, TreeItem parent
     }
 }
 
+// The trees a command fills are never freed: the process ends right after it, and the system
+// takes their memory back at once, where freeing tens of thousands of items one by one would
+// keep the user waiting.
+HeadlessLoadViews& ViewsUntilExit() {
+    auto views = std::make_shared<HeadlessLoadViews>();
+    KeepUntilExit(views);
+    return *views;
+}
+
 // A category's keywords as its list shows them, with each one's search address.
 constexpr std::array<std::string_view, 2> kCategoryKeywordHeadings{"Keywords", "Address"};
 // The watch list's columns, and the item's page; "Time" first for the changes of --every.
@@ -311,8 +321,8 @@ int Keywords(Context& c) {
         return 1;
     }
     HeadlessServices services(c.settings, *base);
-    HeadlessLoadViews views;
-    LoadController loads(services, views, std::chrono::milliseconds(0));
+    HeadlessLoadViews& views = ViewsUntilExit();
+    LoadController loads(services, views);
     if (!loads.RunKeywordLoader(args->site)) {
         return kLoadFailed;
     }
@@ -404,7 +414,7 @@ int Wholesale(Context& c) {
         return 1;
     }
     HeadlessServices services(c.settings, *base);
-    HeadlessLoadViews views;
+    HeadlessLoadViews& views = ViewsUntilExit();
     LoadController loads(services, views);
     if (!loads.RunWholesaleLoader()) {
         return kLoadFailed;

@@ -5,9 +5,8 @@
 
 namespace bidmoor {
 
-LoadController::LoadController(HeadlessServices& services, LoadViews& views,
-                               std::chrono::milliseconds categoryLinePause)
-    : services_(services), views_(views), categoryLinePause_(categoryLinePause) {}
+LoadController::LoadController(HeadlessServices& services, LoadViews& views)
+    : services_(services), views_(views) {}
 
 std::unique_ptr<CKeyWordsThread> LoadController::KeywordLoader(SiteId site, LoadTicket load) {
     std::unique_ptr<CKeyWordsThread> loader;
@@ -22,7 +21,6 @@ std::unique_ptr<CKeyWordsThread> LoadController::KeywordLoader(SiteId site, Load
     loader->SetTreeSink(views_.KeywordTreeView(site));
     loader->SetKeywordListSink(views_.KeywordList(site));
     loader->SetNetwork(services_.settings().network);
-    loader->SetPause(categoryLinePause_);
     return loader;
 }
 

@@ -10,7 +10,6 @@
 #include "keywords/keywords_thread.h"
 #include "web/marketplace_site.h"
 
-#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -64,8 +63,7 @@ class LoadController {
 public:
     // `services` and `views` must outlive the controller; so must they every worker it started,
     // which the services hold.
-    LoadController(HeadlessServices& services, LoadViews& views,
-                   std::chrono::milliseconds categoryLinePause = kCategoryLinePause);
+    LoadController(HeadlessServices& services, LoadViews& views);
     LoadController(const LoadController&) = delete;
     LoadController& operator=(const LoadController&) = delete;
 
@@ -98,7 +96,6 @@ private:
 
     HeadlessServices& services_;
     LoadViews& views_;
-    std::chrono::milliseconds categoryLinePause_;
 };
 
 } // namespace bidmoor

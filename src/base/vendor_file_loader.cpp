@@ -13,6 +13,7 @@ void VendorFileLoader::Run() {
     FetchOptions options;
     options.readBufferSize = 4096;
     options.failurePolicy = FailurePolicy::DiscardAll;
+    options.onBody = [this](std::shared_ptr<const std::string> body) { FileBody(std::move(body)); };
     options.onLine = [this](std::string_view line) { FileLine(line); };
     PageFetch(connection, VendorFile(services_->VendorBaseUrl(), fileName_), options);
     EndFile();

@@ -8,6 +8,8 @@
 #include "base/worker_thread.h"
 #include "web/settings.h"
 
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace bidmoor {
@@ -27,6 +29,9 @@ protected:
 
     // Before the fetch: false when there is nothing to fill, and nothing is fetched or shown.
     virtual bool BeginFile() = 0;
+    // The whole file, before its lines, which are views of it; a loader may keep it and the
+    // views. Not called when the file could not be fetched whole.
+    virtual void FileBody(std::shared_ptr<const std::string> body) { (void)body; }
     // Each line of the file; none when the file could not be fetched whole.
     virtual void FileLine(std::string_view line) = 0;
     // After the fetch, whether it succeeded or not: the views are told.

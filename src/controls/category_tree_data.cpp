@@ -1,5 +1,7 @@
 #include "controls/category_tree_data.h"
 
+#include "base/background_release.h"
+
 #include <stdexcept>
 
 namespace bidmoor {
@@ -28,10 +30,9 @@ TreeItem CCategoryTreeData::InsertItem(std::string text, TreeItem parent) {
         At(parent); // the parent must exist
     }
     const auto item = static_cast<TreeItem>(items_.size());
-    Item added;
+    Item& added = items_.emplace_back();
     added.text = std::move(text);
     added.parent = parent;
-    items_.push_back(std::move(added));
     if (parent == kNoItem) {
         topLevel_.push_back(item);
     } else {
@@ -41,7 +42,15 @@ TreeItem CCategoryTreeData::InsertItem(std::string text, TreeItem parent) {
 }
 
 void CCategoryTreeData::SetItemLook(TreeItem item, ItemLook look) {
-    At(item).look = std::move(look);
+    Item& target = At(item);
+    std::size_t index = 0;
+    while (index < looks_.size() && !(looks_[index] == look)) {
+        ++index;
+    }
+    if (index == looks_.size()) {
+        looks_.push_back(std::move(look));
+    }
+    target.look = static_cast<std::uint32_t>(index);
 }
 
 void CCategoryTreeData::SetItemAttachment(TreeItem item,
@@ -62,7 +71,7 @@ const std::string& CCategoryTreeData::Text(TreeItem item) const {
 }
 
 const ItemLook& CCategoryTreeData::Look(TreeItem item) const {
-    return At(item).look;
+    return looks_[At(item).look];
 }
 
 const TreeAttachment* CCategoryTreeData::Attachment(TreeItem item) const {
@@ -83,7 +92,12 @@ void CCategoryTreeData::DeleteAllKeywordItems() {
         At(topLevel_.front()).attachment.reset();
     }
     topLevel_.clear();
-    items_.clear();
+    // Tens of thousands of items with their lists take a while to free: not on this thread.
+    if (!items_.empty()) {
+        auto released = std::make_shared<std::deque<Item>>();
+        released->swap(items_);
+        ReleaseInBackground(std::move(released));
+    }
 }
 
 } // namespace bidmoor

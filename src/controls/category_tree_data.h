@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,24 +79,29 @@ public:
     TreeItem FindChild(TreeItem parent, std::string_view text) const;
 
     // Releases every attachment and deletes all items. The first top-level item's attachment
-    // goes first, so that it may refer to what the others own. Views must drop whatever they
-    // show of the attachments before (or as) this runs.
+    // goes first, so that it may refer to what the others own; the rest is freed on the release
+    // thread. Views must drop whatever they show of the attachments before (or as) this runs.
     void DeleteAllKeywordItems();
 
 private:
     struct Item {
         std::string text;
-        ItemLook look;
         TreeItem parent = kNoItem;
         std::vector<TreeItem> children;
         std::unique_ptr<TreeAttachment> attachment;
+        std::uint32_t look = 0; // in looks_
     };
 
     Item& At(TreeItem item);
     const Item& At(TreeItem item) const;
 
-    std::vector<Item> items_;
+    // A deque: a growing tree of tens of thousands of items is never moved, nor held twice while
+    // it grows.
+    std::deque<Item> items_;
     std::vector<TreeItem> topLevel_;
+    // Each distinct look once (a tree has two or three), the default first; a deque, so that a
+    // look handed out stays where it is.
+    std::deque<ItemLook> looks_{ItemLook{}};
 };
 
 // The view's side of a loader: called on the loader's thread once the tree is complete, before

@@ -35,7 +35,9 @@ const CKeywordArray* BuildTopKeywords(CCategoryTreeData& tree) {
     auto top = std::make_unique<CKeywordArray>();
     std::unordered_set<std::string_view> taken;
     bool visiting = true;
-    for (std::size_t i = 1; visiting && i < topLevel.size(); ++i) {
+    // Once the list is full nothing more can join it, so the visit ends there.
+    for (std::size_t i = 1; visiting && i < topLevel.size() && top->size() < kTopKeywordsLimit;
+         ++i) {
         for (const TreeItem child : tree.Children(topLevel[i])) {
             if (tree.Text(child).empty()) {
                 continue;
@@ -52,8 +54,9 @@ const CKeywordArray* BuildTopKeywords(CCategoryTreeData& tree) {
             if (first.keyword() == kNoKnownKeywords || !taken.insert(first.keyword()).second) {
                 continue;
             }
-            if (top->size() < kTopKeywordsLimit) {
-                top->AddReference(first);
+            top->AddReference(first);
+            if (top->size() == kTopKeywordsLimit) {
+                break;
             }
         }
     }

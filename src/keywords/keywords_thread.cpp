@@ -1,63 +1,44 @@
 #include "keywords/keywords_thread.h"
 
-#include <thread>
-
 namespace bidmoor {
 
-namespace {
-
-constexpr std::string_view kCatMarker = "~CAT~";
-constexpr std::string_view kSubcatMarker = "~SUBCAT~";
-constexpr std::string_view kSubOfSubcatMarker = "~SUBOFSUBCAT~";
-constexpr std::string_view kKeywordMarker = "~KEYWORD~";
-
-} // namespace
-
-CategoryFileReader::CategoryFileReader(CCategoryTreeData& tree, std::function<void()> stepProgress,
-                                       std::chrono::milliseconds pause)
-    : tree_(tree), stepProgress_(std::move(stepProgress)), pause_(pause) {
+CategoryFileReader::CategoryFileReader(CCategoryTreeData& tree, std::function<void()> stepProgress)
+    : tree_(tree), stepProgress_(std::move(stepProgress)) {
     currentCategory_ = tree_.InsertItem(std::string(kTopKeywordsItem));
     tree_.SetItemLook(currentCategory_, CategoryLook());
 }
 
-void CategoryFileReader::Pause() const {
-    if (pause_.count() > 0) {
-        std::this_thread::sleep_for(pause_);
-    }
-}
-
 void CategoryFileReader::Line(std::string_view line) {
-    if (const Pos at = Find(line, kCatMarker); at >= 0) {
-        auto fields = CategoryFields(line, at, kCatMarker.size());
+    ScanLine(line, layout_);
+    if (const Pos at = layout_.cat; at >= 0) {
+        auto fields = CategoryFields(line, layout_, at, kCatMarker.size());
         currentCategory_ = tree_.InsertItem(std::move(fields.name));
         tree_.SetItemLook(currentCategory_, CategoryLook());
         currentSubcategory_ = kNoItem;
         currentSubSubcategory_ = kNoItem;
-        categoryAddress_ = std::move(fields.address);
+        categoryAddress_.Set(line, fields.address, text_);
         if (stepProgress_) {
             stepProgress_();
         }
-        Pause();
     }
-    if (const Pos at = Find(line, kSubcatMarker); at >= 0) {
-        auto fields = CategoryFields(line, at, kSubcatMarker.size());
+    if (const Pos at = layout_.subcat; at >= 0) {
+        auto fields = CategoryFields(line, layout_, at, kSubcatMarker.size());
         currentSubcategory_ = tree_.InsertItem(std::move(fields.name), currentCategory_);
         tree_.SetItemLook(currentSubcategory_, SubcategoryLook());
         currentSubSubcategory_ = kNoItem;
-        categoryAddress_ = std::move(fields.address);
-        Pause();
+        categoryAddress_.Set(line, fields.address, text_);
     }
-    if (const Pos at = Find(line, kSubOfSubcatMarker); at >= 0) {
-        auto fields = CategoryFields(line, at, kSubOfSubcatMarker.size());
+    if (const Pos at = layout_.subOfSubcat; at >= 0) {
+        auto fields = CategoryFields(line, layout_, at, kSubOfSubcatMarker.size());
         // Without a current subcategory the item goes to the top level.
         currentSubSubcategory_ = tree_.InsertItem(std::move(fields.name), currentSubcategory_);
         tree_.SetItemLook(currentSubSubcategory_, SubcategoryLook());
-        categoryAddress_ = std::move(fields.address);
-        Pause();
+        categoryAddress_.Set(line, fields.address, text_);
     }
-    if (const Pos at = Find(line, kKeywordMarker); at >= 0) {
+    if (const Pos at = layout_.keyword; at >= 0) {
         const Pos fieldStart = at + static_cast<Pos>(kKeywordMarker.size());
-        auto list = KeywordPairs(line, fieldStart, fieldStart, categoryAddress_);
+        auto list =
+            KeywordPairs(line, layout_, fieldStart, fieldStart, categoryAddress_.view(), text_);
         const TreeItem owner = currentSubSubcategory_ != kNoItem ? currentSubSubcategory_
                                : currentSubcategory_ != kNoItem  ? currentSubcategory_
                                                                  : currentCategory_;
@@ -77,9 +58,12 @@ bool CKeyWordsThread::BeginFile() {
     if (tree_ == nullptr) {
         return false;
     }
-    reader_.emplace(
-        *tree_, [this] { services()->StepProgress(); }, pause_);
+    reader_.emplace(*tree_, [this] { services()->StepProgress(); });
     return true;
+}
+
+void CKeyWordsThread::FileBody(std::shared_ptr<const std::string> body) {
+    reader_->ShareTextOf(std::move(body));
 }
 
 void CKeyWordsThread::FileLine(std::string_view line) {

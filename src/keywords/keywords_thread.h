@@ -5,7 +5,6 @@
 #include "keywords/keyword_tree.h"
 #include "web/settings.h"
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,31 +12,31 @@
 
 namespace bidmoor {
 
-inline constexpr std::chrono::milliseconds kCategoryLinePause{5};
-
 // Builds a category tree from the keyword file, one line at a time. Construction inserts
 // "Top 200 Keywords" as the first top-level item and makes it the current category; Finish()
 // computes the top list.
 class CategoryFileReader {
 public:
-    // `stepProgress` runs once per "~CAT~" line; `pause` follows every category line of any level.
-    explicit CategoryFileReader(CCategoryTreeData& tree, std::function<void()> stepProgress = {},
-                                std::chrono::milliseconds pause = kCategoryLinePause);
+    // `stepProgress` runs once per "~CAT~" line. No line waits: the tree is handed to its view
+    // in one step once the file is read, so a pause would only keep the seller waiting.
+    explicit CategoryFileReader(CCategoryTreeData& tree, std::function<void()> stepProgress = {});
 
+    // The text the lines handed to Line are views of, when they are: the keyword lists then
+    // refer to it rather than copy their texts.
+    void ShareTextOf(std::shared_ptr<const std::string> text) { text_ = std::move(text); }
     void Line(std::string_view line);
     // The top list, attached to "Top 200 Keywords".
     const CKeywordArray* Finish();
 
 private:
-    void Pause() const;
-
     CCategoryTreeData& tree_;
     std::function<void()> stepProgress_;
-    std::chrono::milliseconds pause_;
     TreeItem currentCategory_ = kNoItem;
     TreeItem currentSubcategory_ = kNoItem;
     TreeItem currentSubSubcategory_ = kNoItem;
-    std::string categoryAddress_;
+    RememberedAddress categoryAddress_;
+    std::shared_ptr<const std::string> text_;
+    LineLayout layout_; // of the line being read, its room kept from line to line
 };
 
 // Fetches one site's keyword file into its tree, shows the top list in the site's keyword list
@@ -50,7 +49,6 @@ public:
     ~CKeyWordsThread() override;
 
     void SetTree(CCategoryTreeData* tree) { tree_ = tree; }
-    void SetPause(std::chrono::milliseconds pause) { pause_ = pause; }
     // Optional: the view of the tree and the site's keyword list.
     void SetTreeSink(TreeFillSink* sink) { treeSink_ = sink; }
     void SetKeywordListSink(KeywordListSink* sink) { keywordSink_ = sink; }
@@ -58,13 +56,13 @@ public:
 protected:
     explicit CKeyWordsThread(std::string_view fileName) : VendorFileLoader(fileName) {}
     bool BeginFile() override;
+    void FileBody(std::shared_ptr<const std::string> body) override;
     void FileLine(std::string_view line) override;
     void EndFile() override;
     std::string_view WorkerName() const override;
 
 private:
     CCategoryTreeData* tree_ = nullptr;
-    std::chrono::milliseconds pause_ = kCategoryLinePause;
     TreeFillSink* treeSink_ = nullptr;
     KeywordListSink* keywordSink_ = nullptr;
     std::optional<CategoryFileReader> reader_;

@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::size_t kMaxErrorLength = 260;
 constexpr long kMaxRedirects = 10;
+constexpr std::size_t kReceiveBufferBytes = 256 * 1024;
 
 void GlobalInit() {
     // Thread-safe once: function-local statics are initialised exactly once.
@@ -177,7 +178,9 @@ void SetHttpOptions(CURL* curl, const std::string& url, const RequestHeaders& he
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
 }
 
-// Splits the body into lines as it arrives and hands each one on.
+// Splits the body into lines as it arrives and hands each one on. Each received block is cut at
+// its line feeds with memchr and copied at most once, without its carriage returns, into the one
+// buffer of what it is for: the page text, the held body, or a line that spans two blocks.
 class LineReader {
 public:
     explicit LineReader(const FetchOptions& options) : options_(options) {
@@ -195,20 +198,39 @@ public:
 
     // Returns false when the stop test said stop.
     bool Feed(const char* data, std::size_t size) {
-        std::size_t start = 0;
-        while (start < size) {
-            const void* found = std::memchr(data + start, '\n', size - start);
-            const std::size_t end =
-                found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - data)
-                                 : size;
-            AppendWithoutCr(data + start, end - start);
-            if (found == nullptr) {
-                break;
+        if (WholeBlocks()) {
+            // Nothing to do per line until the body is complete: the block goes in whole.
+            if (size > 0) {
+                const auto* lastFeed = static_cast<const char*>(::memrchr(data, '\n', size));
+                tailOpen_ = lastFeed == nullptr ? true : lastFeed + 1 < data + size;
+                AppendWithoutCr(data, data + size);
             }
-            if (!EndLine()) {
-                return false;
+            return true;
+        }
+        const char* at = data;
+        const char* const end = data + size;
+        while (at < end) {
+            const auto* feed = static_cast<const char*>(std::memchr(at, '\n', end - at));
+            const char* lineEnd = feed != nullptr ? feed : end;
+            if (lineEnd > at) {
+                tailOpen_ = true;
             }
-            start = end + 1;
+            if (feed != nullptr && Immediate() && line_.empty() &&
+                std::memchr(at, '\r', lineEnd - at) == nullptr) {
+                // The whole line is in this block: handed over where it lies.
+                if (!EndLine(std::string_view(at, lineEnd - at))) {
+                    return false;
+                }
+            } else {
+                AppendWithoutCr(at, lineEnd);
+                if (feed == nullptr) {
+                    break;
+                }
+                if (!EndLine(std::string_view(Sink()).substr(lineStart_))) {
+                    return false;
+                }
+            }
+            at = lineEnd + 1;
         }
         return true;
     }
@@ -218,13 +240,18 @@ public:
         if (!tailOpen_) {
             return true;
         }
-        return EndLine();
+        if (WholeBlocks()) {
+            held_ += '\n';
+            tailOpen_ = false;
+            return true;
+        }
+        return EndLine(std::string_view(Sink()).substr(lineStart_));
     }
 
     // Room for a body of the announced length, so that the page is not copied as it grows.
     void Reserve(std::size_t bytes) {
         if (Holding()) {
-            held_.reserve(bytes);
+            held_.reserve(bytes + 1); // a last line without a line feed gets one
         } else if (!options_.onLine) {
             text_.reserve(bytes);
         }
@@ -234,52 +261,71 @@ public:
     // What a line's handling threw inside libcurl's callback, to be thrown again outside it.
     void SetFailure(std::exception_ptr failure) { failure_ = std::move(failure); }
     const std::exception_ptr& failure() const { return failure_; }
+    // The page text so far, an unfinished last line included.
     std::string& text() { return text_; }
-    std::string& tail() { return line_; }
 
-    // Line form with every line held back: hand them over now that the body is complete.
+    // Line form with every line held back: hand them over now that the body is complete, as
+    // views of the one buffer, which is released afterwards.
     void DeliverHeldLines() {
-        const std::string_view held(held_);
-        std::size_t start = 0;
-        while (start < held.size()) {
-            const std::size_t end = held.find('\n', start);
-            options_.onLine(held.substr(start, end - start));
-            start = end + 1;
-        }
+        // Moved, not copied: the caller may keep the body and the views of it.
+        const auto body = std::make_shared<const std::string>(std::move(held_));
         std::string().swap(held_);
+        if (options_.onBody) {
+            options_.onBody(body);
+        }
+        const char* at = body->data();
+        const char* const end = at + body->size();
+        while (at < end) {
+            const auto* feed = static_cast<const char*>(std::memchr(at, '\n', end - at));
+            options_.onLine(std::string_view(at, feed - at));
+            at = feed + 1;
+        }
     }
 
 private:
     bool Holding() const {
         return options_.onLine && options_.failurePolicy == FailurePolicy::DiscardAll;
     }
+    bool Immediate() const { return options_.onLine && !Holding(); }
+    // Held lines with neither a stop test nor a copy: nothing happens per line on the way in.
+    bool WholeBlocks() const { return Holding() && !options_.stop && copy_ == nullptr; }
 
-    void AppendWithoutCr(const char* data, std::size_t size) {
-        if (size > 0) {
-            tailOpen_ = true;
+    // Where the bytes of the current line go; the line is what follows lineStart_ there.
+    std::string& Sink() {
+        if (!options_.onLine) {
+            return text_;
         }
-        for (std::size_t i = 0; i < size; ++i) {
-            if (data[i] != '\r') {
-                line_.push_back(data[i]);
+        return Holding() ? held_ : line_;
+    }
+
+    void AppendWithoutCr(const char* at, const char* end) {
+        std::string& sink = Sink();
+        while (at < end) {
+            const auto* cr = static_cast<const char*>(std::memchr(at, '\r', end - at));
+            const char* partEnd = cr != nullptr ? cr : end;
+            sink.append(at, partEnd);
+            if (cr == nullptr) {
+                break;
             }
+            at = cr + 1;
         }
     }
 
-    bool EndLine() {
-        if (copy_ != nullptr && !line_.empty()) {
-            std::fwrite(line_.data(), 1, line_.size(), copy_);
+    bool EndLine(std::string_view line) {
+        if (copy_ != nullptr && !line.empty()) {
+            std::fwrite(line.data(), 1, line.size(), copy_);
         }
-        if (!options_.onLine) {
-            text_ += line_;
-        } else if (Holding()) {
+        if (Holding()) {
             // One buffer of every line, each ended by a line feed: near the size of the body,
             // where a string per line would cost tens of bytes for every empty line.
-            held_ += line_;
             held_ += '\n';
+            lineStart_ = held_.size();
+        } else if (options_.onLine) {
+            options_.onLine(line);
+            line_.clear();
         } else {
-            options_.onLine(line_);
+            lineStart_ = text_.size();
         }
-        line_.clear();
         tailOpen_ = false;
         if (options_.stop && options_.stop()) {
             aborted_ = true;
@@ -290,8 +336,9 @@ private:
 
     const FetchOptions& options_;
     std::FILE* copy_ = nullptr;
-    std::string line_;
-    bool tailOpen_ = false; // bytes have arrived since the last line feed
+    std::string line_;          // line form: a line that began in an earlier block
+    std::size_t lineStart_ = 0; // where the current line begins in Sink()
+    bool tailOpen_ = false;     // bytes have arrived since the last line feed
     std::string text_;
     std::string held_;
     bool aborted_ = false;
@@ -407,7 +454,10 @@ FetchResult PageFetch(Connection& connection, std::string_view url, const FetchO
     FetchState state{curl, watch, reader};
 
     SetHttpOptions(curl, address, headers, connection.network(), errorBuffer, watch);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(options.readBufferSize));
+    // The caller's size is a floor: a larger receive buffer reads a large file in far fewer
+    // calls, and what the caller is handed stays the same.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE,
+                     static_cast<long>(std::max(options.readBufferSize, kReceiveBufferBytes)));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteLines);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
 
@@ -438,7 +488,6 @@ FetchResult PageFetch(Connection& connection, std::string_view url, const FetchO
         if (options.failurePolicy == FailurePolicy::ReturnPartial && !options.onLine) {
             // Everything read so far, the unfinished line included.
             result.text = std::move(reader.text());
-            result.text += reader.tail();
         }
         return result;
     }

@@ -51,6 +51,10 @@ struct FetchOptions {
     // Every line is also written to this local file, with no line breaks between them.
     std::string copyToFile;
     FailurePolicy failurePolicy = FailurePolicy::ReturnPartial;
+    // Line form with DiscardAll: the complete body, without its carriage returns and with a line
+    // feed after every line, is handed here before its lines; the lines are then views of it,
+    // valid as long as it is kept.
+    std::function<void(std::shared_ptr<const std::string> body)> onBody;
 };
 
 struct FetchResult {

@@ -2,35 +2,28 @@
 
 namespace bidmoor {
 
-namespace {
-
-constexpr std::string_view kCatMarker = "~CAT~";
-constexpr std::string_view kSubcatMarker = "~SUBCAT~";
-constexpr std::string_view kKeywordMarker = "~KEYWORD~";
-
-} // namespace
-
 void WholesaleFileReader::Line(std::string_view line) {
-    if (const Pos at = Find(line, kCatMarker); at >= 0) {
-        auto fields = CategoryFields(line, at, kCatMarker.size());
+    ScanLine(line, layout_);
+    if (const Pos at = layout_.cat; at >= 0) {
+        auto fields = CategoryFields(line, layout_, at, kCatMarker.size());
         currentCategory_ = tree_.InsertItem(std::move(fields.name));
         tree_.SetItemLook(currentCategory_, CategoryLook());
         currentSubcategory_ = kNoItem;
-        categoryAddress_ = std::move(fields.address);
+        categoryAddress_.Set(line, fields.address, text_);
     }
     if (currentCategory_ == kNoItem) {
         return;
     }
-    if (const Pos at = Find(line, kSubcatMarker); at >= 0) {
-        auto fields = CategoryFields(line, at, kSubcatMarker.size());
+    if (const Pos at = layout_.subcat; at >= 0) {
+        auto fields = CategoryFields(line, layout_, at, kSubcatMarker.size());
         currentSubcategory_ = tree_.InsertItem(std::move(fields.name), currentCategory_);
         tree_.SetItemLook(currentSubcategory_, SubcategoryLook());
-        categoryAddress_ = std::move(fields.address);
+        categoryAddress_.Set(line, fields.address, text_);
     }
-    if (const Pos at = Find(line, kKeywordMarker); at >= 0) {
+    if (const Pos at = layout_.keyword; at >= 0) {
         // The first company ends at the first separator found from the marker itself.
-        auto list =
-            KeywordPairs(line, at + static_cast<Pos>(kKeywordMarker.size()), at, categoryAddress_);
+        auto list = KeywordPairs(line, layout_, at + static_cast<Pos>(kKeywordMarker.size()), at,
+                                 categoryAddress_.view(), text_);
         SetItemKeywords(tree_,
                         currentSubcategory_ != kNoItem ? currentSubcategory_ : currentCategory_,
                         std::move(list));
@@ -47,6 +40,10 @@ bool CWholesaleItemsThread::BeginFile() {
     }
     reader_.emplace(*tree_);
     return true;
+}
+
+void CWholesaleItemsThread::FileBody(std::shared_ptr<const std::string> body) {
+    reader_->ShareTextOf(std::move(body));
 }
 
 void CWholesaleItemsThread::FileLine(std::string_view line) {

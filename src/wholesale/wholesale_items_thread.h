@@ -7,6 +7,7 @@
 #include "keywords/keyword_tree.h"
 #include "web/settings.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,13 +25,17 @@ class WholesaleFileReader {
 public:
     explicit WholesaleFileReader(CWholesaleTreeData& tree) : tree_(tree) {}
 
+    // As CategoryFileReader::ShareTextOf.
+    void ShareTextOf(std::shared_ptr<const std::string> text) { text_ = std::move(text); }
     void Line(std::string_view line);
 
 private:
     CWholesaleTreeData& tree_;
     TreeItem currentCategory_ = kNoItem;
     TreeItem currentSubcategory_ = kNoItem;
-    std::string categoryAddress_;
+    RememberedAddress categoryAddress_;
+    std::shared_ptr<const std::string> text_;
+    LineLayout layout_; // of the line being read, its room kept from line to line
 };
 
 // Fetches the wholesale file into its tree and reports LoaderFinished on its way out. Parameters
@@ -47,6 +52,7 @@ public:
 
 protected:
     bool BeginFile() override;
+    void FileBody(std::shared_ptr<const std::string> body) override;
     void FileLine(std::string_view line) override;
     void EndFile() override;
     std::string_view WorkerName() const override { return "wholesale loader"; }

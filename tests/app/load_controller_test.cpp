@@ -47,7 +47,7 @@ Filled Contents(HeadlessLoadViews& views, HeadlessServices& services) {
 TEST_F(LoadControllerTest, StartUpFillsEveryViewAndARefreshFillsThemAgainOnce) {
     HeadlessServices services(Settings::Load(ini_), VendorBase());
     HeadlessLoadViews views;
-    LoadController loads(services, views, std::chrono::milliseconds(0));
+    LoadController loads(services, views);
     const LoadTicket first = loads.StartInitialLoad();
     services.WaitForLoadComplete();
     EXPECT_EQ(services.Protocol().LoadCounter(), LoadProtocol::kTasksPerLoad);
@@ -84,7 +84,7 @@ TEST_F(LoadControllerTest, StartUpFillsEveryViewAndARefreshFillsThemAgainOnce) {
 TEST_F(LoadControllerTest, ARefreshWhileALoadRunsChangesNothing) {
     HeadlessServices services(Settings::Load(ini_), VendorBase());
     HeadlessLoadViews views;
-    LoadController loads(services, views, std::chrono::milliseconds(0));
+    LoadController loads(services, views);
     // Nothing has completed the start-up load's busy flag yet.
     const LoadTicket load = services.Protocol().BeginLoad(0);
     views.KeywordTree(SiteId::USA).InsertItem("kept");
@@ -124,7 +124,7 @@ private:
 TEST_F(LoadControllerTest, LoadersThatThrowStillCompleteTheLoadAndARefreshIsAccepted) {
     HeadlessServices services(Settings::Load(ini_), VendorBase());
     ThrowingViews views;
-    LoadController loads(services, views, std::chrono::milliseconds(0));
+    LoadController loads(services, views);
     testing::internal::CaptureStderr();
     loads.StartInitialLoad();
     services.WaitForLoadComplete();
@@ -159,7 +159,7 @@ TEST_F(LoadControllerTest, LoadersThatThrowStillCompleteTheLoadAndARefreshIsAcce
 TEST_F(LoadControllerTest, OneTaskOnTheCallingThreadForTheCommandLine) {
     HeadlessServices services(Settings::Load(ini_), VendorBase());
     HeadlessLoadViews views;
-    LoadController loads(services, views, std::chrono::milliseconds(0));
+    LoadController loads(services, views);
     ASSERT_TRUE(loads.RunKeywordLoader(SiteId::UK));
     EXPECT_TRUE(test::DumpListSizes(views.KeywordTree(SiteId::UK)).starts_with("Top 200"));
     EXPECT_TRUE(views.KeywordTree(SiteId::USA).empty());

@@ -1,5 +1,7 @@
 #include "controls/category_tree_data.h"
 
+#include "base/background_release.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -77,6 +79,8 @@ TEST(CategoryTreeData, DeleteAllReleasesTheFirstItemsAttachmentFirst) {
     tree.SetItemAttachment(top, std::make_unique<Marker>("top", released));
 
     tree.DeleteAllKeywordItems();
+    // The first goes at once, the rest on the release thread after it.
+    WaitForBackgroundReleases();
     ASSERT_EQ(released.size(), 3u);
     EXPECT_EQ(released.front(), "top");
     EXPECT_TRUE(tree.empty());

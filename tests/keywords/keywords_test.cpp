@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bidmoor {
@@ -44,8 +46,7 @@ struct Loaded {
 };
 
 void Load(Loaded& loaded, const Lines& lines) {
-    CategoryFileReader reader(
-        loaded.tree, [&loaded] { ++loaded.steps; }, std::chrono::milliseconds(0));
+    CategoryFileReader reader(loaded.tree, [&loaded] { ++loaded.steps; });
     for (const auto& line : lines) {
         reader.Line(line);
     }
@@ -66,6 +67,40 @@ TEST_P(KeywordFileTree, BuildsTheTree) {
     Load(loaded, GetParam().lines);
     EXPECT_EQ(DumpListSizes(loaded.tree), GetParam().tree);
     EXPECT_EQ(loaded.steps, GetParam().steps);
+}
+
+// Lines that are views of the file's body, as the fetch hands them over: the lists refer to the
+// body, and every record reads as when its texts are copied.
+TEST_P(KeywordFileTree, ListsThatShareTheBodyReadAsCopiedOnes) {
+    Loaded copied;
+    Load(copied, GetParam().lines);
+
+    std::string text;
+    for (const auto& line : GetParam().lines) {
+        text += line + '\n';
+    }
+    auto body = std::make_shared<const std::string>(std::move(text));
+    Loaded shared;
+    {
+        CategoryFileReader reader(shared.tree);
+        reader.ShareTextOf(body);
+        std::string_view rest = *body;
+        while (!rest.empty()) {
+            const auto end = rest.find('\n');
+            reader.Line(rest.substr(0, end));
+            rest.remove_prefix(end + 1);
+        }
+        shared.top = reader.Finish();
+    }
+    EXPECT_EQ(test::DumpRecords(shared.tree), test::DumpRecords(copied.tree));
+    for (std::size_t item = 0; item < shared.tree.ItemCount(); ++item) {
+        const CKeywordArray* list = KeywordsOf(shared.tree, static_cast<TreeItem>(item));
+        if (list != nullptr && list->OwnedCount() > 0) {
+            EXPECT_TRUE(list->SharesText()) << shared.tree.Text(static_cast<TreeItem>(item));
+        }
+    }
+    body.reset(); // the lists keep it
+    EXPECT_EQ(test::DumpRecords(shared.tree), test::DumpRecords(copied.tree));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -419,7 +454,6 @@ TEST(KeywordsThread, LoadsTheSiteFileFromTheVendorServer) {
         thread.SetServices(&services);
         thread.SetLoadTicket(7);
         thread.SetTree(&tree);
-        thread.SetPause(std::chrono::milliseconds(0));
         thread.SetTreeSink(&sinks);
         thread.SetKeywordListSink(&sinks);
         thread.Start();

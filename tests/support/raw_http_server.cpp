@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -172,6 +173,14 @@ void RawHttpServer::Serve(int fd) {
         }
         const RawReply reply = handler_(request);
         if (!SendAll(fd, reply.bytes)) {
+            break;
+        }
+        bool sent = true;
+        for (const std::string& piece : reply.pieces) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            sent = sent && SendAll(fd, piece);
+        }
+        if (!sent) {
             break;
         }
         switch (reply.after) {

@@ -24,6 +24,9 @@ struct RawReply {
     std::string bytes; // sent as they are; empty sends nothing
     After after = After::KeepAlive;
     std::size_t floodBytes = 0;
+    // Sent after `bytes`, each after a pause, so that the client receives them as blocks of
+    // their own.
+    std::vector<std::string> pieces = {};
 };
 
 // "HTTP/1.1 <status>" with a Content-Length for `body`, then the body.

@@ -77,6 +77,94 @@ TEST(PageFetch, LineRulesInTextAndLineForm) {
     }
 }
 
+struct BlockCase {
+    const char* name;
+    std::vector<std::string> blocks; // of the body, each received on its own
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+class LinesAcrossBlocks : public testing::TestWithParam<BlockCase> {};
+
+// Every form of the fetch cuts the same lines, wherever the blocks of the body end.
+TEST_P(LinesAcrossBlocks, AreCutAsInOneBlock) {
+    const BlockCase& c = GetParam();
+    std::size_t length = 0;
+    for (const auto& block : c.blocks) {
+        length += block.size();
+    }
+    RawReply reply{HttpResponseHead(length, "")};
+    reply.pieces = c.blocks;
+    RawHttpServer server(Always(reply));
+    Connection connection;
+    EXPECT_EQ(PageFetch(connection, server.Url("/page")).text, c.text);
+
+    struct Form {
+        const char* name;
+        FailurePolicy policy;
+        bool stopTest; // held lines that are stepped through one by one on the way in
+    };
+    for (const Form form : {Form{"as they come", FailurePolicy::ReturnPartial, false},
+                            Form{"held", FailurePolicy::DiscardAll, false},
+                            Form{"held, stop test", FailurePolicy::DiscardAll, true}}) {
+        SCOPED_TRACE(form.name);
+        std::vector<std::string> lines;
+        FetchOptions options;
+        options.failurePolicy = form.policy;
+        options.onLine = [&](std::string_view line) { lines.emplace_back(line); };
+        if (form.stopTest) {
+            options.stop = [] { return false; };
+        }
+        const FetchResult result = PageFetch(connection, server.Url("/lines"), options);
+        EXPECT_FALSE(result.failed) << result.error;
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinesAcrossBlocks,
+    testing::Values(
+        BlockCase{"LineSplitInsideIt", {"ab", "c\nde", "f\n"}, "abcdef", {"abc", "def"}},
+        BlockCase{"CrAndLfInTwoBlocks", {"a\r", "\nb\r\n"}, "ab", {"a", "b"}},
+        BlockCase{"LastLineWithoutLfAcrossBlocks", {"x\ny", "z"}, "xyz", {"x", "yz"}},
+        BlockCase{"LoneCrAfterTheLastLf", {"a\n", "\r"}, "a", {"a", ""}},
+        BlockCase{"EmptyLineBetweenBlocks", {"a\n", "\nb\n"}, "ab", {"a", "", "b"}},
+        BlockCase{"BlockOfOnlyALineFeed", {"a", "\n", "b"}, "ab", {"a", "b"}}),
+    [](const testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
+
+// Held lines are views of the whole body, which is handed over first and may be kept; a failed
+// transfer hands over neither.
+TEST(PageFetch, HeldBodyComesBeforeItsLinesWhichAreViewsOfIt) {
+    RawHttpServer server(Always({HttpResponse("one\r\ntwo\n\nlast")}));
+    Connection connection;
+    std::shared_ptr<const std::string> body;
+    bool viewsOfTheBody = true;
+    std::vector<std::string> lines;
+    FetchOptions options;
+    options.failurePolicy = FailurePolicy::DiscardAll;
+    options.onBody = [&](std::shared_ptr<const std::string> whole) {
+        EXPECT_TRUE(lines.empty());
+        body = std::move(whole);
+    };
+    options.onLine = [&](std::string_view line) {
+        viewsOfTheBody = viewsOfTheBody && body != nullptr && line.data() >= body->data() &&
+                         line.data() + line.size() <= body->data() + body->size();
+        lines.emplace_back(line);
+    };
+    EXPECT_FALSE(PageFetch(connection, server.Url("/"), options).failed);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(*body, "one\ntwo\n\nlast\n");
+    EXPECT_TRUE(viewsOfTheBody);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "last"}));
+
+    RawHttpServer broken(Always({HttpResponseHead(1000, "first\r\nsecond\r\n"), After::Reset}));
+    body.reset();
+    lines.clear();
+    EXPECT_TRUE(PageFetch(connection, broken.Url("/"), options).failed);
+    EXPECT_EQ(body, nullptr);
+    EXPECT_TRUE(lines.empty());
+}
+
 TEST(PageFetch, ErrorStatusReturnsItsBodyAndRedirectsAreFollowed) {
     RawHttpServer server([](const std::string& request) -> RawReply {
         const std::string line = RequestLine(request);

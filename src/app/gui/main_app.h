@@ -8,7 +8,6 @@
 #include "watch/item_watch.h"
 #include "web/settings.h"
 
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -36,10 +35,6 @@ public:
     // True when the main window ran; false when this copy was refused.
     bool Ran() const { return ran_; }
 
-    // The pause after every category line of the keyword files (shorter in tests and benchmarks).
-    void SetCategoryLinePause(std::chrono::milliseconds pause) { categoryLinePause_ = pause; }
-    std::chrono::milliseconds CategoryLinePause() const { return categoryLinePause_; }
-
     // The item watch's countdown and the banner loader's waits (shorter in tests).
     void SetWatchTiming(WatchTiming timing) { watchTiming_ = timing; }
     const WatchTiming& GetWatchTiming() const { return watchTiming_; }
@@ -60,7 +55,6 @@ private:
     CMainDialog* mainWindow_ = nullptr;
     bool ran_ = false;
     std::function<void(CMainDialog&)> beforeRun_;
-    std::chrono::milliseconds categoryLinePause_{5};
     WatchTiming watchTiming_;
     BannerTiming bannerTiming_;
 };

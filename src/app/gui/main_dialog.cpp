@@ -257,7 +257,7 @@ void CMainDialog::OnInitDialog() {
     loadViews_ = std::make_unique<MainWindowLoadViews>(
         MainWindowLoadViews::Views{usaTree_, ukTree_, usaKeywords_, ukKeywords_, usaAuctions_,
                                    ukAuctions_, wholesaleTree_, sitesList_});
-    loads_ = std::make_unique<LoadController>(*services_, *loadViews_, app_.CategoryLinePause());
+    loads_ = std::make_unique<LoadController>(*services_, *loadViews_);
     loads_->StartInitialLoad();
     SwitchView(MainView::Keywords, false);
     // The welcome message once the window stands behind it.

@@ -78,7 +78,6 @@ private slots:
     void aQueryFillsTheViewAndAHeadingClickOrdersIt() {
         test::RecordingMessages messages;
         CMainApp app(settings_, messages, lockDir_.path());
-        app.SetCategoryLinePause(std::chrono::milliseconds(0));
         CMainDialog dialog(app);
         std::vector<QString> titles;
         dialog.SetFileDialogs(std::make_unique<AnsweringFileDialogs>(

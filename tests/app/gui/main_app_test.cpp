@@ -47,7 +47,6 @@ private slots:
         PlaceShutdownFiles();
         test::RecordingMessages messages;
         CMainApp app(SampleSettings(), messages, lockDir_.path());
-        app.SetCategoryLinePause(std::chrono::milliseconds(0));
         QString title;
         QSize size;
         bool loaded = false;

@@ -53,7 +53,6 @@ struct Window {
 
     Window(const Settings& settings, const std::string& lockDir)
         : app(settings, messages, lockDir) {
-        app.SetCategoryLinePause(0ms);
         BannerTiming quick;
         quick.minute = 1h; // the first banner stays up
         quick.retry = 10ms;

@@ -75,7 +75,6 @@ struct Window {
 
     Window(const Settings& settings, const std::string& lockDir)
         : app(settings, messages, lockDir) {
-        app.SetCategoryLinePause(std::chrono::milliseconds(0));
         dialog = std::make_unique<CMainDialog>(app, nullptr, std::make_unique<FakeTray>(tray));
         dialog->show();
     }

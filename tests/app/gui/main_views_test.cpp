@@ -19,7 +19,6 @@
 #include <QStringList>
 #include <QtTest>
 
-#include <chrono>
 #include <optional>
 #include <set>
 #include <unistd.h>
@@ -56,9 +55,8 @@ struct Window {
     std::vector<QString> dialogTitles;
     QString dialogFilter;
 
-    Window(const Settings& settings, const std::string& lockDir, std::chrono::milliseconds pause)
+    Window(const Settings& settings, const std::string& lockDir)
         : app(settings, messages, lockDir) {
-        app.SetCategoryLinePause(pause);
         dialog = std::make_unique<CMainDialog>(app);
         dialog->SetFileDialogs(
             std::make_unique<FakeFileDialogs>(saveAs, dialogTitles, dialogFilter));
@@ -127,7 +125,7 @@ private:
     // A window whose start-up load has completed; null when it does not complete, which the
     // caller's QVERIFY turns into a failure.
     std::unique_ptr<Window> Loaded() {
-        auto w = std::make_unique<Window>(settings_, lockDir_.path(), std::chrono::milliseconds(0));
+        auto w = std::make_unique<Window>(settings_, lockDir_.path());
         if (!w->WaitForLoad()) {
             return nullptr;
         }
@@ -145,6 +143,7 @@ private slots:
         QVERIFY(::chdir(work_.path().c_str()) == 0);
     }
     void cleanupTestCase() { QVERIFY(::chdir(previousDir_.c_str()) == 0); }
+    void cleanup() { server_.ClearFaults(); }
 
     void startUpLoadFillsEveryView() {
         auto w = Loaded();
@@ -176,15 +175,21 @@ private slots:
     }
 
     void refreshIsRefusedWhileLoadingAndGivesTheSameViews() {
-        // A slow keyword file keeps the first load running.
-        auto w =
-            std::make_unique<Window>(settings_, lockDir_.path(), std::chrono::milliseconds(20));
+        // A keyword file that stalls keeps the first load running until the stall time-out.
+        sample::Fault stall;
+        stall.path = "/CategoryListUSA2.txt";
+        stall.kind = sample::Fault::Kind::StallBody;
+        server_.AddFault(stall);
+        Settings stalling = settings_;
+        stalling.network.stallTimeoutSeconds = kMinTimeoutSeconds;
+        auto w = std::make_unique<Window>(stalling, lockDir_.path());
         CMainDialog& d = *w->dialog;
         QTest::qWait(50);
         QVERIFY(d.Services().Protocol().Busy());
         d.Refresh();
         QVERIFY(w->Shown("System Is Already Refreshing Display"));
         QVERIFY(w->WaitForLoad());
+        server_.ClearFaults();
 
         const auto usaRows = AuctionNames(*d.AuctionsList(SiteId::USA));
         const auto usaTotal = d.TotalEdit(SiteId::USA)->text();

@@ -46,7 +46,6 @@ HotItemRow Row(std::string title, std::string bids) {
 }
 
 std::unique_ptr<CMainDialog> MakeWindow(CMainApp& app) {
-    app.SetCategoryLinePause(std::chrono::milliseconds(0));
     return std::make_unique<CMainDialog>(app);
 }
 

@@ -105,7 +105,6 @@ private slots:
         TrayRecord tray;
         tray.accept = where != Where::NoTray;
         CMainApp app(settings, messages, lockDir_.path());
-        app.SetCategoryLinePause(0ms);
         app.SetWatchTiming(WatchTiming{1ms, 1});
         CMainDialog dialog(app, nullptr, std::make_unique<FakeTray>(tray));
         dialog.show();

@@ -512,7 +512,6 @@ private slots:
         CKeyWordsThreadUSA thread;
         thread.SetServices(&services);
         thread.SetTree(&tree.Data());
-        thread.SetPause(std::chrono::milliseconds(0));
         thread.SetTreeSink(&tree);
         thread.SetKeywordListSink(&loaderList);
         thread.Start();

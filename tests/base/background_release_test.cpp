@@ -1,0 +1,45 @@
+#include "base/background_release.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace bidmoor {
+namespace {
+
+// Writes its number into `order` and the thread it went on into `where` when destroyed.
+struct Noted {
+    Noted(int number, std::vector<int>& order, std::vector<std::thread::id>& where)
+        : number(number), order(order), where(where) {}
+    ~Noted() {
+        order.push_back(number);
+        where.push_back(std::this_thread::get_id());
+    }
+    int number;
+    std::vector<int>& order;
+    std::vector<std::thread::id>& where;
+};
+
+TEST(BackgroundRelease, FreesOnAnotherThreadInTheOrderHandedOver) {
+    std::vector<int> order;
+    std::vector<std::thread::id> where;
+    for (int i = 0; i < 50; ++i) {
+        ReleaseInBackground(std::make_shared<Noted>(i, order, where));
+    }
+    WaitForBackgroundReleases();
+    ASSERT_EQ(order.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+        EXPECT_NE(where[static_cast<std::size_t>(i)], std::this_thread::get_id());
+    }
+}
+
+TEST(BackgroundRelease, NothingHandedOverIsNoWork) {
+    ReleaseInBackground(nullptr);
+    WaitForBackgroundReleases();
+}
+
+} // namespace
+} // namespace bidmoor
