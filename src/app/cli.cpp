@@ -365,8 +365,11 @@ int Keywords(Context& c) {
     return 0;
 }
 
+// Views of the list's rows, which are kept until the process ends: freeing tens of thousands of
+// rows one by one would only keep the user waiting.
 std::vector<AuctionExportRow> AuctionRowsForExport(const CAuctionsListData& list) {
     const SharedAuctionRows shown = list.Rows();
+    KeepUntilExit(std::make_shared<SharedAuctionRows>(shown));
     std::vector<AuctionExportRow> rows;
     rows.reserve(shown->size());
     for (const AuctionRow& row : *shown) {
@@ -397,7 +400,8 @@ int Auctions(Context& c) {
     if (args->flag == "--export") {
         result = ReportExport(c, ExportAuctions(args->value, args->site, rows));
     } else {
-        PrintList(c, AuctionsTable(rows),
+        // The text form needs no table.
+        PrintList(c, c.format == ListFormat::Text ? ListTable{} : AuctionsTable(rows),
                   [&] { return RenderAuctions(ExportForm::Text, args->site, rows); });
     }
     c.err << "Total Items : " << services.Protocol().TotalText(args->site) << '\n';

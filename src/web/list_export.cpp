@@ -104,6 +104,9 @@ public:
         }
     }
 
+    // Room for `bytes` more of row text, so that a long list is not copied as it grows.
+    void Reserve(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
+
     void Row(std::span<const Cell> cells) {
         if (form_ == ExportForm::Text) {
             for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -379,6 +382,14 @@ std::string RenderAuctions(ExportForm form, SiteId site, std::span<const Auction
                         site == SiteId::UK ? "Todays UK Auctions" : "Todays USA Auctions",
                         kAuctionHeadings, kAuctionGaps};
     Renderer renderer(form, layout);
+    if (form == ExportForm::Text) {
+        std::size_t bytes = 0;
+        for (const auto& row : rows) {
+            // The position, six tabs and the line end beside the fields.
+            bytes += row.count.size() + row.name.size() + row.percentage.size() + 16;
+        }
+        renderer.Reserve(bytes);
+    }
     std::size_t position = 0;
     for (const auto& row : rows) {
         const std::string number = std::to_string(++position);

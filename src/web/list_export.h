@@ -45,11 +45,12 @@ struct TopKeywordExportRow {
     std::string searchAddress;
 };
 
+// Views of the texts of the rows being exported, which outlive the export.
 struct AuctionExportRow {
-    std::string count; // as the list shows it, grouped
-    std::string name;
-    std::string address;
-    std::string percentage; // with its "%"
+    std::string_view count; // as the list shows it, grouped
+    std::string_view name;
+    std::string_view address;
+    std::string_view percentage; // with its "%"
 };
 
 struct HotItemExportRow {
