@@ -10,6 +10,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -238,6 +241,51 @@ std::string PercentageText(long long count, double total) {
 
 namespace {
 
+// Runs make(first, last) over [0, size) in parts on a few threads when there is enough work to
+// pay for them (each row is independent of the others); what a part throws is thrown here once
+// every part has ended.
+template <typename Make> void MakeInParts(std::size_t size, const Make& make) {
+    constexpr std::size_t kRowsPerPart = 8192;
+    constexpr std::size_t kMostParts = 4;
+    const std::size_t parts = std::clamp<std::size_t>(
+        std::min<std::size_t>(size / kRowsPerPart, std::thread::hardware_concurrency()), 1,
+        kMostParts);
+    const std::size_t step = (size + parts - 1) / parts;
+    std::vector<std::exception_ptr> failures(parts);
+    std::vector<std::thread> helpers;
+    std::size_t inline_from = step; // the parts no helper took are made here
+    for (std::size_t part = 1; part < parts; ++part) {
+        const std::size_t first = std::min(size, part * step);
+        const std::size_t last = std::min(size, first + step);
+        try {
+            helpers.emplace_back([&make, &failures, part, first, last] {
+                try {
+                    make(first, last);
+                } catch (...) {
+                    failures[part] = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            break; // no thread to be had: the rest is made here
+        }
+        inline_from = last;
+    }
+    try {
+        make(0, std::min(size, step));
+        make(inline_from, size);
+    } catch (...) {
+        failures[0] = std::current_exception();
+    }
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+}
+
 // Moves the rows into the order of `order` (indexes into `rows`).
 void Reorder(std::vector<AuctionRow>& rows, const std::vector<std::size_t>& order) {
     std::vector<AuctionRow> sorted;
@@ -362,32 +410,35 @@ AuctionCount CountAuctions(std::string_view page, const std::vector<std::string>
     if (order == AuctionOrder::LargestCountFirst) {
         places = NumberOrder(shown, 0);
     }
-    count.rows.reserve(places.size());
-    count.counts.reserve(places.size());
-    // In count order the rows' texts lie all over the page: ask for those of a few rows ahead
-    // while this one is made.
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        if (i + kAhead < places.size()) {
-            const RowCut& ahead = found[keyOrder[places[i + kAhead]]];
-            __builtin_prefetch(ahead.name.data());
-            __builtin_prefetch(ahead.address.data());
-            __builtin_prefetch(ahead.address.data() + 64);
+    count.rows.resize(places.size());
+    count.counts.resize(places.size());
+    // Rows [first, last) in their final places. In count order the rows' texts lie all over the
+    // page: ask for those of a few rows ahead while this one is made.
+    const auto makeRows = [&](std::size_t first, std::size_t last) {
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t i = first; i < last; ++i) {
+            if (i + kAhead < last) {
+                const RowCut& ahead = found[keyOrder[places[i + kAhead]]];
+                __builtin_prefetch(ahead.name.data());
+                __builtin_prefetch(ahead.address.data());
+                __builtin_prefetch(ahead.address.data() + 64);
+            }
+            if (i + 2 * kAhead < last) {
+                __builtin_prefetch(&found[keyOrder[places[i + 2 * kAhead]]]);
+            }
+            const std::size_t place = places[i];
+            const RowCut& cut = found[keyOrder[place]];
+            AuctionRow& row = count.rows[i];
+            row.name = CleanedText(cut.name);
+            row.count = GroupedThousands(cut.count);
+            row.percentage = PercentageText(shown[place], count.total);
+            row.record.categoryKey = std::move(keyOf[place]);
+            row.record.rowIndex = static_cast<long>(place);
+            row.record.address = cut.address;
+            count.counts[i] = shown[place];
         }
-        if (i + 2 * kAhead < places.size()) {
-            __builtin_prefetch(&found[keyOrder[places[i + 2 * kAhead]]]);
-        }
-        const std::size_t place = places[i];
-        const RowCut& cut = found[keyOrder[place]];
-        AuctionRow& row = count.rows.emplace_back();
-        row.name = CleanedText(cut.name);
-        row.count = GroupedThousands(cut.count);
-        row.percentage = PercentageText(shown[place], count.total);
-        row.record.categoryKey = std::move(keyOf[place]);
-        row.record.rowIndex = static_cast<long>(place);
-        row.record.address = cut.address;
-        count.counts.push_back(shown[place]);
-    }
+    };
+    MakeInParts(places.size(), makeRows);
     return count;
 }
 
