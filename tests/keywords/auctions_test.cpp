@@ -392,6 +392,57 @@ TEST(SortAuctionCount, SortsAsTheCountTextsDo) {
     EXPECT_EQ(Texts(count.rows), Texts(byText));
 }
 
+// A count of tens of thousands of rows is made in parts at once: every row must still be its own
+// category's, in its place, in either order.
+TEST(CountAuctions, ALargeCountGivesEveryRowInItsPlace) {
+    constexpr int kCategories = 20000;
+    const auto countOf = [](int i) { return (i * 7919) % 5000; }; // many ties, far apart
+    std::string page;
+    for (int i = 0; i < kCategories; ++i) {
+        const std::string n = std::to_string(i);
+        page += Top(kUsaHost, "/c" + n, "C" + n + " &amp; co", std::to_string(countOf(i))) +
+                More(kUsaHost);
+    }
+    const ListingsOverview overview = BuildListingsOverview(page);
+    ASSERT_EQ(overview.keys.size(), static_cast<std::size_t>(kCategories));
+    const auto expectRowOf = [&](const AuctionRow& row) {
+        const std::string n = std::to_string(row.record.rowIndex);
+        EXPECT_EQ(row.name, "C" + n + " & co");
+        EXPECT_EQ(row.count, GroupedThousands(std::to_string(countOf(row.record.rowIndex))));
+        EXPECT_EQ(row.record.address,
+                  "http://" + std::string(kUsaHost) + "/c" + n + "/ListingItemList");
+        ASSERT_NE(row.record.categoryKey, nullptr);
+        EXPECT_EQ(*row.record.categoryKey, overview.keys[row.record.rowIndex]);
+    };
+
+    const AuctionCount inKeyOrder = CountAuctions(page, overview.keys, overview.linkStarts,
+                                                  kUsaHost, ".usa.localhost", AuctionOrder::Key);
+    ASSERT_EQ(inKeyOrder.rows.size(), static_cast<std::size_t>(kCategories));
+    for (int i = 0; i < kCategories; ++i) {
+        const AuctionRow& row = inKeyOrder.rows[i];
+        ASSERT_EQ(row.record.rowIndex, i);
+        expectRowOf(row);
+        EXPECT_EQ(row.percentage, PercentageText(countOf(i), inKeyOrder.total));
+        EXPECT_EQ(inKeyOrder.counts[i], countOf(i));
+    }
+
+    const AuctionCount byCount = CountAuctions(page, overview.keys, overview.linkStarts, kUsaHost,
+                                               ".usa.localhost", AuctionOrder::LargestCountFirst);
+    ASSERT_EQ(byCount.rows.size(), static_cast<std::size_t>(kCategories));
+    for (int i = 0; i < kCategories; ++i) {
+        const AuctionRow& row = byCount.rows[i];
+        expectRowOf(row);
+        EXPECT_EQ(byCount.counts[i], countOf(row.record.rowIndex));
+        if (i > 0) {
+            const AuctionRow& above = byCount.rows[i - 1];
+            const long long a = countOf(above.record.rowIndex);
+            const long long b = countOf(row.record.rowIndex);
+            // Largest first; equal counts in key order.
+            ASSERT_TRUE(a > b || (a == b && above.record.rowIndex < row.record.rowIndex)) << i;
+        }
+    }
+}
+
 TEST(PercentageText, WritesTwoDecimalsAsPrintfRoundsThem) {
     const struct {
         long long count;
