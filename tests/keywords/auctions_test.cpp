@@ -395,7 +395,7 @@ TEST(SortAuctionCount, SortsAsTheCountTextsDo) {
 // A count of tens of thousands of rows is made in parts at once: every row must still be its own
 // category's, in its place, in either order.
 TEST(CountAuctions, ALargeCountGivesEveryRowInItsPlace) {
-    constexpr int kCategories = 20000;
+    constexpr int kCategories = 40000; // four parts on a machine of four threads or more
     const auto countOf = [](int i) { return (i * 7919) % 5000; }; // many ties, far apart
     std::string page;
     for (int i = 0; i < kCategories; ++i) {
