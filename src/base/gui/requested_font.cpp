@@ -1,6 +1,7 @@
 #include "base/gui/requested_font.h"
 
 #include <QFontMetricsF>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -15,6 +16,14 @@ QFont RequestedFont(const char* family, int height, bool bold) {
     const QFontMetricsF metrics(font);
     const qreal cell = (metrics.ascent() + metrics.descent()) / kLarge;
     font.setPixelSize(std::max(1, qRound(height / (cell > 0 ? cell : 1.0))));
+    return font;
+}
+
+QFont DialogTemplateFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
+    font.setStyleHint(QFont::Serif);
+    font.setPointSize(14);
     return font;
 }
 

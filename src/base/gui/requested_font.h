@@ -11,4 +11,7 @@ namespace bidmoor {
 // serif face.
 QFont RequestedFont(const char* family, int height, bool bold);
 
+// Times New Roman 14, the font of the tool dialogs' templates (their dialog units come from it).
+QFont DialogTemplateFont();
+
 } // namespace bidmoor

@@ -26,14 +26,6 @@ QRect Units(int x, int y, int w, int h) {
     return DialogUnitsRect(kTimesNewRoman14Units, x, y, w, h);
 }
 
-QFont TemplateFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
-    font.setStyleHint(QFont::Serif);
-    font.setPointSize(14);
-    return font;
-}
-
 // Hands the computation's rows to the dialog on the GUI thread, while the computation waits;
 // once the dialog has gone they go nowhere.
 class DialogSink final : public QueryReportSink {
@@ -60,7 +52,7 @@ QueryReportDialog::QueryReportDialog(Messages& messages, FileDialogs& fileDialog
       sink_(std::make_shared<DialogSink>(this)) {
     setWindowTitle(QString::fromLatin1(kTitle));
     setModal(false);
-    setFont(TemplateFont());
+    setFont(DialogTemplateFont());
     setFixedSize(DialogUnitsToPixelsX(kTimesNewRoman14Units, kWidthUnits),
                  DialogUnitsToPixelsY(kTimesNewRoman14Units, kHeightUnits));
 

@@ -28,14 +28,6 @@ QRect Units(int x, int y, int w, int h) {
     return DialogUnitsRect(kTimesNewRoman14Units, x, y, w, h);
 }
 
-QFont TemplateFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
-    font.setStyleHint(QFont::Serif);
-    font.setPointSize(14);
-    return font;
-}
-
 QPushButton* PictureButton(QWidget* parent, const QRect& place, const char* name) {
     auto* button = new QPushButton(parent);
     button->setGeometry(place);
@@ -66,7 +58,7 @@ RelatedKeywordsDialog::RelatedKeywordsDialog(const Settings& settings, Messages&
       observer_(std::make_unique<Observer>()) {
     setWindowTitle(QString::fromLatin1(kTitle));
     setModal(false);
-    setFont(TemplateFont());
+    setFont(DialogTemplateFont());
     setFixedSize(DialogUnitsToPixelsX(kTimesNewRoman14Units, kWidthUnits),
                  DialogUnitsToPixelsY(kTimesNewRoman14Units, kHeightUnits));
 

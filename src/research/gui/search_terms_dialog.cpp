@@ -3,6 +3,7 @@
 #include "base/dialog_units.h"
 #include "base/gui/display_text.h"
 #include "base/gui/gui_thread.h"
+#include "base/gui/requested_font.h"
 #include "base/kept_until_exit.h"
 #include "research/gui/search_terms_list.h"
 
@@ -22,14 +23,6 @@ constexpr int kHeightUnits = 178;
 
 QRect Units(int x, int y, int w, int h) {
     return DialogUnitsRect(kTimesNewRoman14Units, x, y, w, h);
-}
-
-QFont TemplateFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
-    font.setStyleHint(QFont::Serif);
-    font.setPointSize(14);
-    return font;
 }
 
 // Runs each report of a loader on the GUI thread while the loader waits; once the dialog has
@@ -72,7 +65,7 @@ SearchTermsDialog::SearchTermsDialog(const Settings& settings, Messages& message
       owner_(std::make_shared<DialogOwner>(this)) {
     setWindowTitle(QString::fromLatin1(kSearchTermsTitle));
     setModal(false);
-    setFont(TemplateFont());
+    setFont(DialogTemplateFont());
     setFixedSize(DialogUnitsToPixelsX(kTimesNewRoman14Units, kWidthUnits),
                  DialogUnitsToPixelsY(kTimesNewRoman14Units, kHeightUnits));
 
