@@ -12,6 +12,7 @@
 #include "app/gui/main_app.h"
 #include "app/gui/main_dialog.h"
 #include "base/messages.h"
+#include "bench_support.h"
 #include "keywords/gui/auctions_list.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"
@@ -581,33 +582,17 @@ void PrintProfile() {
                 gWorstBlockMs > 100 ? " (above 100 ms)" : "");
 }
 
-bool TakeFlag(std::string_view arg, std::string_view name, int& value) {
-    if (arg.substr(0, name.size()) != name) {
-        return false;
-    }
-    value = std::atoi(std::string(arg.substr(name.size())).c_str());
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (i > 0 && (TakeFlag(arg, "--bidmoor_size=", gSize) ||
-                      TakeFlag(arg, "--bidmoor_repetitions=", gRepetitions))) {
-            continue;
-        }
-        rest.push_back(argv[i]);
-    }
-    int restCount = static_cast<int>(rest.size());
-    rest.push_back(nullptr);
+    int restCount = bidmoor::bench::TakeIntFlags(
+        argc, argv, {{"--bidmoor_size=", &gSize}, {"--bidmoor_repetitions=", &gRepetitions}});
+    char** rest = argv;
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    ProfilingApplication application(restCount, rest.data());
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) {
+    ProfilingApplication application(restCount, rest);
+    benchmark::Initialize(&restCount, rest);
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest)) {
         return 1;
     }
     // One load per iteration; the repetitions give the median.

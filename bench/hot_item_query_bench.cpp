@@ -9,6 +9,7 @@
 
 #include "app/headless_services.h"
 #include "base/messages.h"
+#include "bench_support.h"
 #include "hotitems/query_driver_thread.h"
 #include "keywords/listings_index.h"
 #include "sample_content.h"
@@ -149,61 +150,26 @@ void BM_CurlParallel(benchmark::State& state) {
         return;
     }
     const std::string config = gEnv->work + "/pages.curl";
-    {
-        std::ofstream out(config);
-        for (const std::string& page : gPages) {
-            out << "url = \"" << page << "\"\noutput = \"/dev/null\"\n";
-        }
-    }
-    const std::string parallel = std::to_string(state.range(0));
+    bidmoor::bench::WriteCurlConfig(config, gPages);
     for (auto _ : state) {
-        const auto start = Clock::now();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            // Its progress meter would go between the benchmark's lines.
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-            ::execl("/usr/bin/curl", "curl", "-Z", "--parallel-max", parallel.c_str(), "-s",
-                    "--noproxy", "*", "-K", config.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        const auto end = Clock::now();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const auto seconds = bidmoor::bench::TimeCurlParallel(config, state.range(0));
+        if (!seconds) {
             state.SkipWithError("curl failed");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(*seconds);
     }
     state.counters["pages"] = static_cast<double>(gPages.size());
-}
-
-bool TakeFlag(std::string_view arg, std::string_view name, int& value) {
-    if (arg.substr(0, name.size()) != name) {
-        return false;
-    }
-    value = std::atoi(std::string(arg.substr(name.size())).c_str());
-    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (i > 0 && (TakeFlag(arg, "--bidmoor_categories=", gCategories) ||
-                      TakeFlag(arg, "--bidmoor_depth=", gDepth))) {
-            continue;
-        }
-        rest.push_back(argv[i]);
-    }
-    int restCount = static_cast<int>(rest.size());
-    rest.push_back(nullptr);
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) {
+    int restCount = bidmoor::bench::TakeIntFlags(
+        argc, argv, {{"--bidmoor_categories=", &gCategories}, {"--bidmoor_depth=", &gDepth}});
+    char** rest = argv;
+    benchmark::Initialize(&restCount, rest);
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest)) {
         return 1;
     }
     Environment environment;

@@ -9,6 +9,7 @@
 //   --bidmoor_rows=N     rows inserted (default 100000)
 //   --bidmoor_workers=N  inserting threads (default 30, one per category of a large query)
 
+#include "bench_support.h"
 #include "hotitems/gui/hot_items_list.h"
 #include "hotitems/hot_items_list_data.h"
 #include "sample_catalog.h"
@@ -177,32 +178,16 @@ void BM_InsertThenSort(benchmark::State& state) {
     state.counters["layout_changes"] = refreshes;
 }
 
-bool TakeFlag(std::string_view arg, std::string_view name, int& value) {
-    if (arg.substr(0, name.size()) != name) {
-        return false;
-    }
-    value = std::atoi(std::string(arg.substr(name.size())).c_str());
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (i > 0 && (TakeFlag(arg, "--bidmoor_rows=", gRows) ||
-                      TakeFlag(arg, "--bidmoor_workers=", gWorkers))) {
-            continue;
-        }
-        rest.push_back(argv[i]);
-    }
-    int restCount = static_cast<int>(rest.size());
-    rest.push_back(nullptr);
+    int restCount = bidmoor::bench::TakeIntFlags(
+        argc, argv, {{"--bidmoor_rows=", &gRows}, {"--bidmoor_workers=", &gWorkers}});
+    char** rest = argv;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(restCount, rest.data());
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) {
+    QApplication application(restCount, rest);
+    benchmark::Initialize(&restCount, rest);
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest)) {
         return 1;
     }
     SampleRows();

@@ -7,6 +7,7 @@
 //   --bidmoor_pages=N       result pages of the search (default 500)
 //   --bidmoor_latency=MS    milliseconds before each answer (default 20)
 
+#include "bench_support.h"
 #include "research/related_keywords_search.h"
 #include "sample_server.h"
 
@@ -93,62 +94,31 @@ void BM_CurlParallel(benchmark::State& state) {
     const std::string config = gEnv->work + "/pages.curl";
     {
         const bidmoor::CMarketplaceSite site = gEnv->Site();
-        std::ofstream out(config);
-        out << "url = \"" << bidmoor::RelatedProbeUrl(site, gEnv->Keyword())
-            << "\"\noutput = \"/dev/null\"\n";
+        std::vector<std::string> urls{bidmoor::RelatedProbeUrl(site, gEnv->Keyword())};
         for (int page = 1; page < gPages; ++page) {
-            out << "url = \"" << bidmoor::RelatedPageUrl(site, gEnv->Keyword(), page)
-                << "\"\noutput = \"/dev/null\"\n";
+            urls.push_back(bidmoor::RelatedPageUrl(site, gEnv->Keyword(), page));
         }
+        bidmoor::bench::WriteCurlConfig(config, urls);
     }
-    const std::string parallel = std::to_string(state.range(0));
     for (auto _ : state) {
-        const auto start = Clock::now();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-            ::execl("/usr/bin/curl", "curl", "-Z", "--parallel-max", parallel.c_str(), "-s",
-                    "--noproxy", "*", "-K", config.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        const auto end = Clock::now();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const auto seconds = bidmoor::bench::TimeCurlParallel(config, state.range(0));
+        if (!seconds) {
             state.SkipWithError("curl failed");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(*seconds);
     }
     state.counters["pages"] = gPages;
-}
-
-bool TakeFlag(std::string_view arg, std::string_view name, int& value) {
-    if (arg.substr(0, name.size()) != name) {
-        return false;
-    }
-    value = std::atoi(std::string(arg.substr(name.size())).c_str());
-    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (i > 0 && (TakeFlag(arg, "--bidmoor_pages=", gPages) ||
-                      TakeFlag(arg, "--bidmoor_latency=", gLatency))) {
-            continue;
-        }
-        rest.push_back(argv[i]);
-    }
-    int restCount = static_cast<int>(rest.size());
-    rest.push_back(nullptr);
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) {
+    int restCount = bidmoor::bench::TakeIntFlags(
+        argc, argv, {{"--bidmoor_pages=", &gPages}, {"--bidmoor_latency=", &gLatency}});
+    char** rest = argv;
+    benchmark::Initialize(&restCount, rest);
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest)) {
         return 1;
     }
     bidmoor::sample::SampleOptions options;
