@@ -2,6 +2,7 @@
 
 #include "base/gui/display_text.h"
 #include "base/gui/gui_thread.h"
+#include "base/gui/requested_font.h"
 #include "watch/gui/watch_list_ctrl.h"
 
 #include <QFontMetrics>
@@ -34,13 +35,6 @@ private:
     int x_ = 6;
     int y_ = 13;
 };
-
-QFont TemplateFont() {
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setStyleHint(QFont::Serif);
-    font.setPixelSize(19); // 14 points at 96 dots per inch
-    return font;
-}
 
 } // namespace
 
@@ -87,7 +81,7 @@ WatchItemsDialog::WatchItemsDialog(const Settings& settings, Messages& messages,
     : QDialog(parent), messages_(messages) {
     setWindowTitle(QString::fromLatin1(kWatchItemsTitle));
     setModal(false);
-    const QFont font = TemplateFont();
+    const QFont font = DialogTemplateFont();
     setFont(font);
     const TemplateUnits units(font);
 

@@ -1,6 +1,6 @@
 #include "base/browser_launch.h"
-#include "base/gui/requested_font.h"
 #include "controls/gui/report_list.h"
+#include "support/font_cell.h"
 #include "support/list_fixture.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
@@ -68,7 +68,7 @@ private slots:
     void commonLook() {
         TestList list;
         QCOMPARE(list.font().family(), QStringLiteral("Arial"));
-        QCOMPARE(list.font().pixelSize(), RequestedFont("Arial", 17, true).pixelSize());
+        QCOMPARE(test::CellHeight(list.font()), 17);
         QVERIFY(list.font().bold());
         QCOMPARE(list.palette().color(QPalette::Text), QColor(0, 0, 255));
         for (const auto role : {QPalette::Highlight, QPalette::HighlightedText}) {

@@ -1,10 +1,10 @@
 #include "app/headless_services.h"
 #include "base/gui/display_text.h"
-#include "base/gui/requested_font.h"
 #include "controls/gui/category_item_delegate.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/keywords_thread.h"
 #include "sample_server.h"
+#include "support/font_cell.h"
 #include "support/test_support.h"
 
 #include <QAction>
@@ -128,7 +128,7 @@ private slots:
     void LookOfTheControlAndItems() {
         const QFont font = tree_->font();
         QCOMPARE(font.family(), QStringLiteral("Arial"));
-        QCOMPARE(font.pixelSize(), RequestedFont("Arial", 17, true).pixelSize());
+        QCOMPARE(test::CellHeight(font), 17);
         QCOMPARE(font.weight(), QFont::Bold);
         QVERIFY(tree_->rootIsDecorated());
         QVERIFY(tree_->isHeaderHidden());
@@ -154,7 +154,7 @@ private slots:
             const QModelIndex index = tree_->IndexOf(c.item);
             const QFont itemFont = index.data(Qt::FontRole).value<QFont>();
             QCOMPARE(itemFont.family(), QStringLiteral("Arial"));
-            QCOMPARE(itemFont.pixelSize(), RequestedFont("Arial", 17, true).pixelSize());
+            QCOMPARE(test::CellHeight(itemFont), 17);
             QCOMPARE(itemFont.weight(), c.weight);
             QCOMPARE(itemFont.italic(), c.italic);
             QCOMPARE(index.data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));

@@ -1,5 +1,5 @@
-#include "base/gui/requested_font.h"
 #include "keywords/gui/keyword_list.h"
+#include "support/font_cell.h"
 #include "support/list_fixture.h"
 #include "support/recording_messages.h"
 
@@ -60,7 +60,7 @@ private slots:
                  QStringLiteral("Keywords"));
         QCOMPARE(list.columnWidth(0), 365);
         QVERIFY(!list.horizontalHeader()->sectionsClickable());
-        QCOMPARE(list.font().pixelSize(), RequestedFont("Arial", 17, true).pixelSize());
+        QCOMPARE(test::CellHeight(list.font()), 17);
         QCOMPARE(list.palette().color(QPalette::Text), QColor(0, 0, 255));
     }
 

@@ -1,12 +1,12 @@
 // The related keywords dialog on the offscreen platform: its places, the two tabs, the search
 // button's states with the status line, the refusal of an empty keyword, and the two exports.
 
-#include "base/gui/requested_font.h"
 #include "hotitems/gui/hot_items_list.h"
 #include "hotitems/gui/query_report_list.h"
 #include "research/gui/related_keywords_dialog.h"
 #include "sample_search.h"
 #include "sample_server.h"
+#include "support/font_cell.h"
 #include "support/raw_http_server.h"
 #include "support/recording_messages.h"
 #include "support/scripted_file_dialogs.h"
@@ -397,8 +397,7 @@ private slots:
         QVERIFY(f.dialog.TotalWordsEdit()->isReadOnly());
         QCOMPARE(f.dialog.TotalWordsEdit()->alignment(), Qt::AlignCenter);
         QCOMPARE(f.dialog.TotalWordsEdit()->text(), QStringLiteral("0"));
-        QCOMPARE(f.dialog.TotalWordsEdit()->font().pixelSize(),
-                 RequestedFont("Arial", 17, true).pixelSize());
+        QCOMPARE(test::CellHeight(f.dialog.TotalWordsEdit()->font()), 17);
         QCOMPARE(f.dialog.TotalWordsEdit()->font().weight(), QFont::Bold);
         // Every control lies inside the dialog and nothing the user sees overlaps on one tab.
         for (QWidget* child : f.dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -445,7 +444,7 @@ private slots:
                 QCOMPARE(list.view->columnWidth(column), width);
                 used += width;
             }
-            QCOMPARE(list.view->font().pixelSize(), RequestedFont("Arial", 17, true).pixelSize());
+            QCOMPARE(test::CellHeight(list.view->font()), 17);
             QCOMPARE(list.view->font().weight(), QFont::Bold);
             QVERIFY(list.view->showGrid());
             QCOMPARE(list.view->selectionBehavior(), QAbstractItemView::SelectRows);

@@ -1,4 +1,4 @@
-#include "base/gui/requested_font.h"
+#include "support/font_cell.h"
 #include "watch/gui/watch_items_dialog.h"
 #include "watch/gui/watch_list_ctrl.h"
 
@@ -100,7 +100,7 @@ private slots:
             QCOMPARE(list.columnWidth(c), widths[c]);
         }
         QVERIFY(list.horizontalHeader()->sectionsClickable());
-        QCOMPARE(list.font().pixelSize(), RequestedFont("Arial", 17, true).pixelSize());
+        QCOMPARE(test::CellHeight(list.font()), 17);
         QVERIFY(list.font().bold());
         QCOMPARE(list.palette().color(QPalette::Text), QColor(0, 0, 255));
         QCOMPARE(list.selectionMode(), QAbstractItemView::SingleSelection);

@@ -1,6 +1,6 @@
 #include "wholesale/gui/wholesale_tree.h"
 
-#include "base/gui/requested_font.h"
+#include "support/font_cell.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -85,7 +85,7 @@ private slots:
 
     void LooksLikeTheCategoryTree() {
         QCOMPARE(tree_->font().family(), QStringLiteral("Arial"));
-        QCOMPARE(tree_->font().pixelSize(), bidmoor::RequestedFont("Arial", 17, true).pixelSize());
+        QCOMPARE(test::CellHeight(tree_->font()), 17);
         QCOMPARE(tree_->font().weight(), QFont::Bold);
         QVERIFY(tree_->rootIsDecorated());
         QCOMPARE(tree_->dragDropMode(), QAbstractItemView::NoDragDrop);
@@ -191,5 +191,5 @@ private slots:
 } // namespace bidmoor
 
 QTEST_MAIN(bidmoor::WholesaleTreeTest)
-#include "base/gui/requested_font.h"
+#include "support/font_cell.h"
 #include "wholesale_tree_test.moc"
