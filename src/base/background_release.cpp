@@ -25,7 +25,7 @@ public:
         }
     }
 
-    void Add(std::shared_ptr<void> object) {
+    void Add(std::shared_ptr<const void> object) {
         std::unique_lock lock(mutex_);
         if (!thread_.joinable()) {
             try {
@@ -54,7 +54,7 @@ private:
             if (queue_.empty()) {
                 return;
             }
-            std::vector<std::shared_ptr<void>> batch;
+            std::vector<std::shared_ptr<const void>> batch;
             batch.swap(queue_);
             releasing_ = true;
             lock.unlock();
@@ -68,7 +68,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::vector<std::shared_ptr<void>> queue_;
+    std::vector<std::shared_ptr<const void>> queue_;
     bool releasing_ = false;
     bool stopping_ = false;
     std::thread thread_;
@@ -81,7 +81,7 @@ Releaser& TheReleaser() {
 
 } // namespace
 
-void ReleaseInBackground(std::shared_ptr<void> object) {
+void ReleaseInBackground(std::shared_ptr<const void> object) {
     if (object) {
         TheReleaser().Add(std::move(object));
     }

@@ -6,10 +6,10 @@
 
 namespace bidmoor {
 
-// `object` is destroyed on the release thread, after everything handed over before it. Nothing
-// else may refer to it any more, and its destructor must touch no state of other threads. When no
-// thread can be started, it is destroyed here.
-void ReleaseInBackground(std::shared_ptr<void> object);
+// `object` is destroyed on the release thread, after everything handed over before it, unless
+// another holder still shares it (then the last holder frees it where it lets go). Its destructor
+// must touch no state of other threads. When no thread can be started, it is destroyed here.
+void ReleaseInBackground(std::shared_ptr<const void> object);
 
 // Returns once everything handed over so far has been destroyed.
 void WaitForBackgroundReleases();

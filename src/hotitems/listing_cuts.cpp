@@ -234,7 +234,8 @@ ListingPage CutUsaListingPage(std::string_view page, std::string_view itemLinkMa
         row.itemUrl = ItemUrl(Substring(page, link, quote));
         const Pos closed = Search(page, kLinkEnd, quote, size);
         const Pos opened = Search(page, kTagClose, quote, closed);
-        row.title = opened < 0 ? std::string() : CleanedText(Substring(page, opened + 1, closed));
+        row.title =
+            opened < 0 ? std::string() : CleanedText(SubstringView(page, opened + 1, closed));
 
         // The row's cells lie between its title and the next row's title.
         const Pos nextTitle = closed < 0 ? -1 : Search(page, kUsaTitle, closed, size);

@@ -1,5 +1,6 @@
 #include "keywords/auction_thread.h"
 
+#include "base/background_release.h"
 #include "keywords/listings_index.h"
 #include "web/text.h"
 
@@ -489,7 +490,7 @@ void CAuctionsListData::DeleteAllRows() {
         std::lock_guard lock(mutex_);
         previous = std::exchange(rows_, NoRows());
     }
-    Retire(std::move(previous));
+    ReleaseInBackground(std::move(previous));
 }
 
 void CAuctionsListData::SetRows(std::vector<AuctionRow> rows) {
@@ -523,22 +524,6 @@ SharedAuctionRows CAuctionsListData::Rows() const {
 std::size_t CAuctionsListData::RowCount() const {
     std::lock_guard lock(mutex_);
     return rows_->size();
-}
-
-void CAuctionsListData::Retire(SharedAuctionRows rows) {
-    if (rows == nullptr || rows->empty()) {
-        return;
-    }
-    std::lock_guard lock(mutex_);
-    retired_.push_back(std::move(rows));
-}
-
-void CAuctionsListData::ReleaseRetired() {
-    std::vector<SharedAuctionRows> retired;
-    {
-        std::lock_guard lock(mutex_);
-        retired.swap(retired_);
-    }
 }
 
 int CAuctionsListData::sortColumn() const {
@@ -581,7 +566,6 @@ void CAuctionThread::Run() {
     const std::string& page = index.pageText();
     if (list_ != nullptr) {
         list_->DeleteAllRows();
-        list_->ReleaseRetired(); // what the list and its view let go of, released here
     }
     const CMarketplaceSite& site = services_.Site(site_);
     const std::vector<std::string>& keys = index.categoryKeys();

@@ -93,8 +93,8 @@ public:
     CAuctionsListData& operator=(const CAuctionsListData&) = delete;
 
     SiteId site() const { return site_; }
-    // Lets go of every row with its record; they are released by ReleaseRetired, so that emptying
-    // on the GUI thread frees nothing there.
+    // Lets go of every row with its record; they are freed on the release thread, so that
+    // emptying on the GUI thread frees nothing there.
     void DeleteAllRows();
     void SetRows(std::vector<AuctionRow> rows);
     // Rows already in the order of SortRows(column, direction).
@@ -106,11 +106,6 @@ public:
     int sortColumn() const;
     int sortDirection() const;
 
-    // Keeps rows a view has let go of, for ReleaseRetired.
-    void Retire(SharedAuctionRows rows);
-    // Releases on the calling thread (a worker's) the rows let go of since the last call.
-    void ReleaseRetired();
-
     // `observer` may be null; it must outlive the list or be removed first.
     void SetObserver(AuctionsListObserver* observer);
     // Tells the observer, outside any lock, that the rows are ready.
@@ -120,7 +115,6 @@ private:
     SiteId site_;
     mutable std::mutex mutex_;
     SharedAuctionRows rows_;
-    std::vector<SharedAuctionRows> retired_;
     int sortColumn_ = 0;
     int sortDirection_ = 1;
     AuctionsListObserver* observer_ = nullptr;

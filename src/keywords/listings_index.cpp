@@ -63,7 +63,7 @@ bool ReadyEvent::Wait(std::chrono::milliseconds timeout) const {
 ListingsOverview BuildListingsOverview(std::string_view page) {
     ListingsOverview overview;
     ForEachCategoryLink(page, [&](Pos a, Pos b, Pos c, Pos p) {
-        overview.names.push_back(CleanedText(Substring(page, a + 3, p)));
+        overview.names.push_back(CleanedText(SubstringView(page, a + 3, p)));
         overview.keys.push_back(Substring(page, b + kLinkTagLength, c));
         overview.linkStarts.push_back(b);
     });

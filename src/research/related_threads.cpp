@@ -96,19 +96,7 @@ CLoadRelatedKeywordsTitlesThread::~CLoadRelatedKeywordsTitlesThread() {
 }
 
 void CLoadRelatedKeywordsTitlesThread::SetKeyword(std::string_view keyword) {
-    // Every kind of white space, as the edit's text is trimmed.
-    std::size_t first = 0;
-    std::size_t last = keyword.size();
-    const auto space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-    };
-    while (first < last && space(keyword[first])) {
-        ++first;
-    }
-    while (last > first && space(keyword[last - 1])) {
-        --last;
-    }
-    keyword_ = std::string(keyword.substr(first, last - first));
+    keyword_ = Trimmed(keyword);
 }
 
 void CLoadRelatedKeywordsTitlesThread::Say(const char* text) {

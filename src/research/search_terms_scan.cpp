@@ -51,7 +51,8 @@ std::vector<SearchTermRow> ScanSearchTerms(std::string_view page) {
         }
         SearchTermRow row;
         row.rank = std::to_string(rank++);
-        row.term = CleanedText(Substring(page, p + static_cast<Pos>(kSearchTermMarker.size()), a));
+        row.term =
+            CleanedText(SubstringView(page, p + static_cast<Pos>(kSearchTermMarker.size()), a));
         // The count ends 15 characters before the link's "<" and starts after the "&nbsp;"
         // before it. Where the link stands so near the top of the page that the count would end
         // before the page starts, or no "&" comes before that end, the row has no count: the

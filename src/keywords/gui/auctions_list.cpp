@@ -1,5 +1,6 @@
 #include "keywords/gui/auctions_list.h"
 
+#include "base/background_release.h"
 #include "base/gui/display_text.h"
 #include "base/gui/gui_thread.h"
 
@@ -117,14 +118,11 @@ void CAuctionsListCtrl::AuctionRowsReady(const CAuctionsListData& data) {
 }
 
 void CAuctionsListCtrl::SetAuctionRows(std::vector<AuctionRow> rows) {
-    ShowRows(Shared(std::move(rows)));
+    ReleaseInBackground(ShowRows(Shared(std::move(rows))));
 }
 
 void CAuctionsListCtrl::DeleteAllRows() {
-    SharedAuctionRows previous = ShowRows(Shared({}));
-    if (data_ != nullptr) {
-        data_->Retire(std::move(previous));
-    }
+    ReleaseInBackground(ShowRows(Shared({})));
 }
 
 void CAuctionsListCtrl::SortRows(int column, int direction) {
@@ -132,7 +130,7 @@ void CAuctionsListCtrl::SortRows(int column, int direction) {
     SortAuctionRows(rows, column, direction);
     sortColumn_ = column;
     sortDirection_ = direction;
-    ShowRows(Shared(std::move(rows)));
+    ReleaseInBackground(ShowRows(Shared(std::move(rows))));
 }
 
 const AuctionRow* CAuctionsListCtrl::RowAt(int row) const {

@@ -1,3 +1,4 @@
+#include "base/background_release.h"
 #include "keywords/gui/auctions_list.h"
 #include "support/list_fixture.h"
 #include "support/recording_messages.h"
@@ -333,7 +334,7 @@ private slots:
     }
 
     // The view shows the count's own rows; what a refresh lets go of on the GUI thread is freed
-    // by the next count on its thread, and what a count replaces, on the counter's thread.
+    // on the release thread, and what a count replaces, on the counter's thread.
     void rowsAreSharedAndReleasedOffTheGuiThread() {
         Fixture f(SiteId::UK);
         CAuctionsListData data(SiteId::UK);
@@ -360,14 +361,13 @@ private slots:
         });
         QVERIFY(first.expired());
 
-        // A refresh empties both on the GUI thread; nothing is freed until a count releases it.
+        // A refresh empties both on the GUI thread; the release thread frees them.
         std::weak_ptr<const std::vector<AuctionRow>> second = data.Rows();
         f.list.DeleteAllRows();
         data.DeleteAllRows();
         QCOMPARE(f.list.RowCount(), 0);
         QCOMPARE(data.RowCount(), 0u);
-        QVERIFY(!second.expired());
-        onCounterThread([&] { data.ReleaseRetired(); });
+        WaitForBackgroundReleases();
         QVERIFY(second.expired());
     }
 };
