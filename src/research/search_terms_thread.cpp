@@ -9,37 +9,7 @@ namespace {
 
 constexpr std::size_t kReadBuffer = 6000;
 
-// The password of "scheme://user:password@host...", or nothing.
-std::string_view UrlPassword(std::string_view url) {
-    const auto scheme = url.find("://");
-    if (scheme == std::string_view::npos) {
-        return {};
-    }
-    std::string_view authority = url.substr(scheme + 3);
-    authority = authority.substr(0, authority.find_first_of("/?#"));
-    const auto at = authority.rfind('@');
-    if (at == std::string_view::npos) {
-        return {};
-    }
-    const std::string_view user = authority.substr(0, at);
-    const auto colon = user.find(':');
-    return colon == std::string_view::npos ? std::string_view() : user.substr(colon + 1);
-}
-
 } // namespace
-
-std::string SearchTermsErrorText(const std::string& error, const std::string& suggestionUrl) {
-    std::string text = error;
-    const std::string_view password = UrlPassword(suggestionUrl);
-    if (password.empty()) {
-        return text;
-    }
-    for (auto at = text.find(password); at != std::string::npos; at = text.find(password, at)) {
-        text.replace(at, password.size(), "***");
-        at += 3;
-    }
-    return text;
-}
 
 CLoadSearchTermsThread::~CLoadSearchTermsThread() = default;
 
@@ -60,7 +30,7 @@ void CLoadSearchTermsThread::Run() {
     const FetchResult page =
         PageFetch(connection, SearchTermsAddress(suggestionUrl_, word_), options);
     if (page.failed && owner_) {
-        owner_->SearchTermsFetchFailed(load_, SearchTermsErrorText(page.error, suggestionUrl_));
+        owner_->SearchTermsFetchFailed(load_, page.error);
     }
     if (owner_) {
         owner_->SearchTermsStatus(load_, kExtractingStatus);

@@ -58,8 +58,4 @@ private:
     bool loaded_ = false;
 };
 
-// The failure's text as the owner is given it: libcurl's description, without any password that
-// the service address carries.
-std::string SearchTermsErrorText(const std::string& error, const std::string& suggestionUrl);
-
 } // namespace bidmoor

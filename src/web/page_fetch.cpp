@@ -157,6 +157,34 @@ void SetTransportOptions(CURL* curl, const NetworkSettings& network, char* error
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &watch);
 }
 
+// The password of "scheme://user:password@host...", or nothing.
+std::string_view UrlPassword(std::string_view url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string_view::npos) {
+        return {};
+    }
+    std::string_view authority = url.substr(scheme + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    const auto at = authority.rfind('@');
+    if (at == std::string_view::npos) {
+        return {};
+    }
+    const std::string_view user = authority.substr(0, at);
+    const auto colon = user.find(':');
+    return colon == std::string_view::npos ? std::string_view() : user.substr(colon + 1);
+}
+
+std::string WithoutSecret(std::string text, std::string_view secret) {
+    if (secret.empty()) {
+        return text;
+    }
+    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
+        text.replace(at, secret.size(), "***");
+        at += 3;
+    }
+    return text;
+}
+
 // Why a transfer failed: our own reason when the watch ended it, else libcurl's.
 std::string FailureText(CURLcode code, const char* buffer, TransferWatch& watch) {
     if (code == CURLE_FILESIZE_EXCEEDED) {
@@ -484,7 +512,8 @@ FetchResult PageFetch(Connection& connection, std::string_view url, const FetchO
     if (code != CURLE_OK) {
         connection.Release(curl, false);
         result.failed = true;
-        result.error = FailureText(code, errorBuffer, watch);
+        // The error may quote the address, and with it a password written into it.
+        result.error = WithoutSecret(FailureText(code, errorBuffer, watch), UrlPassword(url));
         if (options.failurePolicy == FailurePolicy::ReturnPartial && !options.onLine) {
             // Everything read so far, the unfinished line included.
             result.text = std::move(reader.text());
@@ -646,17 +675,6 @@ std::size_t WriteToFile(char* data, std::size_t size, std::size_t count, void* u
         done += static_cast<std::size_t>(n);
     }
     return bytes;
-}
-
-std::string WithoutSecret(std::string text, const std::string& secret) {
-    if (secret.empty()) {
-        return text;
-    }
-    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
-        text.replace(at, secret.size(), "***");
-        at += 3;
-    }
-    return text;
 }
 
 } // namespace

@@ -271,11 +271,16 @@ TEST_F(SearchTermsLoaderTest, RefusedPortReportsTheConnectErrorWithoutThePasswor
     EXPECT_EQ(owner->ends, 1);
 }
 
-TEST(SearchTermsErrorTextTest, ThePasswordOfTheAddressNeverShows) {
-    EXPECT_EQ(SearchTermsErrorText("Could not reach u:pw@h", "http://u:pw@h/x"),
-              "Could not reach u:***@h");
-    EXPECT_EQ(SearchTermsErrorText("Could not reach h", "http://h"), "Could not reach h");
-    EXPECT_EQ(SearchTermsErrorText("user u", "http://u@h"), "user u");
+// libcurl names the host it could not reach; a password spelled like the host must not show in
+// that text.
+TEST_F(SearchTermsLoaderTest, APasswordQuotedByTheErrorIsMasked) {
+    const std::string url =
+        "http://seller:127.0.0.1@127.0.0.1:" + std::to_string(test::ClosedPort());
+    const auto owner = Load("lamp", url);
+    ASSERT_EQ(owner->errors.size(), 1u);
+    const std::string& error = owner->errors.front();
+    EXPECT_NE(error.find("***"), std::string::npos) << error;
+    EXPECT_EQ(error.find("127.0.0.1"), std::string::npos) << error;
 }
 
 } // namespace
