@@ -170,7 +170,6 @@ void CLoadRelatedKeywordsTitlesThread::RunPages(const std::string& probeText) {
             if (page == 0) {
                 worker.SetPrefetchedText(probeText);
             }
-            worker.SetKeyword(keyword_);
             worker.SetSite(&site_);
             worker.SetTitles(titles_, insertLock_);
             worker.SetFilter(filter_);

@@ -37,7 +37,6 @@ public:
     void SetPageCount(long long count) { pageCount_ = count; }
     // Page 0 only: the probe page's text, parsed instead of fetching the page again.
     void SetPrefetchedText(std::string text) { prefetched_ = std::move(text); }
-    void SetKeyword(std::string keyword) { keyword_ = std::move(keyword); }
     // The search's site record; must outlive the worker.
     void SetSite(const CMarketplaceSite* site) { site_ = site; }
     void SetTitles(HotItemsResults* titles, std::mutex* insertLock) {
@@ -53,7 +52,6 @@ public:
     void SetConnection(Connection* connection) { connection_ = connection; }
     void SetNetwork(const NetworkSettings& network) { network_ = network; }
 
-    long rowsInserted() const { return rowsInserted_; }
     // Set when the worker has ended, however it ended.
     bool done() const { return done_.load(); }
     // Whether the page was counted as finished (not when the search had ended before it began).
@@ -71,7 +69,6 @@ private:
     std::string pageUrl_;
     long long pageCount_ = 0;
     std::string prefetched_;
-    std::string keyword_;
     const CMarketplaceSite* site_ = nullptr;
     HotItemsResults* titles_ = nullptr;
     std::mutex* insertLock_ = nullptr;

@@ -9,10 +9,6 @@ void SearchTermsRows::ShowLoad(const std::vector<SearchTermRow>& found) {
     Sort(0, true);
 }
 
-void SearchTermsRows::InsertAtTop(const SearchTermRow& row) {
-    rows_.insert(rows_.begin(), row);
-}
-
 void SearchTermsRows::Click(int column) {
     SortState state = sorting_;
     state.Click(column);

@@ -15,7 +15,6 @@ public:
     // Each row at the top in turn, so the last one ends first; then sorted by "Rank" ascending,
     // which puts them back in the order the page lists them.
     void ShowLoad(const std::vector<SearchTermRow>& found);
-    void InsertAtTop(const SearchTermRow& row);
     // A heading click: a new column ascending, the sort column again toggles.
     void Click(int column);
     // A column outside the three leaves the rows and the state as they are.

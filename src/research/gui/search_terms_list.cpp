@@ -31,9 +31,9 @@ SearchTermsListCtrl::SearchTermsListCtrl(QWidget* parent)
         setColumnWidth(static_cast<int>(column), kSearchTermsColumns[column].width);
     }
     connect(header_, &QHeaderView::sectionClicked, this, [this](int column) {
-        SortState state = rows_.sorting();
-        state.Click(column);
-        Sort(state.column, state.ascending);
+        rows_.Click(column);
+        header_->SetSort(rows_.sorting().column, rows_.sorting().ascending);
+        Show();
     });
 }
 
