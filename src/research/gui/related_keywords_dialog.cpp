@@ -5,6 +5,7 @@
 #include "base/gui/display_text.h"
 #include "base/gui/file_dialogs.h"
 #include "base/gui/requested_font.h"
+#include "base/gui/show_toggle.h"
 #include "base/kept_until_exit.h"
 #include "base/messages.h"
 #include "hotitems/gui/hot_items_list.h"
@@ -154,13 +155,7 @@ void RelatedKeywordsDialog::SetPictures(const QIcon& start, const QIcon& stop,
 }
 
 void RelatedKeywordsDialog::Toggle() {
-    if (isVisible()) {
-        hide();
-    } else {
-        show();
-        raise();
-        activateWindow();
-    }
+    ToggleShown(*this);
 }
 
 void RelatedKeywordsDialog::OnTabChanged(int tab) {

@@ -4,6 +4,7 @@
 #include "base/gui/display_text.h"
 #include "base/gui/gui_thread.h"
 #include "base/gui/requested_font.h"
+#include "base/gui/show_toggle.h"
 #include "base/kept_until_exit.h"
 #include "research/gui/search_terms_list.h"
 
@@ -116,13 +117,7 @@ void SearchTermsDialog::SetButtonPictures(const QIcon& start, const QIcon& stop)
 }
 
 void SearchTermsDialog::Toggle() {
-    if (isVisible()) {
-        hide();
-    } else {
-        show();
-        raise();
-        activateWindow();
-    }
+    ToggleShown(*this);
 }
 
 int SearchTermsDialog::LoadsUnderWay() const {

@@ -3,6 +3,7 @@
 #include "base/gui/display_text.h"
 #include "base/gui/gui_thread.h"
 #include "base/gui/requested_font.h"
+#include "base/gui/show_toggle.h"
 #include "watch/gui/watch_list_ctrl.h"
 
 #include <QFontMetrics>
@@ -149,13 +150,7 @@ bool WatchItemsDialog::WatchUpdating() const {
 }
 
 void WatchItemsDialog::Toggle() {
-    if (isVisible()) {
-        hide();
-    } else {
-        show();
-        raise();
-        activateWindow();
-    }
+    ToggleShown(*this);
 }
 
 void WatchItemsDialog::SetChangeSink(WatchChangeSink* changes) {
