@@ -3,6 +3,7 @@
 
 #include "sample_catalog.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -92,5 +93,11 @@ private:
 
 // Text as a page writes it: "&" as "&amp;", "'" as "&#39;", "<" and ">" as entities.
 std::string HtmlText(std::string_view text);
+
+// A request's text with each "%XX" turned back into its byte.
+std::string PercentDecoded(std::string_view text);
+
+// A stable hash of a word (FNV-1a from `seed`), so that the same word always gives the same page.
+std::uint64_t WordHash(std::string_view word, std::uint64_t seed = 0);
 
 } // namespace bidmoor::sample

@@ -2,6 +2,7 @@
 
 #include "sample_content.h"
 #include "sample_listings.h"
+#include "web/text.h"
 
 #include <cstdint>
 
@@ -13,48 +14,6 @@ namespace {
 constexpr long kSearchCategoryBase = 900'000;
 constexpr long kSearchCategories = 90'000;
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-std::string PercentDecoded(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-std::string Grouped(std::string digits) {
-    for (long at = static_cast<long>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<std::size_t>(at), ",");
-    }
-    return digits;
-}
-
-std::uint64_t KeywordHash(std::string_view keyword) {
-    std::uint64_t hash = 1469598103934665603ULL;
-    for (const char c : keyword) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    }
-    return hash;
-}
-
 } // namespace
 
 std::string SearchPageCountText(std::string_view keyword) {
@@ -63,11 +22,11 @@ std::string SearchPageCountText(std::string_view keyword) {
         --digits;
     }
     if (digits == keyword.size()) {
-        return std::to_string(1 + KeywordHash(keyword) % 12);
+        return std::to_string(1 + WordHash(keyword) % 12);
     }
     std::string count(keyword.substr(digits));
     count.erase(0, count.find_first_not_of('0'));
-    return count.empty() ? std::string() : Grouped(count);
+    return count.empty() ? std::string() : GroupedThousands(count);
 }
 
 SearchTarget ParseSearchTarget(std::string_view target) {
@@ -106,7 +65,7 @@ std::string RenderSearchPage(Site site, const SearchTarget& target, unsigned see
     category.name =
         digits == std::string::npos ? target.keyword : target.keyword.substr(0, digits + 1);
     category.id =
-        kSearchCategoryBase + static_cast<long>(KeywordHash(target.keyword) % kSearchCategories);
+        kSearchCategoryBase + static_cast<long>(WordHash(target.keyword) % kSearchCategories);
     // The listings of a page follow from the keyword and the page alone.
     const int page = static_cast<int>(target.page % 1'000'000'000) + 1;
     out += RenderListingTable(

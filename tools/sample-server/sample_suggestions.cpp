@@ -15,27 +15,6 @@ constexpr std::string_view kPatterns[] = {
     "% lot",   "% set", "rare %", "% charger",     "% for kids",
 };
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
-std::uint64_t WordSeed(std::string_view word, unsigned seed) {
-    std::uint64_t hash = 1469598103934665603ULL ^ seed;
-    for (const char c : word) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    }
-    return hash;
-}
-
 } // namespace
 
 std::string SuggestedWord(std::string_view target) {
@@ -44,17 +23,7 @@ std::string SuggestedWord(std::string_view target) {
         return {};
     }
     const std::string_view raw = target.substr(at + 5);
-    std::string word;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '%' && i + 2 < raw.size() && HexValue(raw[i + 1]) >= 0 &&
-            HexValue(raw[i + 2]) >= 0) {
-            word += static_cast<char>(HexValue(raw[i + 1]) * 16 + HexValue(raw[i + 2]));
-            i += 2;
-        } else {
-            word += raw[i];
-        }
-    }
-    return word;
+    return PercentDecoded(raw);
 }
 
 std::vector<Suggestion> Suggestions(std::string_view word, unsigned seed) {
@@ -62,7 +31,7 @@ std::vector<Suggestion> Suggestions(std::string_view word, unsigned seed) {
     if (word.empty()) {
         return terms;
     }
-    Rng rng(WordSeed(word, seed));
+    Rng rng(WordHash(word, seed));
     const long wanted = rng.Range(6, 15);
     long count = rng.Range(20000, 90000);
     for (long i = 0; i < wanted; ++i) {
