@@ -43,9 +43,9 @@ void CLoadEachPageOfRelatedKeywordsTitlesThread::Run() {
         FetchOptions options;
         options.readBufferSize = kRelatedReadBuffer;
         options.stop = [this] { return !KeepGoing(); };
-        FetchResult fetched = PageFetch(*connection, pageUrl_, options);
         // A page broken off midway gives no rows: its last listing may be cut anywhere.
-        text = fetched.failed ? std::string() : std::move(fetched.text);
+        options.failurePolicy = FailurePolicy::DiscardAll;
+        text = std::move(PageFetch(*connection, pageUrl_, options).text);
     }
     if (!text.empty() && text != kAborted) {
         std::vector<HotItemRow> accepted;
@@ -125,9 +125,10 @@ void CLoadRelatedKeywordsTitlesThread::Run() {
     options.readBufferSize = kRelatedReadBuffer;
     options.stop = [this] { return !owner_->IsRunning(); };
     options.copyToFile = probeCopyFile_;
-    FetchResult fetched = PageFetch(connection, RelatedProbeUrl(site_, keyword_), options);
     // A probe page broken off midway counts as empty, as one that never came.
-    const std::string probe = fetched.failed ? std::string() : std::move(fetched.text);
+    options.failurePolicy = FailurePolicy::DiscardAll;
+    const std::string probe =
+        std::move(PageFetch(connection, RelatedProbeUrl(site_, keyword_), options).text);
 
     if (probe == kAborted) {
         ending_.store(Ending::Stopped);

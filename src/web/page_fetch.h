@@ -36,9 +36,10 @@ private:
 };
 
 enum class FailurePolicy {
-    // Return the text read before the failure (main window, watch, hot item and related pages).
+    // Return the text read before the failure (main window, watch and hot item pages).
     ReturnPartial,
-    // Return nothing and hand no line to the caller (keyword files, wholesale file, banner list).
+    // Return nothing and hand no line to the caller (keyword files, wholesale file, banner list,
+    // related search pages).
     DiscardAll,
 };
 
