@@ -768,11 +768,13 @@ void CleanText(std::string& text) {
 }
 
 std::string CleanedText(std::string_view text) {
-    if (FirstCleanStart(text) == text.size()) {
-        return std::string(text); // most names hold nothing to replace
+    // Nothing before the first "&", "<" or "%" changes, and no replaced text reaches back into
+    // it; most names hold none.
+    const std::size_t first = FirstCleanStart(text);
+    std::string out(text.substr(0, first));
+    if (first < text.size()) {
+        AppendCleanedText(out, text.substr(first));
     }
-    std::string out;
-    AppendCleanedText(out, text);
     return out;
 }
 
