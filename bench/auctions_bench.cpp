@@ -3,8 +3,8 @@
 // the size, not with its square.
 
 #include "keywords/auction_thread.h"
-#include "keywords/listings_index.h"
-#include "web/text.h"
+#include "pages/listings_index.h"
+#include "text/text.h"
 
 #include <benchmark/benchmark.h>
 

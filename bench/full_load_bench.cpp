@@ -18,7 +18,7 @@
 #include "keywords/gui/keyword_list.h"
 #include "sample_content.h"
 #include "sample_server.h"
-#include "web/settings.h"
+#include "marketplace/settings.h"
 #include "wholesale/gui/sites_list.h"
 #include "wholesale/gui/wholesale_tree.h"
 

@@ -11,7 +11,7 @@
 #include "base/messages.h"
 #include "bench_support.h"
 #include "hotitems/query_driver_thread.h"
-#include "keywords/listings_index.h"
+#include "pages/listings_index.h"
 #include "sample_content.h"
 #include "sample_server.h"
 

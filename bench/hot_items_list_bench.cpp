@@ -10,8 +10,8 @@
 //   --bidmoor_workers=N  inserting threads (default 30, one per category of a large query)
 
 #include "bench_support.h"
-#include "hotitems/gui/hot_items_list.h"
-#include "hotitems/hot_items_list_data.h"
+#include "listings/gui/hot_items_list.h"
+#include "listings/hot_items_list_data.h"
 #include "sample_catalog.h"
 #include "sample_listings.h"
 

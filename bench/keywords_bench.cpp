@@ -5,7 +5,7 @@
 // Own flag (taken out before Google Benchmark sees the rest):
 //   --bidmoor_size=N  size of the sample marketplace (default 512)
 
-#include "controls/category_tree_data.h"
+#include "base/category_tree_data.h"
 #include "keywords/keywords_thread.h"
 #include "sample_content.h"
 #include "wholesale/wholesale_items_thread.h"

@@ -1,7 +1,7 @@
 // The listing page cuts on a megabyte of the sample marketplace's own listing page, beside a
 // memmem over the same bytes (a needle that is not there, so it reads the whole page).
 
-#include "hotitems/listing_cuts.h"
+#include "pages/listing_cuts.h"
 #include "sample_content.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // took 51 bytes per byte of empty lines).
 
 #include "http_server.h"
-#include "web/page_fetch.h"
+#include "net/page_fetch.h"
 
 #include <benchmark/benchmark.h>
 

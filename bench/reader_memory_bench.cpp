@@ -3,7 +3,7 @@
 // bare category lines (2), where the tree's items are all there is. The lines are fed as views of
 // one text, so only what the readers and their trees keep is counted.
 
-#include "controls/category_tree_data.h"
+#include "base/category_tree_data.h"
 #include "keywords/keywords_thread.h"
 #include "wholesale/wholesale_items_thread.h"
 

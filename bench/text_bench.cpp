@@ -1,4 +1,4 @@
-#include "web/text.h"
+#include "text/text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "fuzz_input.h"
 
 #include "keywords/auction_thread.h"
-#include "keywords/listings_index.h"
+#include "pages/listings_index.h"
 
 #include <algorithm>
 #include <vector>

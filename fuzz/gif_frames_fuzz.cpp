@@ -3,7 +3,7 @@
 
 #include "fuzz_input.h"
 
-#include "controls/gif_frames.h"
+#include "pages/gif_frames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using bidmoor::fuzz::Check;

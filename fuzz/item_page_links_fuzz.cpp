@@ -1,7 +1,7 @@
 // The links of an item page that the results list's commands open, on any page text: no crash,
 // no read outside the page, and a link is always a part of the page.
 
-#include "hotitems/item_page_links.h"
+#include "pages/item_page_links.h"
 
 #include <cstddef>
 #include <cstdint>

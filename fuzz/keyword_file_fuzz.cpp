@@ -3,8 +3,8 @@
 
 #include "fuzz_input.h"
 
-#include "controls/category_tree_data.h"
-#include "keywords/keyword_tree.h"
+#include "base/category_tree_data.h"
+#include "pages/keyword_tree.h"
 #include "keywords/keywords_thread.h"
 
 #include <memory>

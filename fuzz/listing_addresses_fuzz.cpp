@@ -1,7 +1,7 @@
 // The listing address scan on any overview page. The input's first line is the category key,
 // the rest the page.
 
-#include "hotitems/listing_cuts.h"
+#include "pages/listing_cuts.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "fuzz_input.h"
 
-#include "keywords/listings_index.h"
+#include "pages/listings_index.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using bidmoor::fuzz::Check;

@@ -2,8 +2,8 @@
 // come from the page, and (on pages small enough for a plain search from every term) the same
 // rows as the cut written with the plain primitives, each backward search from the top.
 
-#include "research/search_terms_scan.h"
-#include "web/text.h"
+#include "pages/search_terms_scan.h"
+#include "text/text.h"
 
 #include "fuzz_input.h"
 

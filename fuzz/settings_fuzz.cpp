@@ -3,7 +3,7 @@
 
 #include "fuzz_input.h"
 
-#include "web/settings.h"
+#include "marketplace/settings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include "fuzz_input.h"
 
 #include "keywords/auction_thread.h"
-#include "web/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The UK listing page cut on any page text: no crash, no read outside the page, linear time.
 
-#include "hotitems/listing_cuts.h"
+#include "pages/listing_cuts.h"
 
 #include <cstddef>
 #include <cstdint>

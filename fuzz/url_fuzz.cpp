@@ -4,8 +4,8 @@
 
 #include "fuzz_input.h"
 
-#include "web/marketplace_site.h"
-#include "web/page_fetch.h"
+#include "marketplace/marketplace_site.h"
+#include "net/page_fetch.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // outside the page, linear time; a stop after k listings offers exactly the first k.
 
 #include "fuzz_input.h"
-#include "research/related_cuts.h"
+#include "pages/related_cuts.h"
 #include "research/related_search.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The item watch's reading of an item page: any page gives the three status columns, read the
 // same whatever the case of the page's letters.
 
-#include "watch/watch_page.h"
+#include "pages/watch_page.h"
 
 #include <cstddef>
 #include <cstdint>

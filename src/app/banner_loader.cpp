@@ -1,8 +1,8 @@
 #include "app/banner_loader.h"
 
 #include "base/main_window_services.h"
-#include "web/marketplace_site.h"
-#include "web/text.h"
+#include "marketplace/marketplace_site.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -4,8 +4,8 @@
 // as the program runs. Nothing it meets is ever reported to the user.
 
 #include "base/worker_thread.h"
-#include "web/page_fetch.h"
-#include "web/settings.h"
+#include "net/page_fetch.h"
+#include "marketplace/settings.h"
 
 #include <chrono>
 #include <condition_variable>

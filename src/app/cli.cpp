@@ -8,12 +8,12 @@
 #include "base/kept_until_exit.h"
 #include "base/messages.h"
 #include "keywords/auction_thread.h"
-#include "keywords/keyword_tree.h"
+#include "pages/keyword_tree.h"
 #include "watch/item_watch.h"
 #include "watch/watch_update.h"
-#include "web/list_export.h"
-#include "web/page_fetch.h"
-#include "web/settings.h"
+#include "export/list_export.h"
+#include "net/page_fetch.h"
+#include "marketplace/settings.h"
 #include "wholesale/wholesale_items_thread.h"
 
 #include <atomic>

@@ -2,9 +2,9 @@
 // What the commands of bidmoor-cli share, and the commands that live in files of their own.
 
 #include "base/messages.h"
-#include "web/list_export.h"
-#include "web/marketplace_site.h"
-#include "web/settings.h"
+#include "export/list_export.h"
+#include "marketplace/marketplace_site.h"
+#include "marketplace/settings.h"
 
 #include <functional>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "app/cli_commands.h"
 
-#include "web/list_export.h"
+#include "export/list_export.h"
 
 #include <string>
 #include <vector>

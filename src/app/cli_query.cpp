@@ -4,12 +4,12 @@
 #include "app/headless_services.h"
 #include "app/load_protocol.h"
 #include "app/terminal_progress.h"
-#include "hotitems/hot_items_list_data.h"
+#include "listings/hot_items_list_data.h"
 #include "hotitems/query_file.h"
 #include "hotitems/query_settings.h"
-#include "hotitems/word_report.h"
-#include "web/list_export.h"
-#include "web/text.h"
+#include "listings/word_report.h"
+#include "export/list_export.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,9 +2,9 @@
 
 #include "app/cli_commands.h"
 #include "app/terminal_progress.h"
-#include "hotitems/hot_items_list_data.h"
+#include "listings/hot_items_list_data.h"
 #include "research/related_keywords_search.h"
-#include "web/list_export.h"
+#include "export/list_export.h"
 
 #include <optional>
 #include <string>

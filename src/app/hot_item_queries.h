@@ -4,10 +4,10 @@
 
 #include "base/main_window_services.h"
 #include "base/messages.h"
-#include "hotitems/hot_items_list_data.h"
+#include "listings/hot_items_list_data.h"
 #include "hotitems/query_driver_thread.h"
 #include "hotitems/query_settings.h"
-#include "web/settings.h"
+#include "marketplace/settings.h"
 
 #include <atomic>
 #include <chrono>

@@ -5,10 +5,10 @@
 // trees (HeadlessLoadViews).
 
 #include "app/headless_services.h"
-#include "controls/category_tree_data.h"
-#include "keywords/keyword_tree.h"
+#include "base/category_tree_data.h"
+#include "pages/keyword_tree.h"
 #include "keywords/keywords_thread.h"
-#include "web/marketplace_site.h"
+#include "marketplace/marketplace_site.h"
 
 #include <functional>
 #include <memory>

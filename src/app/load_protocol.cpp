@@ -1,6 +1,6 @@
 #include "app/load_protocol.h"
 
-#include "web/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // visible is handed to a MainWindowView; the desktop program runs those calls on the GUI thread.
 
 #include "base/main_window_services.h"
-#include "web/marketplace_site.h"
+#include "marketplace/marketplace_site.h"
 
 #include <atomic>
 #include <chrono>

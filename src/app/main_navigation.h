@@ -4,7 +4,7 @@
 // message.
 
 #include "base/messages.h"
-#include "web/marketplace_site.h"
+#include "marketplace/marketplace_site.h"
 
 #include <QRect>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main window page fetch, shared by every binding of the main window services.
 
-#include "web/page_fetch.h"
+#include "net/page_fetch.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "web/page_fetch.h"
+#include "net/page_fetch.h"
 
 #include <filesystem>
 

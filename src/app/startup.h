@@ -2,7 +2,7 @@
 // Start-up and shutdown steps that need no window.
 
 #include "base/messages.h"
-#include "web/settings.h"
+#include "marketplace/settings.h"
 
 #include <optional>
 #include <string>

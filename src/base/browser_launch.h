@@ -5,8 +5,8 @@
 
 #include "base/messages.h"
 #include "base/worker_thread.h"
-#include "web/marketplace_site.h" // IsBrowsableAddress
-#include "web/settings.h"
+#include "marketplace/marketplace_site.h" // IsBrowsableAddress
+#include "marketplace/settings.h"
 
 #include <atomic>
 #include <memory>

@@ -6,8 +6,8 @@
 // interface of the caller it drives.
 
 #include "base/worker_thread.h"
-#include "web/marketplace_site.h"
-#include "web/page_fetch.h"
+#include "marketplace/marketplace_site.h"
+#include "net/page_fetch.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "base/vendor_file_loader.h"
 
-#include "web/marketplace_site.h"
-#include "web/page_fetch.h"
+#include "marketplace/marketplace_site.h"
+#include "net/page_fetch.h"
 
 namespace bidmoor {
 

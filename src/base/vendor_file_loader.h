@@ -6,7 +6,7 @@
 
 #include "base/main_window_services.h"
 #include "base/worker_thread.h"
-#include "web/settings.h"
+#include "marketplace/settings.h"
 
 #include <memory>
 #include <string>

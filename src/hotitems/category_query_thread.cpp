@@ -1,8 +1,8 @@
 #include "hotitems/category_query_thread.h"
 
-#include "hotitems/listing_cuts.h"
-#include "keywords/listings_index.h"
-#include "web/text.h"
+#include "pages/listing_cuts.h"
+#include "pages/listings_index.h"
+#include "text/text.h"
 
 #include <utility>
 

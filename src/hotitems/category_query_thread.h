@@ -5,11 +5,11 @@
 
 #include "base/main_window_services.h"
 #include "base/worker_thread.h"
-#include "hotitems/hot_item_criteria.h"
-#include "hotitems/hot_items_list_data.h"
-#include "web/marketplace_site.h"
-#include "web/page_fetch.h"
-#include "web/settings.h"
+#include "listings/hot_item_criteria.h"
+#include "listings/hot_items_list_data.h"
+#include "marketplace/marketplace_site.h"
+#include "net/page_fetch.h"
+#include "marketplace/settings.h"
 
 #include <functional>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "hotitems/query_driver_thread.h"
 
-#include "keywords/listings_index.h"
+#include "pages/listings_index.h"
 
 #include <algorithm>
 #include <utility>

@@ -7,9 +7,9 @@
 #include "base/messages.h"
 #include "base/worker_thread.h"
 #include "hotitems/category_query_thread.h"
-#include "hotitems/hot_items_list_data.h"
-#include "web/marketplace_site.h"
-#include "web/settings.h"
+#include "listings/hot_items_list_data.h"
+#include "marketplace/marketplace_site.h"
+#include "marketplace/settings.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "hotitems/query_file.h"
 
-#include "web/text.h"
+#include "text/text.h"
 
 #include <QFile>
 #include <QFileInfo>

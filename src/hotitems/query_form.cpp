@@ -1,6 +1,6 @@
 #include "hotitems/query_form.h"
 
-#include "web/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <limits>

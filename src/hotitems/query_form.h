@@ -4,7 +4,7 @@
 // The dialog shows this state and hands clicks and typed texts to it.
 
 #include "hotitems/query_settings.h"
-#include "web/marketplace_site.h"
+#include "marketplace/marketplace_site.h"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // on a thread of their own and handed to the report in one go.
 
 #include "base/worker_thread.h"
-#include "hotitems/listing_cuts.h"
-#include "hotitems/word_report.h"
+#include "pages/listing_cuts.h"
+#include "listings/word_report.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "hotitems/query_settings.h"
 
-#include "web/text.h"
+#include "text/text.h"
 
 namespace bidmoor {
 

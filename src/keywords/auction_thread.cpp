@@ -1,8 +1,8 @@
 #include "keywords/auction_thread.h"
 
 #include "base/background_release.h"
-#include "keywords/listings_index.h"
-#include "web/text.h"
+#include "pages/listings_index.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <array>

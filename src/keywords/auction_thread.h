@@ -4,8 +4,8 @@
 
 #include "base/main_window_services.h"
 #include "base/worker_thread.h"
-#include "web/marketplace_site.h"
-#include "web/text.h"
+#include "marketplace/marketplace_site.h"
+#include "text/text.h"
 
 #include <memory>
 #include <mutex>

@@ -2,8 +2,8 @@
 // The category keyword file loaders of the two sites, and the line reader they share.
 
 #include "base/vendor_file_loader.h"
-#include "keywords/keyword_tree.h"
-#include "web/settings.h"
+#include "pages/keyword_tree.h"
+#include "marketplace/settings.h"
 
 #include <functional>
 #include <optional>

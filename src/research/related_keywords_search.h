@@ -5,12 +5,12 @@
 // command line and the tests use it as it is.
 
 #include "base/messages.h"
-#include "hotitems/hot_items_list_data.h"
-#include "hotitems/word_report.h"
+#include "listings/hot_items_list_data.h"
+#include "listings/word_report.h"
 #include "research/related_search.h"
 #include "research/related_threads.h"
-#include "web/marketplace_site.h"
-#include "web/settings.h"
+#include "marketplace/marketplace_site.h"
+#include "marketplace/settings.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "research/related_search.h"
 
-#include "controls/row_compare.h"
-#include "web/text.h"
+#include "listings/row_compare.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <numeric>

@@ -3,10 +3,10 @@
 // page count, the result page addresses, which listings it keeps, and the search owner: what the
 // search's threads need of the dialog that runs it.
 
-#include "hotitems/hot_item_criteria.h"
-#include "hotitems/listing_cuts.h"
-#include "hotitems/word_report.h"
-#include "web/marketplace_site.h"
+#include "listings/hot_item_criteria.h"
+#include "pages/listing_cuts.h"
+#include "listings/word_report.h"
+#include "marketplace/marketplace_site.h"
 
 #include <climits>
 #include <optional>

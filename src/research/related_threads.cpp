@@ -1,7 +1,7 @@
 #include "research/related_threads.h"
 
-#include "research/related_cuts.h"
-#include "web/text.h"
+#include "pages/related_cuts.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <memory>

@@ -5,13 +5,13 @@
 
 #include "base/messages.h"
 #include "base/worker_thread.h"
-#include "hotitems/hot_item_criteria.h"
-#include "hotitems/hot_items_list_data.h"
-#include "hotitems/word_report.h"
+#include "listings/hot_item_criteria.h"
+#include "listings/hot_items_list_data.h"
+#include "listings/word_report.h"
 #include "research/related_search.h"
-#include "web/marketplace_site.h"
-#include "web/page_fetch.h"
-#include "web/settings.h"
+#include "marketplace/marketplace_site.h"
+#include "net/page_fetch.h"
+#include "marketplace/settings.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,8 +2,8 @@
 // The rows of the search terms list apart from any widget: a load inserts its terms at the top
 // and then sorts them by rank, a heading click sorts by its column.
 
-#include "controls/row_compare.h"
-#include "research/search_terms_scan.h"
+#include "listings/row_compare.h"
+#include "pages/search_terms_scan.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "research/search_terms_thread.h"
 
-#include "web/marketplace_site.h"
-#include "web/page_fetch.h"
+#include "marketplace/marketplace_site.h"
+#include "net/page_fetch.h"
 
 namespace bidmoor {
 

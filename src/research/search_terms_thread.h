@@ -4,8 +4,8 @@
 // that an owner drops whatever a stopped or overtaken load still reports.
 
 #include "base/worker_thread.h"
-#include "research/search_terms_scan.h"
-#include "web/settings.h"
+#include "pages/search_terms_scan.h"
+#include "marketplace/settings.h"
 
 #include <memory>
 #include <string>

@@ -7,9 +7,9 @@
 #include "watch/watch_change.h"
 #include "watch/watch_list.h"
 #include "watch/watch_timer_thread.h"
-#include "web/marketplace_site.h"
-#include "web/page_fetch.h"
-#include "web/settings.h"
+#include "marketplace/marketplace_site.h"
+#include "net/page_fetch.h"
+#include "marketplace/settings.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "watch/watch_change.h"
 
-#include "web/text.h"
+#include "text/text.h"
 
 namespace bidmoor {
 

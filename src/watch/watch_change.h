@@ -3,7 +3,7 @@
 // bids or the ended state differ. The desktop program tells it from the notification area while
 // its window is hidden there.
 
-#include "watch/watch_page.h"
+#include "pages/watch_page.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "watch/watch_list.h"
 
 #include "base/messages.h"
-#include "controls/row_compare.h"
-#include "web/text.h"
+#include "listings/row_compare.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <iterator>

@@ -3,7 +3,7 @@
 // Shared by the GUI thread (add, delete, sort, display) and the timer thread (the update), so
 // every access goes through one lock, which also holds the updating flag.
 
-#include "watch/watch_page.h"
+#include "pages/watch_page.h"
 
 #include <cstddef>
 #include <mutex>

@@ -3,8 +3,8 @@
 #include "base/main_window_services.h"
 #include "watch/watch_change.h"
 #include "watch/watch_list.h"
-#include "watch/watch_page.h"
-#include "web/marketplace_site.h"
+#include "pages/watch_page.h"
+#include "marketplace/marketplace_site.h"
 
 namespace bidmoor {
 

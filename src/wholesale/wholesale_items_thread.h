@@ -3,9 +3,9 @@
 // the vendor's wholesale file into the same tree data the category trees use.
 
 #include "base/vendor_file_loader.h"
-#include "controls/category_tree_data.h"
-#include "keywords/keyword_tree.h"
-#include "web/settings.h"
+#include "base/category_tree_data.h"
+#include "pages/keyword_tree.h"
+#include "marketplace/settings.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "app/banner_loader.h"
 
 #include "base/main_window_services.h"
-#include "web/marketplace_site.h"
+#include "marketplace/marketplace_site.h"
 
 #include "banner_pictures.h"
 #include "ftp_server_process.h"

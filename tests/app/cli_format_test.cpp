@@ -4,8 +4,8 @@
 #include "sample_content.h"
 #include "sample_server.h"
 #include "support/test_support.h"
-#include "web/list_export.h"
-#include "web/text.h"
+#include "export/list_export.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // marketplace.
 
 #include "app/headless_services.h"
-#include "hotitems/hot_items_list_data.h"
+#include "listings/hot_items_list_data.h"
 #include "hotitems/query_file.h"
-#include "hotitems/word_report.h"
+#include "listings/word_report.h"
 #include "sample_content.h"
 #include "sample_server.h"
 #include "support/test_support.h"
-#include "web/list_export.h"
+#include "export/list_export.h"
 
 #include <gtest/gtest.h>
 

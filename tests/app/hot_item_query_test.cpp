@@ -3,18 +3,18 @@
 // newer query, the driver's sort modes, and listing pages that fail in each way a fetch fails.
 
 #include "app/headless_services.h"
-#include "hotitems/hot_item_criteria.h"
-#include "hotitems/listing_cuts.h"
+#include "listings/hot_item_criteria.h"
+#include "pages/listing_cuts.h"
 #include "hotitems/query_driver_thread.h"
-#include "keywords/listings_index.h"
+#include "pages/listings_index.h"
 #include "sample_content.h"
 #include "sample_listings.h"
 #include "sample_server.h"
 #include "support/raw_http_server.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
-#include "web/page_fetch.h"
-#include "web/text.h"
+#include "net/page_fetch.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The cuts against the sample marketplace's own pages, served on loopback: every row the
 // sample made comes back with the fields the cut rules give for it.
 
-#include "hotitems/hot_item_criteria.h"
-#include "hotitems/listing_cuts.h"
+#include "listings/hot_item_criteria.h"
+#include "pages/listing_cuts.h"
 #include "sample_content.h"
 #include "sample_listings.h"
 #include "sample_server.h"
 
-#include "keywords/listings_index.h"
+#include "pages/listings_index.h"
 #include "support/test_support.h"
-#include "web/page_fetch.h"
-#include "web/settings.h"
-#include "web/text.h"
+#include "net/page_fetch.h"
+#include "marketplace/settings.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 

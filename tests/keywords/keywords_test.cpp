@@ -1,6 +1,6 @@
-#include "controls/category_tree_data.h"
-#include "keywords/keyword_record.h"
-#include "keywords/keyword_tree.h"
+#include "base/category_tree_data.h"
+#include "pages/keyword_record.h"
+#include "pages/keyword_tree.h"
 #include "keywords/keywords_thread.h"
 
 #include "support/raw_http_server.h"

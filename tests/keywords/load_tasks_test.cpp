@@ -2,8 +2,8 @@
 // fails, so that no load is left waiting and no counter waits on an index for ever.
 
 #include "keywords/auction_thread.h"
-#include "keywords/listings_index.h"
-#include "web/settings.h"
+#include "pages/listings_index.h"
+#include "marketplace/settings.h"
 
 #include <gtest/gtest.h>
 

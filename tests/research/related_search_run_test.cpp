@@ -9,7 +9,7 @@
 
 #include "support/recording_messages.h"
 #include "support/test_support.h"
-#include "web/text.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 

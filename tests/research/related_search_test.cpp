@@ -1,14 +1,14 @@
 // The related keywords search's plain logic: the probe page's page count, the result page
 // addresses, the acceptance rule, the result page parsers and the word statistics.
 
-#include "research/related_cuts.h"
+#include "pages/related_cuts.h"
 #include "research/related_search.h"
 #include "research/related_threads.h"
 #include "sample_listings.h"
 #include "sample_search.h"
 
-#include "web/settings.h"
-#include "web/text.h"
+#include "marketplace/settings.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the loader against the sample marketplace and its fault modes.
 
 #include "research/search_terms_rows.h"
-#include "research/search_terms_scan.h"
+#include "pages/search_terms_scan.h"
 #include "research/search_terms_thread.h"
 
 #include "sample_server.h"

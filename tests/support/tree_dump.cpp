@@ -1,6 +1,6 @@
 #include "support/tree_dump.h"
 
-#include "keywords/keyword_tree.h"
+#include "pages/keyword_tree.h"
 
 namespace bidmoor::test {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Trees and keyword lists as text, so that a test compares a whole tree in one expectation.
 
-#include "controls/category_tree_data.h"
-#include "keywords/keyword_record.h"
+#include "base/category_tree_data.h"
+#include "pages/keyword_record.h"
 
 #include <string>
 

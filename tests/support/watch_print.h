@@ -1,7 +1,7 @@
 #pragma once
 // How test failures show the item watch's values.
 
-#include "watch/watch_page.h"
+#include "pages/watch_page.h"
 
 #include <ostream>
 

@@ -2,14 +2,14 @@
 #include "sample_server.h"
 #include "sample_suggestions.h"
 
-#include "controls/gif_frames.h"
+#include "pages/gif_frames.h"
 #include "keywords/auction_thread.h"
-#include "keywords/listings_index.h"
+#include "pages/listings_index.h"
 #include "support/test_support.h"
-#include "web/marketplace_site.h"
-#include "web/page_fetch.h"
-#include "web/settings.h"
-#include "web/text.h"
+#include "marketplace/marketplace_site.h"
+#include "net/page_fetch.h"
+#include "marketplace/settings.h"
+#include "text/text.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

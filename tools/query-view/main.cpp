@@ -8,7 +8,7 @@
 #include "app/gui/main_dialog.h"
 #include "base/gui/qt_messages.h"
 #include "hotitems/query_file.h"
-#include "web/settings.h"
+#include "marketplace/settings.h"
 
 #include <QApplication>
 #include <QTimer>

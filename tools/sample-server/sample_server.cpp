@@ -3,7 +3,7 @@
 #include "http_server.h"
 #include "sample_content.h"
 #include "sample_item_pages.h"
-#include "web/marketplace_site.h"
+#include "marketplace/marketplace_site.h"
 
 #include <chrono>
 #include <cstdlib>

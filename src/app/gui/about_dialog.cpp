@@ -3,7 +3,7 @@
 #include "app/gui/pictures.h"
 #include "app/main_navigation.h"
 #include "base/gui/display_text.h"
-#include "controls/gui/picture_ctrl.h"
+#include "app/gui/picture_ctrl.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "app/gui/gui_banner_services.h"
 
 #include "base/gui/gui_thread.h"
-#include "controls/gui/picture_ctrl.h"
+#include "app/gui/picture_ctrl.h"
 
 namespace bidmoor {
 

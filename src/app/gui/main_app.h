@@ -6,7 +6,7 @@
 #include "app/single_instance.h"
 #include "base/messages.h"
 #include "watch/item_watch.h"
-#include "web/settings.h"
+#include "marketplace/settings.h"
 
 #include <functional>
 #include <string>

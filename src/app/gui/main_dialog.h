@@ -8,7 +8,7 @@
 #include "app/gui/tray_dialog.h"
 #include "app/main_navigation.h"
 #include "base/gui/file_dialogs.h"
-#include "web/marketplace_site.h"
+#include "marketplace/marketplace_site.h"
 
 #include <QFont>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "base/gui/display_text.h"
 
-#include "web/text.h"
+#include "text/text.h"
 
 namespace bidmoor {
 

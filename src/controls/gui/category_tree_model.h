@@ -2,7 +2,7 @@
 // The item model of the category trees and the wholesale tree: a read-only view of a
 // CCategoryTreeData, one column, no widget item per tree item.
 
-#include "controls/category_tree_data.h"
+#include "base/category_tree_data.h"
 
 #include <QAbstractItemModel>
 #include <QFont>

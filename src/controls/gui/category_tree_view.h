@@ -6,7 +6,7 @@
 // Threads: the loader writes Data() while the view shows nothing; TreeFilled (the loader's
 // thread) makes the view show it, on the GUI thread. Everything else runs on the GUI thread.
 
-#include "controls/category_tree_data.h"
+#include "base/category_tree_data.h"
 #include "controls/gui/category_tree_model.h"
 
 #include <QTreeView>

@@ -4,7 +4,7 @@
 #include "base/gui/display_text.h"
 #include "base/gui/requested_font.h"
 #include "controls/gui/context_menu.h"
-#include "web/marketplace_site.h"
+#include "marketplace/marketplace_site.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

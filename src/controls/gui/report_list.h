@@ -5,8 +5,8 @@
 // are not buttons, and the find of the search box.
 
 #include "base/messages.h"
-#include "web/settings.h"
-#include "web/text.h"
+#include "marketplace/settings.h"
+#include "text/text.h"
 
 #include <QAbstractTableModel>
 #include <QMenu>

@@ -1,12 +1,12 @@
 #include "hotitems/gui/query_report_dialog.h"
 
 #include "base/dialog_units.h"
-#include "base/export_message.h"
+#include "export/export_message.h"
 #include "base/gui/file_dialogs.h"
 #include "base/gui/gui_thread.h"
 #include "base/gui/requested_font.h"
 #include "base/messages.h"
-#include "hotitems/gui/query_report_list.h"
+#include "listings/gui/query_report_list.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "controls/gui/report_list.h"
 #include "keywords/auction_thread.h"
-#include "web/list_export.h"
-#include "web/marketplace_site.h"
+#include "export/list_export.h"
+#include "marketplace/marketplace_site.h"
 
 #include <QAbstractTableModel>
 

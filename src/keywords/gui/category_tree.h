@@ -6,10 +6,10 @@
 #include "base/gui/qt_messages.h"
 #include "base/messages.h"
 #include "controls/gui/category_tree_view.h"
-#include "keywords/keyword_tree.h"
-#include "web/list_export.h"
-#include "web/marketplace_site.h"
-#include "web/settings.h"
+#include "pages/keyword_tree.h"
+#include "export/list_export.h"
+#include "marketplace/marketplace_site.h"
+#include "marketplace/settings.h"
 
 #include <QMenu>
 

@@ -1,16 +1,16 @@
 #include "research/gui/related_keywords_dialog.h"
 
 #include "base/dialog_units.h"
-#include "base/export_message.h"
+#include "export/export_message.h"
 #include "base/gui/display_text.h"
 #include "base/gui/file_dialogs.h"
 #include "base/gui/requested_font.h"
 #include "base/gui/show_toggle.h"
 #include "base/kept_until_exit.h"
 #include "base/messages.h"
-#include "hotitems/gui/hot_items_list.h"
-#include "hotitems/gui/query_report_list.h"
-#include "web/settings.h"
+#include "listings/gui/hot_items_list.h"
+#include "listings/gui/query_report_list.h"
+#include "marketplace/settings.h"
 
 #include <QFile>
 #include <QLabel>

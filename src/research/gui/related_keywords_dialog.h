@@ -8,8 +8,8 @@
 // kRefreshIntervalMs, as the results list looks for new rows.
 
 #include "research/related_keywords_search.h"
-#include "web/list_export.h"
-#include "web/marketplace_site.h"
+#include "export/list_export.h"
+#include "marketplace/marketplace_site.h"
 
 #include <QDialog>
 #include <QIcon>

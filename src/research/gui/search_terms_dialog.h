@@ -5,7 +5,7 @@
 
 #include "base/messages.h"
 #include "research/search_terms_thread.h"
-#include "web/settings.h"
+#include "marketplace/settings.h"
 
 #include <QDialog>
 #include <QIcon>

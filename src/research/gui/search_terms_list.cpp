@@ -1,6 +1,6 @@
 #include "research/gui/search_terms_list.h"
 
-#include "hotitems/gui/sort_header.h"
+#include "controls/gui/sort_header.h"
 
 #include <QAction>
 #include <QMenu>

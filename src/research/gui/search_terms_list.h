@@ -5,7 +5,7 @@
 
 #include "controls/gui/report_list.h"
 #include "research/search_terms_rows.h"
-#include "web/marketplace_site.h"
+#include "marketplace/marketplace_site.h"
 
 #include <functional>
 #include <vector>

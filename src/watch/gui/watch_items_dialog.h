@@ -6,7 +6,7 @@
 #include "base/item_watch_sink.h"
 #include "base/messages.h"
 #include "watch/item_watch.h"
-#include "web/settings.h"
+#include "marketplace/settings.h"
 
 #include <QDialog>
 

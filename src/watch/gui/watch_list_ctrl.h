@@ -3,7 +3,7 @@
 // with menu 152 ("Display Page", "Delete Item") and the double click on a row.
 
 #include "controls/gui/report_list.h"
-#include "controls/row_compare.h"
+#include "listings/row_compare.h"
 
 #include <memory>
 #include <optional>

@@ -3,8 +3,8 @@
 // each opening the supplier's web address.
 
 #include "controls/gui/record_list.h"
-#include "keywords/keyword_record.h"
-#include "keywords/keyword_tree.h"
+#include "pages/keyword_record.h"
+#include "pages/keyword_tree.h"
 
 namespace bidmoor {
 

@@ -1,6 +1,6 @@
 #include "app/gui/about_dialog.h"
 #include "app/gui/gui_banner_services.h"
-#include "controls/gui/picture_ctrl.h"
+#include "app/gui/picture_ctrl.h"
 
 #include "banner_pictures.h"
 #include "support/test_support.h"

@@ -5,13 +5,13 @@
 #include "app/gui/main_app.h"
 #include "app/gui/main_dialog.h"
 #include "base/gui/file_dialogs.h"
-#include "hotitems/gui/hot_items_list.h"
-#include "hotitems/gui/sort_header.h"
+#include "listings/gui/hot_items_list.h"
+#include "controls/gui/sort_header.h"
 #include "sample_content.h"
 #include "sample_server.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
-#include "web/text.h"
+#include "text/text.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

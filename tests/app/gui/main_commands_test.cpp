@@ -6,7 +6,7 @@
 #include "app/gui/main_app.h"
 #include "app/gui/main_dialog.h"
 #include "app/gui/tray_dialog.h"
-#include "controls/gui/picture_ctrl.h"
+#include "app/gui/picture_ctrl.h"
 #include "research/gui/related_keywords_dialog.h"
 #include "research/gui/search_terms_dialog.h"
 #include "research/gui/search_terms_list.h"

@@ -2,7 +2,7 @@
 #include "app/gui/main_dialog.h"
 #include "app/gui/pictures.h"
 #include "app/main_navigation.h"
-#include "controls/gui/picture_ctrl.h"
+#include "app/gui/picture_ctrl.h"
 #include "hotitems/gui/query_report_dialog.h"
 #include "research/gui/related_keywords_dialog.h"
 #include "research/gui/search_terms_dialog.h"

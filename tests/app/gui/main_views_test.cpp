@@ -10,7 +10,7 @@
 #include "sample_server.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
-#include "web/list_export.h"
+#include "export/list_export.h"
 #include "wholesale/gui/sites_list.h"
 #include "wholesale/gui/wholesale_tree.h"
 

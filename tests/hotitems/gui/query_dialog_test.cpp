@@ -6,8 +6,8 @@
 #include "support/recording_messages.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/test_support.h"
-#include "web/marketplace_site.h"
-#include "web/settings.h"
+#include "marketplace/marketplace_site.h"
+#include "marketplace/settings.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -3,13 +3,13 @@
 
 #include "base/item_watch_sink.h"
 #include "hotitems/gui/query_report_dialog.h"
-#include "hotitems/gui/query_report_list.h"
+#include "listings/gui/query_report_list.h"
 #include "hotitems/query_report_thread.h"
 #include "support/list_fixture.h"
 #include "support/recording_messages.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/test_support.h"
-#include "web/settings.h"
+#include "marketplace/settings.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,8 +1,8 @@
 // The related keywords dialog on the offscreen platform: its places, the two tabs, the search
 // button's states with the status line, the refusal of an empty keyword, and the two exports.
 
-#include "hotitems/gui/hot_items_list.h"
-#include "hotitems/gui/query_report_list.h"
+#include "listings/gui/hot_items_list.h"
+#include "listings/gui/query_report_list.h"
 #include "research/gui/related_keywords_dialog.h"
 #include "sample_search.h"
 #include "sample_server.h"
@@ -11,7 +11,7 @@
 #include "support/recording_messages.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/test_support.h"
-#include "web/settings.h"
+#include "marketplace/settings.h"
 
 #include <QApplication>
 #include <QHeaderView>

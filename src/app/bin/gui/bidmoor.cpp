@@ -1,7 +1,7 @@
 #include "app/data_directory.h"
 #include "app/gui/main_app.h"
 #include "base/gui/qt_messages.h"
-#include "web/settings.h"
+#include "marketplace/settings.h"
 
 #include <QApplication>
 

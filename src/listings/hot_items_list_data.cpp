@@ -1,0 +1,214 @@
+#include "listings/hot_items_list_data.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace bidmoor {
+
+// The rows in list order as a run of short chunks: an insert moves at most one chunk's rows, and
+// finding the chunk walks a few hundred sizes at a hundred thousand rows.
+class CHotItemsListData::Order {
+public:
+    static constexpr std::size_t kChunkRows = 512;
+
+    std::size_t size() const { return size_; }
+
+    void Insert(std::size_t position, SharedHotItemRow row) {
+        if (chunks_.empty()) {
+            chunks_.emplace_back();
+        }
+        std::size_t chunk = chunks_.size() - 1;
+        if (position >= size_) {
+            position = chunks_.back().size();
+        } else {
+            chunk = 0;
+            while (position > chunks_[chunk].size()) {
+                position -= chunks_[chunk].size();
+                ++chunk;
+            }
+        }
+        std::vector<SharedHotItemRow>& rows = chunks_[chunk];
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(position), std::move(row));
+        ++size_;
+        if (rows.size() >= 2 * kChunkRows) {
+            std::vector<SharedHotItemRow> back(std::make_move_iterator(rows.begin() + kChunkRows),
+                                               std::make_move_iterator(rows.end()));
+            rows.resize(kChunkRows);
+            chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1,
+                           std::move(back));
+        }
+    }
+
+    std::vector<SharedHotItemRow> Flattened() const {
+        std::vector<SharedHotItemRow> rows;
+        rows.reserve(size_);
+        for (const auto& chunk : chunks_) {
+            rows.insert(rows.end(), chunk.begin(), chunk.end());
+        }
+        return rows;
+    }
+
+    // Every row, moved out in order; the order is left empty.
+    std::vector<SharedHotItemRow> TakeAll() {
+        std::vector<SharedHotItemRow> rows;
+        rows.reserve(size_);
+        for (auto& chunk : chunks_) {
+            rows.insert(rows.end(), std::make_move_iterator(chunk.begin()),
+                        std::make_move_iterator(chunk.end()));
+        }
+        Clear();
+        return rows;
+    }
+
+    void Assign(std::vector<SharedHotItemRow> rows) {
+        chunks_.clear();
+        size_ = rows.size();
+        for (std::size_t at = 0; at < rows.size(); at += kChunkRows) {
+            const std::size_t end = std::min(rows.size(), at + kChunkRows);
+            chunks_.emplace_back(std::make_move_iterator(rows.begin() + static_cast<long>(at)),
+                                 std::make_move_iterator(rows.begin() + static_cast<long>(end)));
+        }
+    }
+
+    void Clear() {
+        chunks_.clear();
+        size_ = 0;
+    }
+
+private:
+    std::vector<std::vector<SharedHotItemRow>> chunks_;
+    std::size_t size_ = 0;
+};
+
+CHotItemsListData::CHotItemsListData() : order_(std::make_unique<Order>()) {}
+
+CHotItemsListData::~CHotItemsListData() = default;
+
+long CHotItemsListData::InsertRow(long position, HotItemRow row) {
+    {
+        const std::lock_guard lock(mutex_);
+        const long count = static_cast<long>(order_->size());
+        position = std::clamp(position, 0L, count);
+        row.listing.rowIndex = position;
+        order_->Insert(static_cast<std::size_t>(position),
+                       std::make_shared<const HotItemRow>(std::move(row)));
+    }
+    Changed();
+    return position;
+}
+
+void CHotItemsListData::Sort(int column, bool ascending) {
+    SortRows(std::nullopt, column, ascending);
+}
+
+bool CHotItemsListData::SortFill(std::uint64_t fill, int column, bool ascending) {
+    return SortRows(fill, column, ascending);
+}
+
+bool CHotItemsListData::SortRows(std::optional<std::uint64_t> fill, int column, bool ascending) {
+    const ListSortRules& rules = HotItemsSortRules();
+    if (column < 0 || static_cast<std::size_t>(column) >= rules.columns.size()) {
+        return false;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        if (fill && *fill != emptied_) {
+            return false;
+        }
+        std::vector<SharedHotItemRow> rows = order_->TakeAll();
+        const auto order = SortedRowOrder(
+            rows.size(),
+            [&](std::size_t row) {
+                return std::string_view(rows[row]->columns[static_cast<std::size_t>(column)]);
+            },
+            rules, column, ascending);
+        std::vector<SharedHotItemRow> sorted;
+        sorted.reserve(rows.size());
+        for (const std::size_t row : order) {
+            sorted.push_back(std::move(rows[row]));
+        }
+        order_->Assign(std::move(sorted));
+        sort_.column = column;
+        sort_.ascending = ascending;
+    }
+    Changed();
+    return true;
+}
+
+std::uint64_t CHotItemsListData::Empty() {
+    std::uint64_t fill = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        order_->Clear();
+        fill = ++emptied_;
+    }
+    Changed();
+    return fill;
+}
+
+std::uint64_t CHotItemsListData::Fill() const {
+    const std::lock_guard lock(mutex_);
+    return emptied_;
+}
+
+std::size_t CHotItemsListData::RowCount() const {
+    const std::lock_guard lock(mutex_);
+    return order_->size();
+}
+
+std::vector<SharedHotItemRow> CHotItemsListData::Rows() const {
+    const std::lock_guard lock(mutex_);
+    return order_->Flattened();
+}
+
+std::vector<ListingRow> CHotItemsListData::Listings() const {
+    std::vector<ListingRow> listings;
+    for (const SharedHotItemRow& row : Rows()) {
+        listings.push_back(row->listing);
+    }
+    return listings;
+}
+
+SortState CHotItemsListData::Sorting() const {
+    const std::lock_guard lock(mutex_);
+    return sort_;
+}
+
+CHotItemsListData::Snapshot CHotItemsListData::TakeSnapshot() {
+    // Cleared first: a change made while the rows are copied is told again.
+    notified_.store(false);
+    Snapshot snapshot;
+    const std::lock_guard lock(mutex_);
+    snapshot.rows = order_->Flattened();
+    snapshot.sort = sort_;
+    snapshot.emptied = emptied_;
+    return snapshot;
+}
+
+void CHotItemsListData::SetObserver(HotItemsListObserver* observer) {
+    const std::lock_guard lock(observerMutex_);
+    observer_ = observer;
+    notified_.store(false);
+}
+
+void CHotItemsListData::Changed() {
+    if (notified_.exchange(true)) {
+        return;
+    }
+    const std::lock_guard lock(observerMutex_);
+    if (observer_ != nullptr) {
+        observer_->HotItemRowsChanged();
+    }
+}
+
+std::vector<HotItemExportRow> HotItemExportRows(const std::vector<SharedHotItemRow>& rows) {
+    std::vector<HotItemExportRow> out;
+    out.reserve(rows.size());
+    for (const SharedHotItemRow& row : rows) {
+        out.push_back({row->columns[0], row->columns[3], row->columns[2], row->columns[1],
+                       row->listing.itemUrl});
+    }
+    return out;
+}
+
+} // namespace bidmoor

@@ -1,0 +1,78 @@
+#include "pages/keyword_tree.h"
+
+#include <unordered_set>
+#include <vector>
+
+namespace bidmoor {
+
+std::vector<TopKeywordExportRow> TopKeywordRows(const CCategoryTreeData& tree) {
+    std::vector<TopKeywordExportRow> rows;
+    if (tree.TopLevelItems().empty()) {
+        return rows;
+    }
+    if (const CKeywordArray* list = KeywordsOf(tree, tree.TopLevelItems().front())) {
+        rows.reserve(list->size());
+        for (const CKeywordRecord* record : *list) {
+            rows.push_back({std::string(record->keyword()), std::string(record->searchAddress())});
+        }
+    }
+    return rows;
+}
+
+const CKeywordArray* KeywordsOf(const CCategoryTreeData& tree, TreeItem item) {
+    return tree.AttachmentAs<CKeywordArray>(item);
+}
+
+void SetItemKeywords(CCategoryTreeData& tree, TreeItem item, std::unique_ptr<CKeywordArray> list) {
+    tree.SetItemAttachment(item, std::move(list));
+}
+
+const CKeywordArray* BuildTopKeywords(CCategoryTreeData& tree) {
+    const std::vector<TreeItem>& topLevel = tree.TopLevelItems();
+    if (topLevel.empty()) {
+        return nullptr;
+    }
+    auto top = std::make_unique<CKeywordArray>();
+    std::unordered_set<std::string_view> taken;
+    bool visiting = true;
+    // Once the list is full nothing more can join it, so the visit ends there.
+    for (std::size_t i = 1; visiting && i < topLevel.size() && top->size() < kTopKeywordsLimit;
+         ++i) {
+        for (const TreeItem child : tree.Children(topLevel[i])) {
+            if (tree.Text(child).empty()) {
+                continue;
+            }
+            const CKeywordArray* list = KeywordsOf(tree, child);
+            if (list == nullptr) {
+                visiting = false;
+                break;
+            }
+            if (list->empty()) {
+                continue;
+            }
+            const CKeywordRecord& first = list->front();
+            if (first.keyword() == kNoKnownKeywords || !taken.insert(first.keyword()).second) {
+                continue;
+            }
+            top->AddReference(first);
+            if (top->size() == kTopKeywordsLimit) {
+                break;
+            }
+        }
+    }
+    // A list a keyword line attached here before any category line is released now; the top list
+    // never refers to its records, since the first item's children are not visited.
+    const CKeywordArray* built = top.get();
+    SetItemKeywords(tree, topLevel.front(), std::move(top));
+    return built;
+}
+
+ExportResult ExportTopKeywords(const CCategoryTreeData& tree, const std::string& path) {
+    return ExportTopKeywords(path, TopKeywordRows(tree));
+}
+
+std::string RenderTopKeywords(const CCategoryTreeData& tree, ExportForm form) {
+    return RenderTopKeywords(form, TopKeywordRows(tree));
+}
+
+} // namespace bidmoor
