@@ -2,7 +2,7 @@
 // category links in 50 sections; and both on hostile pages of growing size, whose times grow with
 // the size, not with its square.
 
-#include "keywords/auction_thread.h"
+#include "pages/auctions_count.h"
 #include "pages/listings_index.h"
 #include "text/text.h"
 

@@ -4,8 +4,9 @@
 #include "fuzz_input.h"
 
 #include "base/category_tree_data.h"
-#include "pages/keyword_tree.h"
 #include "keywords/keywords_thread.h"
+#include "keywords/top_keywords_export.h"
+#include "pages/keyword_tree.h"
 
 #include <memory>
 #include <string>

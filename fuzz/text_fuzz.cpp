@@ -4,7 +4,7 @@
 
 #include "fuzz_input.h"
 
-#include "keywords/auction_thread.h"
+#include "pages/auctions_count.h"
 #include "text/text.h"
 
 #include <algorithm>

@@ -5,8 +5,12 @@
      the module headers <QtGui> and <QtWidgets>, or a bare header of either module (<QImage>,
      <QWidget>, <qpainter.h>, ...). The core library links Qt Core only, but Qt Core's include
      path would let such a header compile.
-  2. Outside src/app no file includes "app/...": the top of the program is used by nothing.
-  3. src/base, src/web and src/controls include no subsystem.
+  2. The folders form layers, bottom up: text, marketplace, net, base, export, controls, pages,
+     listings, history, alerts, the five features (keywords, hotitems, research, watch,
+     wholesale), app. A file includes only its own folder and the layers below it; the features
+     never include each other; pages (the readers of pages and files) include only text,
+     marketplace and base; text includes only itself.
+  3. src/controls holds widgets only: every file of it is under controls/gui.
 
 Usage: check-layering.py SOURCE_ROOT [--qt-include DIR...]
        check-layering.py --self-test [--qt-include DIR...]
@@ -23,8 +27,16 @@ import re
 import sys
 import tempfile
 
-SUBSYSTEMS = ("keywords", "hotitems", "research", "watch", "wholesale")
-SHARED_LAYERS = ("base", "web", "controls")
+FEATURES = ("keywords", "hotitems", "research", "watch", "wholesale")
+# Bottom up; the features share one rank.
+LAYERS = ("text", "marketplace", "net", "base", "export", "controls", "pages", "listings",
+          "history", "alerts", FEATURES, "app")
+RANK = {}
+for rank, layer in enumerate(LAYERS):
+    for name in layer if isinstance(layer, tuple) else (layer,):
+        RANK[name] = rank
+# Layers that may include only some of the layers below them.
+ONLY = {"text": ("text",), "pages": ("text", "marketplace", "base", "pages")}
 WIDGET_MODULES = ("QtGui", "QtWidgets")
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".cxx")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -75,27 +87,42 @@ def violations(source_root, bare_widget_headers):
                         top in WIDGET_MODULES or header in bare_widget_headers
                     ):
                         found.append(where + ": Qt Gui or Widgets outside a gui/ folder")
-                    if bracket == '"' and top == "app" and layer != "app":
-                        found.append(where + ": app/ is included only inside src/app")
-                    if bracket == '"' and top in SUBSYSTEMS and layer in SHARED_LAYERS:
-                        found.append(where + ": src/%s includes a subsystem" % layer)
+                    if bracket != '"' or "/" not in header or top not in RANK:
+                        continue
+                    if layer not in RANK:
+                        found.append(where + ": src/%s is no layer" % layer)
+                    elif top in FEATURES and layer in FEATURES and top != layer:
+                        found.append(where + ": feature %s includes feature %s" % (layer, top))
+                    elif RANK[top] > RANK[layer]:
+                        found.append(where + ": src/%s includes %s, a layer above it" % (layer, top))
+                    elif layer in ONLY and top not in ONLY[layer]:
+                        found.append(where + ": src/%s includes only %s" %
+                                     (layer, ", ".join(ONLY[layer])))
+                if layer == "controls" and not in_gui:
+                    found.append(relative + ": src/controls holds widgets only (controls/gui)")
     return found
 
 
 def self_test(bare_widget_headers):
     """Each rule catches what it should and lets the allowed includes pass."""
     tree = {
-        "src/web/bad_gui.cpp": "#include <QtGui/QImage>\n",
-        "src/web/bad_bare.cpp": "#include <QPainter>\n",
+        "src/net/bad_gui.cpp": "#include <QtGui/QImage>\n",
+        "src/net/bad_bare.cpp": "#include <QPainter>\n",
         "src/keywords/bad_widgets.h": "#  include <QWidget>\n",
         "src/keywords/bad_module.h": "#include <QtWidgets>\n",
         "src/keywords/bad_app.cpp": '#include "app/headless_services.h"\n',
-        "src/controls/bad_subsystem.h": '#include "keywords/keyword_tree.h"\n',
-        "src/base/bad_subsystem.cpp": '#include "wholesale/wholesale_items_thread.h"\n',
+        "src/controls/gui/bad_feature.h": '#include "keywords/keyword_tree.h"\n',
+        "src/base/bad_feature.cpp": '#include "wholesale/wholesale_items_thread.h"\n',
+        "src/hotitems/bad_sideways.cpp": '#include "keywords/listings_page_task.h"\n',
+        "src/text/bad_above.h": '#include "marketplace/settings.h"\n',
+        "src/pages/bad_net.cpp": '#include "net/page_fetch.h"\n',
+        "src/listings/bad_up.cpp": '#include "research/related_search.h"\n',
+        "src/controls/bad_logic.h": "#include <string>\n",
         "src/keywords/gui/good_gui.cpp": "#include <QPainter>\n#include <QtWidgets/QMenu>\n",
-        "src/keywords/good_core.cpp": '#include <QString>\n#include "controls/category_tree_data.h"\n',
+        "src/keywords/good_core.cpp": '#include <QString>\n#include "pages/keyword_tree.h"\n',
+        "src/pages/good_reader.cpp": '#include "text/text.h"\n#include "base/category_tree_data.h"\n',
         "src/app/good_top.cpp": '#include "app/cli.h"\n#include "keywords/keyword_tree.h"\n',
-        "src/web/good_comment.cpp": '// #include "app/cli.h"\n',
+        "src/net/good_comment.cpp": '// #include "app/cli.h"\n',
     }
     with tempfile.TemporaryDirectory() as root:
         for relative, text in tree.items():

@@ -4,8 +4,9 @@
 // as the program runs. Nothing it meets is ever reported to the user.
 
 #include "base/worker_thread.h"
-#include "net/page_fetch.h"
 #include "marketplace/settings.h"
+#include "net/page_fetch.h"
+#include "pages/banner_list.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -21,17 +22,6 @@ class BannerServices;
 
 inline constexpr const char* kBannerPictureFile = "BidmoorBanner.gif";
 inline constexpr std::size_t kBannerListBuffer = 4096;
-// Longer display times are cut to this (about two years), so the wait cannot overflow.
-inline constexpr long kLongestBannerMinutes = 1'000'000;
-
-// One line of the banner list: three fields, each followed by "|".
-struct BannerLine {
-    long minutes = 0;    // empty, not a number or negative: 0
-    std::string link;    // opened by a click on the banner
-    std::string picture; // the file on the FTP server
-};
-BannerLine SplitBannerLine(std::string_view line);
-
 struct BannerTiming {
     std::chrono::milliseconds minute = std::chrono::minutes(1);
     // Between two attempts at a picture while the FTP server fails.

@@ -7,13 +7,14 @@
 #include "app/startup.h"
 #include "base/kept_until_exit.h"
 #include "base/messages.h"
-#include "keywords/auction_thread.h"
+#include "export/list_export.h"
+#include "keywords/auctions_list_data.h"
+#include "keywords/top_keywords_export.h"
+#include "marketplace/settings.h"
+#include "net/page_fetch.h"
 #include "pages/keyword_tree.h"
 #include "watch/item_watch.h"
 #include "watch/watch_update.h"
-#include "export/list_export.h"
-#include "net/page_fetch.h"
-#include "marketplace/settings.h"
 #include "wholesale/wholesale_items_thread.h"
 
 #include <atomic>

@@ -2,6 +2,7 @@
 // standard output.
 
 #include "app/cli_commands.h"
+#include "research/search_terms_rows.h"
 #include "research/search_terms_thread.h"
 
 #include <memory>

@@ -1,6 +1,7 @@
 #include "app/headless_services.h"
 
 #include "app/main_window_fetch.h"
+#include "keywords/listings_page_task.h"
 
 #include <algorithm>
 #include <utility>

@@ -7,14 +7,14 @@
 #include "app/load_protocol.h"
 #include "base/main_window_services.h"
 #include "base/worker_thread.h"
-#include "listings/hot_items_list_data.h"
 #include "hotitems/query_driver_thread.h"
 #include "hotitems/query_settings.h"
-#include "keywords/auction_thread.h"
-#include "pages/listings_index.h"
+#include "keywords/auctions_list_data.h"
+#include "listings/hot_items_list_data.h"
 #include "marketplace/marketplace_site.h"
-#include "net/page_fetch.h"
 #include "marketplace/settings.h"
+#include "net/page_fetch.h"
+#include "pages/listings_index.h"
 
 #include <chrono>
 #include <memory>

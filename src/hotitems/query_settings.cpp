@@ -1,5 +1,7 @@
 #include "hotitems/query_settings.h"
 
+#include "listings/hot_item_criteria.h"
+
 #include "text/text.h"
 
 namespace bidmoor {
@@ -34,6 +36,28 @@ void CMySettings::SetRange(Group& group, std::int32_t from, std::int32_t to) {
     group.to = to;
     group.rangeChosen = true;
     group.filterOn = true;
+}
+
+namespace {
+
+Criterion FromGroup(const CMySettings::Group& group) {
+    if (!group.filterOn) {
+        return {};
+    }
+    return Criterion::FromModes(
+        group.greaterChosen ? group.greaterValue : -1, group.lessChosen ? group.lessValue : -1,
+        group.rangeChosen ? group.from : -1, group.rangeChosen ? group.to : -1);
+}
+
+} // namespace
+
+HotItemCriteria HotItemCriteria::FromSettings(const CMySettings& settings) {
+    HotItemCriteria criteria;
+    criteria.keywords = Trimmed(settings.keywords());
+    criteria.bids = FromGroup(settings.bids());
+    criteria.price = FromGroup(settings.price());
+    criteria.days = FromGroup(settings.days());
+    return criteria;
 }
 
 } // namespace bidmoor

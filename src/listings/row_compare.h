@@ -2,6 +2,8 @@
 // How every sortable list of the program orders its rows: one rule per column kind, and per list
 // a table of its columns' kinds. The lists differ only in those tables.
 
+#include "base/sort_state.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -76,17 +78,5 @@ double LeadingDecimal(std::string_view text);
 long long TimeLeftSeconds(std::string_view text);
 // Milliseconds of a date, a time or both, in the forms the lists show; false for anything else.
 bool ParseSortDate(std::string_view text, std::int64_t& milliseconds);
-
-// The sort state of a list header: a click on a new column sorts it ascending, a click on the
-// sort column toggles its direction.
-struct SortState {
-    int column = -1;
-    bool ascending = true;
-
-    void Click(int clicked) {
-        ascending = clicked != column || !ascending;
-        column = clicked;
-    }
-};
 
 } // namespace bidmoor

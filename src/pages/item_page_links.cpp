@@ -49,19 +49,4 @@ std::string ItemNumberOf(std::string_view itemUrl) {
     return std::string(rest.substr(0, rest.find('&')));
 }
 
-CItemPageLinkThread::~CItemPageLinkThread() {
-    Wait();
-}
-
-void CItemPageLinkThread::Run() {
-    if (!fetch_) {
-        return;
-    }
-    const FetchResult page = fetch_(itemUrl_);
-    link_ = FindItemPageLink(page.text, kind_);
-    if (!link_.empty() && open_) {
-        open_(link_);
-    }
-}
-
 } // namespace bidmoor

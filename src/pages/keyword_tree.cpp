@@ -5,20 +5,6 @@
 
 namespace bidmoor {
 
-std::vector<TopKeywordExportRow> TopKeywordRows(const CCategoryTreeData& tree) {
-    std::vector<TopKeywordExportRow> rows;
-    if (tree.TopLevelItems().empty()) {
-        return rows;
-    }
-    if (const CKeywordArray* list = KeywordsOf(tree, tree.TopLevelItems().front())) {
-        rows.reserve(list->size());
-        for (const CKeywordRecord* record : *list) {
-            rows.push_back({std::string(record->keyword()), std::string(record->searchAddress())});
-        }
-    }
-    return rows;
-}
-
 const CKeywordArray* KeywordsOf(const CCategoryTreeData& tree, TreeItem item) {
     return tree.AttachmentAs<CKeywordArray>(item);
 }
@@ -65,14 +51,6 @@ const CKeywordArray* BuildTopKeywords(CCategoryTreeData& tree) {
     const CKeywordArray* built = top.get();
     SetItemKeywords(tree, topLevel.front(), std::move(top));
     return built;
-}
-
-ExportResult ExportTopKeywords(const CCategoryTreeData& tree, const std::string& path) {
-    return ExportTopKeywords(path, TopKeywordRows(tree));
-}
-
-std::string RenderTopKeywords(const CCategoryTreeData& tree, ExportForm form) {
-    return RenderTopKeywords(form, TopKeywordRows(tree));
 }
 
 } // namespace bidmoor

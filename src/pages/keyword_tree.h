@@ -1,10 +1,9 @@
 #pragma once
 // The keyword lists that the items of a category tree carry (and the supplier lists of the
-// wholesale tree), the site's "Top 200 Keywords" list computed from them and its export.
+// wholesale tree), and the site's "Top 200 Keywords" list computed from them.
 
 #include "base/category_tree_data.h"
 #include "pages/keyword_record.h"
-#include "export/list_export.h"
 
 #include <cstddef>
 #include <memory>
@@ -28,13 +27,6 @@ void SetItemKeywords(CCategoryTreeData& tree, TreeItem item, std::unique_ptr<CKe
 // attached there) and returns it. Null when the tree has no item. The top list refers to records
 // of the other lists; DeleteAllKeywordItems releases it before them.
 const CKeywordArray* BuildTopKeywords(CCategoryTreeData& tree);
-
-// Writes the first top-level item's list (whatever is selected) in the form the file name's
-// extension selects. Without a list, the headings only.
-ExportResult ExportTopKeywords(const CCategoryTreeData& tree, const std::string& path);
-std::string RenderTopKeywords(const CCategoryTreeData& tree, ExportForm form);
-// The rows those write.
-std::vector<TopKeywordExportRow> TopKeywordRows(const CCategoryTreeData& tree);
 
 // The site's category keyword list: shows one row per record of `list`, in order (null: nothing
 // to show). Called on the loader's thread with the top list, and by the tree beside it with the

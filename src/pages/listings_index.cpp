@@ -37,29 +37,6 @@ template <typename Found> void ForEachCategoryLink(std::string_view page, Found 
 
 } // namespace
 
-void ReadyEvent::Set() {
-    {
-        std::lock_guard lock(mutex_);
-        set_ = true;
-    }
-    changed_.notify_all();
-}
-
-bool ReadyEvent::IsSet() const {
-    std::lock_guard lock(mutex_);
-    return set_;
-}
-
-void ReadyEvent::Wait() const {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return set_; });
-}
-
-bool ReadyEvent::Wait(std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [this] { return set_; });
-}
-
 ListingsOverview BuildListingsOverview(std::string_view page) {
     ListingsOverview overview;
     ForEachCategoryLink(page, [&](Pos a, Pos b, Pos c, Pos p) {
@@ -87,29 +64,6 @@ void CListingsIndex::Fill(std::string pageText, ListingsOverview overview) {
     }
     pageText_ = std::move(pageText);
     overview_ = std::move(overview);
-}
-
-CListingsPageThread::CListingsPageThread(ListingsPageServices& services, SiteId site)
-    : services_(services), site_(site) {}
-
-CListingsPageThread::~CListingsPageThread() {
-    Wait();
-}
-
-void CListingsPageThread::Run() {
-    FetchResult page = services_.MainWindowPageFetch(services_.Site(site_).listingsUrl());
-    ListingsOverview overview = BuildListingsOverview(page.text);
-    services_.ListingsIndex(site_).Fill(std::move(page.text), std::move(overview));
-}
-
-void CListingsPageThread::ReportFinished(LoadTicket load) {
-    // The event first: a counter blocked on it must never wait on our notification.
-    services_.ListingsIndex(site_).Set();
-    services_.CountFinishedTask(load);
-}
-
-std::string_view CListingsPageThread::WorkerName() const {
-    return site_ == SiteId::USA ? "USA listings page worker" : "UK listings page worker";
 }
 
 } // namespace bidmoor

@@ -1,36 +1,17 @@
 #pragma once
-// The parsed listings overview page of one site, and the worker that fetches and builds it once
-// at start-up.
+// The parsed listings overview page of one site: its top-level categories and where each
+// category's section of the page lies.
 
-#include "base/main_window_services.h"
-#include "base/worker_thread.h"
-#include "marketplace/marketplace_site.h"
+#include "base/ready_event.h"
 #include "text/text.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace bidmoor {
-
-// A manual-reset event that is never reset: once set, every wait returns at once.
-class ReadyEvent {
-public:
-    void Set();
-    bool IsSet() const;
-    void Wait() const;
-    // False when the time ran out before the event was set.
-    bool Wait(std::chrono::milliseconds timeout) const;
-
-private:
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    bool set_ = false;
-};
 
 // Top-level categories of an overview page: names (cleaned) and, at the same positions, the key
 // text that locates each category's section in the page and where the category's link begins.
@@ -78,26 +59,6 @@ private:
     std::string pageText_;
     ListingsOverview overview_;
     ReadyEvent ready_;
-};
-
-// Fetches the site's overview page through the main window, fills the site's index, sets its
-// ready event and counts one finished task of its load. The event is set whatever happens, so
-// no counter waits forever.
-class CListingsPageThread : public LoadTask {
-public:
-    CListingsPageThread(ListingsPageServices& services, SiteId site);
-    ~CListingsPageThread() override;
-
-protected:
-    void Run() override;
-    // Sets the event, then counts the task: also when building the index failed, which leaves it
-    // empty as an unreachable page does.
-    void ReportFinished(LoadTicket load) override;
-    std::string_view WorkerName() const override;
-
-private:
-    ListingsPageServices& services_;
-    SiteId site_;
 };
 
 } // namespace bidmoor

@@ -2,8 +2,6 @@
 // The popular search terms of a word, read from the suggestion service's page: each term link
 // ("suggestion/?term=" up to "&mkt") with the count of searches shown before it.
 
-#include "listings/row_compare.h"
-
 #include <array>
 #include <string>
 #include <string_view>
@@ -21,14 +19,6 @@ struct SearchTermRow {
 
 inline constexpr std::string_view kSearchTermMarker = "suggestion/?term=";
 inline constexpr std::string_view kSearchTermEnd = "&mkt";
-
-inline constexpr std::array<ListColumn, 3> kSearchTermsColumns = {{
-    {"Rank", 80},
-    {"Occurrences", 150},
-    {"Search Term", 315},
-}};
-inline constexpr std::array<std::string_view, 3> kSearchTermsListHeadings{"Rank", "Occurrences",
-                                                                          "Search Term"};
 
 // The terms in page order, ranked from 1. A term link without "&mkt" after it ends the scan;
 // the terms before it stay. Linear in the page whatever it holds.

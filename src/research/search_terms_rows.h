@@ -5,10 +5,20 @@
 #include "listings/row_compare.h"
 #include "pages/search_terms_scan.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bidmoor {
+
+inline constexpr std::array<ListColumn, 3> kSearchTermsColumns = {{
+    {"Rank", 80},
+    {"Occurrences", 150},
+    {"Search Term", 315},
+}};
+inline constexpr std::array<std::string_view, 3> kSearchTermsListHeadings{"Rank", "Occurrences",
+                                                                          "Search Term"};
 
 class SearchTermsRows {
 public:

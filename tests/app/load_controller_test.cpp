@@ -1,6 +1,6 @@
 #include "app/headless_services.h"
 #include "app/load_controller.h"
-#include "keywords/auction_thread.h"
+#include "keywords/auctions_list_data.h"
 #include "sample_server.h"
 #include "support/test_support.h"
 #include "support/tree_dump.h"

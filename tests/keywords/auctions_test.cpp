@@ -1,6 +1,6 @@
 #include "app/headless_services.h"
 #include "keywords/auction_thread.h"
-#include "pages/listings_index.h"
+#include "keywords/listings_page_task.h"
 #include "support/raw_http_server.h"
 #include "support/test_support.h"
 

@@ -1,7 +1,8 @@
 #include "base/category_tree_data.h"
+#include "keywords/keywords_thread.h"
+#include "keywords/top_keywords_export.h"
 #include "pages/keyword_record.h"
 #include "pages/keyword_tree.h"
-#include "keywords/keywords_thread.h"
 
 #include "support/raw_http_server.h"
 #include "support/recording_services.h"

@@ -2,7 +2,7 @@
 // fails, so that no load is left waiting and no counter waits on an index for ever.
 
 #include "keywords/auction_thread.h"
-#include "pages/listings_index.h"
+#include "keywords/listings_page_task.h"
 #include "marketplace/settings.h"
 
 #include <gtest/gtest.h>

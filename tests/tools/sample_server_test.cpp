@@ -2,13 +2,13 @@
 #include "sample_server.h"
 #include "sample_suggestions.h"
 
+#include "marketplace/marketplace_site.h"
+#include "marketplace/settings.h"
+#include "net/page_fetch.h"
+#include "pages/auctions_count.h"
 #include "pages/gif_frames.h"
-#include "keywords/auction_thread.h"
 #include "pages/listings_index.h"
 #include "support/test_support.h"
-#include "marketplace/marketplace_site.h"
-#include "net/page_fetch.h"
-#include "marketplace/settings.h"
 #include "text/text.h"
 
 #include <curl/curl.h>

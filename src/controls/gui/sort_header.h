@@ -3,7 +3,7 @@
 // column's heading itself, with a small triangle at its right pointing up for ascending and down
 // for descending, in the palette's highlight and shadow colours.
 
-#include "listings/row_compare.h"
+#include "base/sort_state.h"
 
 #include <QHeaderView>
 

@@ -3,8 +3,8 @@
 // share, each opening the category's listing pages in one of their four views.
 
 #include "controls/gui/report_list.h"
-#include "keywords/auction_thread.h"
 #include "export/list_export.h"
+#include "keywords/auctions_list_data.h"
 #include "marketplace/marketplace_site.h"
 
 #include <QAbstractTableModel>

@@ -6,10 +6,11 @@
 #include "base/gui/qt_messages.h"
 #include "base/messages.h"
 #include "controls/gui/category_tree_view.h"
-#include "pages/keyword_tree.h"
 #include "export/list_export.h"
+#include "keywords/top_keywords_export.h"
 #include "marketplace/marketplace_site.h"
 #include "marketplace/settings.h"
+#include "pages/keyword_tree.h"
 
 #include <QMenu>
 

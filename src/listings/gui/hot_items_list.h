@@ -10,9 +10,9 @@
 #include "base/item_watch_sink.h"
 #include "base/worker_thread.h"
 #include "controls/gui/report_list.h"
-#include "listings/hot_items_list_data.h"
-#include "pages/item_page_links.h"
 #include "export/list_export.h"
+#include "listings/hot_items_list_data.h"
+#include "listings/item_page_link_task.h"
 
 #include <QAbstractTableModel>
 #include <QTimer>

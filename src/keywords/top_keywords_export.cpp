@@ -1,0 +1,29 @@
+#include "keywords/top_keywords_export.h"
+
+#include "pages/keyword_tree.h"
+
+namespace bidmoor {
+
+std::vector<TopKeywordExportRow> TopKeywordRows(const CCategoryTreeData& tree) {
+    std::vector<TopKeywordExportRow> rows;
+    if (tree.TopLevelItems().empty()) {
+        return rows;
+    }
+    if (const CKeywordArray* list = KeywordsOf(tree, tree.TopLevelItems().front())) {
+        rows.reserve(list->size());
+        for (const CKeywordRecord* record : *list) {
+            rows.push_back({std::string(record->keyword()), std::string(record->searchAddress())});
+        }
+    }
+    return rows;
+}
+
+ExportResult ExportTopKeywords(const CCategoryTreeData& tree, const std::string& path) {
+    return ExportTopKeywords(path, TopKeywordRows(tree));
+}
+
+std::string RenderTopKeywords(const CCategoryTreeData& tree, ExportForm form) {
+    return RenderTopKeywords(form, TopKeywordRows(tree));
+}
+
+} // namespace bidmoor
