@@ -1,8 +1,7 @@
 // bidmoor-cli's --format csv|json, read back by Python's json module, and the hot item query's
 // progress line on a terminal; run as a child against the sample marketplace.
 
-#include "sample_content.h"
-#include "sample_server.h"
+#include "support/sample_suite.h"
 #include "support/test_support.h"
 #include "export/list_export.h"
 #include "text/text.h"
@@ -62,17 +61,12 @@ struct JsonList {
     std::vector<std::vector<std::string>> rows; // UTF-8 values
 };
 
-class CliFormatTest : public ::testing::Test {
+class CliFormatTest : public test::SampleSuite {
 protected:
-    static void SetUpTestSuite() {
-        server_ = new sample::SampleServer(sample::SampleOptions{});
-        ASSERT_TRUE(server_->Start());
-    }
-    static void TearDownTestSuite() { delete server_; }
-    void SetUp() override { ASSERT_TRUE(server_->WriteSettings(settings_)); }
+    void SetUp() override { ASSERT_TRUE(server_->WriteSettings(settingsFile_)); }
 
     std::vector<std::string> Argv(std::vector<std::string> args) const {
-        std::vector<std::string> argv{BIDMOOR_CLI, "--settings", settings_};
+        std::vector<std::string> argv{BIDMOOR_CLI, "--settings", settingsFile_};
         argv.insert(argv.end(), args.begin(), args.end());
         return argv;
     }
@@ -110,17 +104,11 @@ protected:
     std::string Host(const char* host) const {
         return std::string("http://") + host + ":" + std::to_string(server_->Port()) + "/";
     }
-    static std::string FirstUsaCategory() {
-        const sample::SampleContent content(1, 1, server_->Port());
-        return content.Catalog(sample::Site::USA).top.front().name;
-    }
+    static std::string FirstUsaCategory() { return Catalog(SiteId::USA).top.front().name; }
 
-    static sample::SampleServer* server_;
     test::TempDir dir_;
-    std::string settings_ = dir_.File("bidmoor.ini");
+    std::string settingsFile_ = dir_.File("bidmoor.ini");
 };
-
-sample::SampleServer* CliFormatTest::server_ = nullptr;
 
 struct ListKind {
     const char* name;

@@ -5,8 +5,7 @@
 #include "listings/hot_items_list_data.h"
 #include "hotitems/query_file.h"
 #include "listings/word_report.h"
-#include "sample_content.h"
-#include "sample_server.h"
+#include "support/sample_suite.h"
 #include "support/test_support.h"
 #include "export/list_export.h"
 
@@ -20,17 +19,12 @@ namespace {
 
 using test::RunProcess;
 
-class CliQueryTest : public ::testing::Test {
+class CliQueryTest : public test::SampleSuite {
 protected:
-    static void SetUpTestSuite() {
-        server_ = new sample::SampleServer(sample::SampleOptions{});
-        ASSERT_TRUE(server_->Start());
-    }
-    static void TearDownTestSuite() { delete server_; }
-    void SetUp() override { ASSERT_TRUE(server_->WriteSettings(settings_)); }
+    void SetUp() override { ASSERT_TRUE(server_->WriteSettings(settingsFile_)); }
 
     test::ProcessResult Cli(std::vector<std::string> args) const {
-        std::vector<std::string> argv{BIDMOOR_CLI, "--settings", settings_};
+        std::vector<std::string> argv{BIDMOOR_CLI, "--settings", settingsFile_};
         argv.insert(argv.end(), args.begin(), args.end());
         return RunProcess(argv, {}, dir_.path());
     }
@@ -42,24 +36,18 @@ protected:
         std::string searched;
     };
     Results InProcess(const CMySettings& query) const {
-        HeadlessServices services(Settings::Load(settings_), "");
+        HeadlessServices services(Settings::Load(settingsFile_), "");
         services.StartListingsPages(services.Protocol().BeginLoad(0));
         services.StartHotItemQuery(query).Wait();
         return {services.HotItems().Rows(), services.HotItems().Listings(),
                 services.Protocol().SearchedPagesText()};
     }
     // The first top-level category of the USA sample site, by the name the overview shows.
-    static std::string FirstUsaCategory() {
-        const sample::SampleContent content(1, 1, server_->Port());
-        return content.Catalog(sample::Site::USA).top.front().name;
-    }
+    static std::string FirstUsaCategory() { return Catalog(SiteId::USA).top.front().name; }
 
-    static sample::SampleServer* server_;
     test::TempDir dir_;
-    std::string settings_ = dir_.File("bidmoor.ini");
+    std::string settingsFile_ = dir_.File("bidmoor.ini");
 };
-
-sample::SampleServer* CliQueryTest::server_ = nullptr;
 
 TEST_F(CliQueryTest, HotItemsPrintsTheFinishedResultsAndTheSearchedPages) {
     const auto r = Cli({"hot-items", "--site", "usa", "--category", FirstUsaCategory(), "--depth",

@@ -12,6 +12,7 @@
 #include "sample_server.h"
 #include "support/raw_http_server.h"
 #include "support/recording_messages.h"
+#include "support/sample_suite.h"
 #include "support/test_support.h"
 #include "net/page_fetch.h"
 #include "text/text.h"
@@ -123,32 +124,14 @@ Walked WalkCategory(const CMarketplaceSite& site, const std::string& overview,
     return walked;
 }
 
-class HotItemQueryTest : public ::testing::Test {
+class HotItemQueryTest : public test::SampleSuite {
 protected:
     static void SetUpTestSuite() {
         sample::SampleOptions options;
         options.listingRows = 12;
-        server_ = new sample::SampleServer(options);
-        ASSERT_TRUE(server_->Start());
-        test::TempDir dir;
-        ASSERT_TRUE(server_->WriteSettings(dir.File("sample.ini")));
-        settings_ = new Settings(Settings::Load(dir.File("sample.ini")));
-        content_ = new sample::SampleContent(options.seed, options.size, server_->Port(),
-                                             options.listingRows);
+        StartSample(options);
     }
-    static void TearDownTestSuite() {
-        delete content_;
-        delete settings_;
-        delete server_;
-    }
-    void TearDown() override { server_->ClearFaults(); }
 
-    static CMarketplaceSite Site(SiteId site) {
-        return CMarketplaceSite(site, site == SiteId::USA ? settings_->usa : settings_->uk);
-    }
-    static const sample::SiteCatalog& Catalog(SiteId site) {
-        return content_->Catalog(site == SiteId::USA ? sample::Site::USA : sample::Site::UK);
-    }
     static std::string Overview(SiteId site) {
         Connection connection;
         return PageFetch(connection, Site(site).listingsUrl()).text;
@@ -160,15 +143,7 @@ protected:
                    ? std::string()
                    : index.keys[static_cast<std::size_t>(at - index.names.begin())];
     }
-
-    static sample::SampleServer* server_;
-    static Settings* settings_;
-    static sample::SampleContent* content_;
 };
-
-sample::SampleServer* HotItemQueryTest::server_ = nullptr;
-Settings* HotItemQueryTest::settings_ = nullptr;
-sample::SampleContent* HotItemQueryTest::content_ = nullptr;
 
 TEST_F(HotItemQueryTest, EachCategoryGivesWhatItsPagesHoldAndTheQueryCompletesOnce) {
     QueryRun run(*settings_);

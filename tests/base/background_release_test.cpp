@@ -37,8 +37,13 @@ TEST(BackgroundRelease, FreesOnAnotherThreadInTheOrderHandedOver) {
 }
 
 TEST(BackgroundRelease, NothingHandedOverIsNoWork) {
-    ReleaseInBackground(nullptr);
+    // Empty, yet with a deleter: where that runs tells whether the release thread was given it.
+    std::vector<std::thread::id> where;
+    ReleaseInBackground(std::shared_ptr<const void>(
+        nullptr, [&where](const void*) { where.push_back(std::this_thread::get_id()); }));
+    EXPECT_EQ(where, std::vector<std::thread::id>{std::this_thread::get_id()});
     WaitForBackgroundReleases();
+    EXPECT_EQ(where.size(), 1u);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "sample_server.h"
 
 #include "pages/listings_index.h"
+#include "support/sample_suite.h"
 #include "support/test_support.h"
 #include "net/page_fetch.h"
 #include "marketplace/settings.h"
@@ -64,53 +65,28 @@ Cut Got(const ListingRow& row) {
     return {row.title, row.itemUrl, row.bids, row.price, row.timeLeft};
 }
 
-class SampleListingsTest : public ::testing::Test {
+class SampleListingsTest : public test::SampleSuite {
 protected:
     static void SetUpTestSuite() {
         sample::SampleOptions options;
         options.listingRows = 40;
-        server_ = new sample::SampleServer(options);
-        ASSERT_TRUE(server_->Start());
-        test::TempDir dir;
-        ASSERT_TRUE(server_->WriteSettings(dir.File("sample.ini")));
-        settings_ = new Settings(Settings::Load(dir.File("sample.ini")));
-        content_ = new sample::SampleContent(options.seed, options.size, server_->Port(),
-                                             options.listingRows);
-    }
-    static void TearDownTestSuite() {
-        delete content_;
-        delete settings_;
-        delete server_;
+        StartSample(options);
     }
 
-    static CMarketplaceSite Site(SiteId site) {
-        return CMarketplaceSite(site, site == SiteId::USA ? settings_->usa : settings_->uk);
-    }
-    static sample::Site SampleSite(SiteId site) {
-        return site == SiteId::USA ? sample::Site::USA : sample::Site::UK;
-    }
     static std::string Fetch(const std::string& url) {
         Connection connection;
         const FetchResult page = PageFetch(connection, url);
         EXPECT_FALSE(page.failed) << url;
         return page.text;
     }
-
-    static sample::SampleServer* server_;
-    static Settings* settings_;
-    static sample::SampleContent* content_;
 };
-
-sample::SampleServer* SampleListingsTest::server_ = nullptr;
-Settings* SampleListingsTest::settings_ = nullptr;
-sample::SampleContent* SampleListingsTest::content_ = nullptr;
 
 TEST_F(SampleListingsTest, OverviewLinksTheListingPagesOfEachCategory) {
     for (const SiteId id : {SiteId::USA, SiteId::UK}) {
         const CMarketplaceSite site = Site(id);
         const std::string overview = Fetch(site.listingsUrl());
         const ListingsOverview index = BuildListingsOverview(overview);
-        const auto& catalog = content_->Catalog(SampleSite(id));
+        const auto& catalog = Catalog(id);
         ASSERT_EQ(index.keys.size(), catalog.top.size());
         for (std::size_t i = 0; i < catalog.top.size(); ++i) {
             const auto& top = catalog.top[i];
@@ -131,7 +107,7 @@ TEST_F(SampleListingsTest, CutsEveryRowOfEveryPage) {
         const CMarketplaceSite site = Site(id);
         const std::string itemHost =
             id == SiteId::USA ? settings_->usa.itemHost : settings_->uk.itemHost;
-        const auto& catalog = content_->Catalog(SampleSite(id));
+        const auto& catalog = Catalog(id);
         int forms[3] = {0, 0, 0};
         for (const auto* category : {&catalog.top.front(), &catalog.top.back().children.back()}) {
             std::string address = site.listingsUrl() + category->path + "QQsosortpropertyZ1";

@@ -3,17 +3,20 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace bidmoor::test {
 
@@ -122,6 +125,19 @@ int ClosedPort() {
     return port;
 }
 
+namespace {
+
+// Of a listening socket, TCP_INFO gives the connections waiting to be accepted and the most the
+// queue takes.
+bool QueueFull(int listener) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    return ::getsockopt(listener, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+           info.tcpi_unacked > info.tcpi_sacked;
+}
+
+} // namespace
+
 UnansweredPort::UnansweredPort() {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -142,7 +158,18 @@ UnansweredPort::UnansweredPort() {
         ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
         queued_.push_back(fd);
     }
-    ::usleep(100 * 1000);
+    // The handshakes end in the kernel after connect() returns; wait until the queue is full.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!QueueFull(listener_)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            for (const int fd : queued_) {
+                ::close(fd);
+            }
+            ::close(listener_);
+            throw std::runtime_error("the loopback listener's queue did not fill");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 UnansweredPort::~UnansweredPort() {

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <unistd.h>
@@ -180,11 +181,19 @@ private slots:
         stall.path = "/CategoryListUSA2.txt";
         stall.kind = sample::Fault::Kind::StallBody;
         server_.AddFault(stall);
+        const auto stallingAsked = [this] {
+            const auto log = server_.RequestLog();
+            return std::count_if(log.begin(), log.end(), [](const std::string& request) {
+                return request.ends_with(" /CategoryListUSA2.txt");
+            });
+        };
+        const auto asked = stallingAsked();
         Settings stalling = settings_;
         stalling.network.stallTimeoutSeconds = kMinTimeoutSeconds;
         auto w = std::make_unique<Window>(stalling, lockDir_.path());
         CMainDialog& d = *w->dialog;
-        QTest::qWait(50);
+        // The load has reached the stalling file.
+        QTRY_VERIFY_WITH_TIMEOUT(stallingAsked() > asked, 20000);
         QVERIFY(d.Services().Protocol().Busy());
         d.Refresh();
         QVERIFY(w->Shown("System Is Already Refreshing Display"));

@@ -67,6 +67,18 @@ struct FrameRecorder {
     }
 };
 
+// Waits until a control animated from now on has gone once round three_frames.gif (100, 50 and
+// 100 ms). A frame that another control still had due, no later than its longest delay, fires
+// before that on the same timers, so a control that shows none by then has none to come.
+bool WitnessWentRound() {
+    CPictureCtrl witness;
+    FrameRecorder recorder(witness);
+    if (!witness.Load(FixturePath("three_frames.gif")) || !witness.Draw()) {
+        return false;
+    }
+    return QTest::qWaitFor([&] { return recorder.frames.size() >= 4; }, 20000);
+}
+
 } // namespace
 
 class PictureCtrlTest : public QObject {
@@ -124,7 +136,7 @@ private slots:
         QVERIFY(AllPixels(ctrl.Buffer(), kRed));
         // Painting copies the buffer.
         QVERIFY(AllPixels(ctrl.grab().toImage(), kRed));
-        QTest::qWait(300);
+        QVERIFY(WitnessWentRound());
         QCOMPARE(shown.count(), 0);
         QVERIFY(!ctrl.IsAnimating());
     }
@@ -207,7 +219,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!ctrl.IsAnimating(), 20000);
         QCOMPARE(recorder.frames, (std::vector<int>{0, 1}));
         QCOMPARE(ctrl.CurrentFrame(), 1);
-        QTest::qWait(300);
+        QVERIFY(WitnessWentRound());
         QCOMPARE(recorder.frames.size(), 2u);
         QVERIFY(AllPixels(ctrl.Buffer(), kGreen));
         // Draw goes on from the frame it stopped on.
@@ -236,7 +248,7 @@ private slots:
         QCOMPARE(ctrl.BkColor(), QColor(Qt::white));
         QVERIFY(!ctrl.Draw());
         QSignalSpy shown(&ctrl, &CPictureCtrl::FrameShown);
-        QTest::qWait(300);
+        QVERIFY(WitnessWentRound());
         QCOMPARE(shown.count(), 0);
     }
 
@@ -261,7 +273,7 @@ private slots:
         QVERIFY(ctrl.Load(FixturePath("one_frame.gif")));
         QVERIFY(!ctrl.IsAnimating());
         QCOMPARE(ctrl.CurrentFrame(), 0);
-        QTest::qWait(300);
+        QVERIFY(WitnessWentRound());
         QCOMPARE(shown.count(), 0);
     }
 

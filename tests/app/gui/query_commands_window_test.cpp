@@ -196,7 +196,8 @@ private slots:
         QVERIFY(!w.ReportDialog().isVisible());
         QTest::mouseClick(w.dialog.ReportButton(), Qt::LeftButton);
         QVERIFY(w.ReportDialog().isVisible());
-        QTest::qWait(50);
+        // Shown again, nothing is computed: once every worker has ended the rows are as they were.
+        QTRY_VERIFY_WITH_TIMEOUT(w.dialog.Services().WorkersFinished(), 20000);
         QCOMPARE(w.ReportDialog().List().RowCount(), static_cast<int>(expected.size()));
 
         // The next query's state hides and empties it.

@@ -108,7 +108,8 @@ int ChildMain(int argc, char** argv, const std::string& mode) {
                     ++dropped;
                 });
             }
-            QTest::qWait(50);
+            // Until their calls run; "ran" below says whether they did.
+            static_cast<void>(QTest::qWaitFor([&] { return ranOnGui.load() > 0; }, 20000));
         }
         for (std::thread& worker : workers) {
             worker.join();

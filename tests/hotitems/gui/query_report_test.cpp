@@ -1,6 +1,7 @@
 // The query report on the offscreen platform: the rows its computation writes, sorting by the
 // headings, the searches and the delete of its menu, and its export.
 
+#include "base/gui/gui_thread.h"
 #include "base/item_watch_sink.h"
 #include "hotitems/gui/query_report_dialog.h"
 #include "listings/gui/query_report_list.h"
@@ -19,6 +20,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,11 +174,28 @@ private slots:
     }
 
     void aComputationEndingAfterTheDialogWritesNowhere() {
+        // The computation reads its rows only once the dialog has gone.
+        std::promise<void> dialogGone;
+        std::shared_future<void> gone = dialogGone.get_future().share();
+        CQueryReportThread thread;
+        thread.SetRows([gone] {
+            gone.wait();
+            return kLamps;
+        });
         std::shared_ptr<QueryReportSink> sink;
         {
             Fixture f;
             sink = f.dialog.Sink();
+            thread.SetSink(sink, f.dialog.CurrentReport());
+            thread.Start();
         }
+        dialogGone.set_value();
+        // Its rows reach the GUI thread, find no dialog there, and the computation ends well.
+        QVERIFY(QTest::qWaitFor([&] { return thread.Finished(); }, 20000));
+        thread.Wait();
+        QVERIFY(!thread.Failed());
+        QCOMPARE(PendingGuiCalls(), 0);
+        // A late call made on the GUI thread itself goes nowhere too.
         sink->ShowWordStatistics(1, {{"Orphan", 1, 1}});
     }
 

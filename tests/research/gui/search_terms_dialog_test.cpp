@@ -193,8 +193,8 @@ private slots:
         QVERIFY(d.Idle());
         QCOMPARE(Terms(d.List()), SampleTerms("fast"));
         // The stalled load fails once its stall time is up: it shows nothing and adds nothing.
+        // A loader's reports run on the GUI thread before it counts as finished.
         QVERIFY(QTest::qWaitFor([&] { return d.dialog->LoadsUnderWay() == 0; }, 20000));
-        QTest::qWait(50);
         QCOMPARE(Terms(d.List()), SampleTerms("fast"));
         QCOMPARE(Texts(d.messages), std::vector<std::string>{kStopped});
         QVERIFY(!d.dialog->Running());
