@@ -8,13 +8,8 @@ namespace bidmoor {
 LoadController::LoadController(HeadlessServices& services, LoadViews& views)
     : services_(services), views_(views) {}
 
-std::unique_ptr<CKeyWordsThread> LoadController::KeywordLoader(SiteId site, LoadTicket load) {
-    std::unique_ptr<CKeyWordsThread> loader;
-    if (site == SiteId::USA) {
-        loader = std::make_unique<CKeyWordsThreadUSA>();
-    } else {
-        loader = std::make_unique<CKeyWordsThreadUK>();
-    }
+std::unique_ptr<CKeyWordsThread> LoadController::MakeKeywordLoader(SiteId site, LoadTicket load) {
+    auto loader = std::make_unique<CKeyWordsThread>(site);
     loader->SetServices(&services_);
     loader->SetLoadTicket(load);
     loader->SetTree(&views_.KeywordTree(site));
@@ -24,19 +19,14 @@ std::unique_ptr<CKeyWordsThread> LoadController::KeywordLoader(SiteId site, Load
     return loader;
 }
 
-std::unique_ptr<CAuctionThread> LoadController::AuctionsCounter(SiteId site, LoadTicket load) {
-    std::unique_ptr<CAuctionThread> counter;
-    if (site == SiteId::USA) {
-        counter = std::make_unique<CAuctionThreadUSA>(services_);
-    } else {
-        counter = std::make_unique<CAuctionThreadUK>(services_);
-    }
+std::unique_ptr<CAuctionThread> LoadController::MakeAuctionsCounter(SiteId site, LoadTicket load) {
+    auto counter = std::make_unique<CAuctionThread>(services_, site);
     counter->SetLoadTicket(load);
     counter->SetAuctionsList(services_.AuctionsList(site));
     return counter;
 }
 
-std::unique_ptr<CWholesaleItemsThread> LoadController::WholesaleLoader(LoadTicket load) {
+std::unique_ptr<CWholesaleItemsThread> LoadController::MakeWholesaleLoader(LoadTicket load) {
     auto loader = std::make_unique<CWholesaleItemsThread>();
     loader->SetServices(&services_);
     loader->SetLoadTicket(load);
@@ -53,11 +43,11 @@ void LoadController::Start(std::unique_ptr<WorkerThread> worker) {
 
 void LoadController::StartLoaders(LoadTicket load) {
     services_.ReleaseFinishedWorkers();
-    Start(KeywordLoader(SiteId::UK, load));
-    Start(KeywordLoader(SiteId::USA, load));
-    Start(AuctionsCounter(SiteId::USA, load));
-    Start(AuctionsCounter(SiteId::UK, load));
-    Start(WholesaleLoader(load));
+    Start(MakeKeywordLoader(SiteId::UK, load));
+    Start(MakeKeywordLoader(SiteId::USA, load));
+    Start(MakeAuctionsCounter(SiteId::USA, load));
+    Start(MakeAuctionsCounter(SiteId::UK, load));
+    Start(MakeWholesaleLoader(load));
 }
 
 LoadTicket LoadController::StartInitialLoad() {
@@ -90,7 +80,7 @@ void LoadController::EmptyViews() {
 }
 
 bool LoadController::RunKeywordLoader(SiteId site) {
-    const auto loader = KeywordLoader(site, services_.Protocol().BeginLoad(0));
+    const auto loader = MakeKeywordLoader(site, services_.Protocol().BeginLoad(0));
     loader->RunHere();
     return !loader->Failed();
 }
@@ -98,13 +88,13 @@ bool LoadController::RunKeywordLoader(SiteId site) {
 bool LoadController::RunAuctionsCounter(SiteId site) {
     const LoadTicket load = services_.Protocol().BeginLoad(0);
     services_.StartListingsPages(load);
-    const auto counter = AuctionsCounter(site, load);
+    const auto counter = MakeAuctionsCounter(site, load);
     counter->RunHere();
     return !counter->Failed();
 }
 
 bool LoadController::RunWholesaleLoader() {
-    const auto loader = WholesaleLoader(services_.Protocol().BeginLoad(0));
+    const auto loader = MakeWholesaleLoader(services_.Protocol().BeginLoad(0));
     loader->RunHere();
     return !loader->Failed();
 }

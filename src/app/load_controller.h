@@ -6,9 +6,9 @@
 
 #include "app/headless_services.h"
 #include "base/category_tree_data.h"
-#include "pages/keyword_tree.h"
 #include "keywords/keywords_thread.h"
 #include "marketplace/marketplace_site.h"
+#include "pages/keyword_tree.h"
 
 #include <functional>
 #include <memory>
@@ -87,9 +87,9 @@ public:
     bool RunWholesaleLoader();
 
 private:
-    std::unique_ptr<CKeyWordsThread> KeywordLoader(SiteId site, LoadTicket load);
-    std::unique_ptr<CAuctionThread> AuctionsCounter(SiteId site, LoadTicket load);
-    std::unique_ptr<CWholesaleItemsThread> WholesaleLoader(LoadTicket load);
+    std::unique_ptr<CKeyWordsThread> MakeKeywordLoader(SiteId site, LoadTicket load);
+    std::unique_ptr<CAuctionThread> MakeAuctionsCounter(SiteId site, LoadTicket load);
+    std::unique_ptr<CWholesaleItemsThread> MakeWholesaleLoader(LoadTicket load);
     // The five loaders of `load` in their order.
     void StartLoaders(LoadTicket load);
     void Start(std::unique_ptr<WorkerThread> worker);

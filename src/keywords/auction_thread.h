@@ -33,16 +33,4 @@ private:
     CAuctionsListData* list_ = nullptr;
 };
 
-class CAuctionThreadUK : public CAuctionThread {
-public:
-    explicit CAuctionThreadUK(AuctionCounterServices& services)
-        : CAuctionThread(services, SiteId::UK) {}
-};
-
-class CAuctionThreadUSA : public CAuctionThread {
-public:
-    explicit CAuctionThreadUSA(AuctionCounterServices& services)
-        : CAuctionThread(services, SiteId::USA) {}
-};
-
 } // namespace bidmoor

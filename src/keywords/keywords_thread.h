@@ -2,6 +2,7 @@
 // The category keyword file loaders of the two sites.
 
 #include "base/vendor_file_loader.h"
+#include "marketplace/marketplace_site.h"
 #include "marketplace/settings.h"
 #include "pages/keyword_file.h"
 
@@ -19,6 +20,9 @@ namespace bidmoor {
 // load has completed.
 class CKeyWordsThread : public VendorFileLoader {
 public:
+    // The site's keyword file.
+    explicit CKeyWordsThread(SiteId site)
+        : VendorFileLoader(site == SiteId::UK ? kCategoryListUK : kCategoryListUSA) {}
     ~CKeyWordsThread() override;
 
     void SetTree(CCategoryTreeData* tree) { tree_ = tree; }
@@ -27,7 +31,6 @@ public:
     void SetKeywordListSink(KeywordListSink* sink) { keywordSink_ = sink; }
 
 protected:
-    explicit CKeyWordsThread(std::string_view fileName) : VendorFileLoader(fileName) {}
     bool BeginFile() override;
     void FileBody(std::shared_ptr<const std::string> body) override;
     void FileLine(std::string_view line) override;
@@ -39,16 +42,6 @@ private:
     TreeFillSink* treeSink_ = nullptr;
     KeywordListSink* keywordSink_ = nullptr;
     std::optional<CategoryFileReader> reader_;
-};
-
-class CKeyWordsThreadUK : public CKeyWordsThread {
-public:
-    CKeyWordsThreadUK() : CKeyWordsThread(kCategoryListUK) {}
-};
-
-class CKeyWordsThreadUSA : public CKeyWordsThread {
-public:
-    CKeyWordsThreadUSA() : CKeyWordsThread(kCategoryListUSA) {}
 };
 
 } // namespace bidmoor

@@ -489,10 +489,10 @@ TEST(CAuctionThread, CountsBothSitesFromTheirIndexesAndReportsOnce) {
     // Rows of an earlier count are replaced.
     services.AuctionsList(SiteId::USA).SetRows({AuctionRow{"stale", "1", "1.00%", {}}});
 
-    CAuctionThreadUSA usa(services);
+    CAuctionThread usa(services, SiteId::USA);
     usa.SetLoadTicket(load);
     usa.SetAuctionsList(services.AuctionsList(SiteId::USA));
-    CAuctionThreadUK uk(services);
+    CAuctionThread uk(services, SiteId::UK);
     uk.SetLoadTicket(load);
     uk.SetAuctionsList(services.AuctionsList(SiteId::UK));
     usa.Start();
@@ -525,7 +525,7 @@ TEST(CAuctionThread, CountsBothSitesFromTheirIndexesAndReportsOnce) {
     EXPECT_EQ(protocol.LoadCounter(), 2);
 
     // A second count of the same page text gives the same rows.
-    CAuctionThreadUSA again(services);
+    CAuctionThread again(services, SiteId::USA);
     again.SetAuctionsList(services.AuctionsList(SiteId::USA));
     again.Start();
     again.Wait();
@@ -545,7 +545,7 @@ TEST(CAuctionThread, ATotalPastTheLargestWholeNumberShowsTheLargest) {
     CListingsIndex& index = services.ListingsIndex(SiteId::USA);
     index.Fill(page, BuildListingsOverview(page));
     index.Set();
-    CAuctionThreadUSA usa(services);
+    CAuctionThread usa(services, SiteId::USA);
     usa.SetAuctionsList(services.AuctionsList(SiteId::USA));
     usa.Start();
     usa.Wait();

@@ -451,7 +451,7 @@ TEST(KeywordsThread, LoadsTheSiteFileFromTheVendorServer) {
     RecordingSinks sinks;
     CCategoryTreeData tree;
     {
-        CKeyWordsThreadUSA thread;
+        CKeyWordsThread thread(SiteId::USA);
         thread.SetServices(&services);
         thread.SetLoadTicket(7);
         thread.SetTree(&tree);
@@ -476,7 +476,7 @@ TEST(KeywordsThread, UnreachableServerLeavesOnlyTheTopItem) {
     RecordingSinks sinks;
     CCategoryTreeData tree;
     {
-        CKeyWordsThreadUK thread;
+        CKeyWordsThread thread(SiteId::UK);
         EXPECT_EQ(thread.fileName(), "/CategoryListUK2.txt");
         thread.SetServices(&services);
         thread.SetLoadTicket(3);

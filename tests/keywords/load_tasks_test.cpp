@@ -73,7 +73,7 @@ private:
 
 TEST(CAuctionThread, ACountThatThrowsStillReportsLoaderFinished) {
     FailingCounterServices services;
-    CAuctionThreadUK counter(services);
+    CAuctionThread counter(services, SiteId::UK);
     counter.SetLoadTicket(9);
     testing::internal::CaptureStderr();
     counter.RunHere();

@@ -509,7 +509,7 @@ private slots:
         tree.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
 
-        CKeyWordsThreadUSA thread;
+        CKeyWordsThread thread(SiteId::USA);
         thread.SetServices(&services);
         thread.SetTree(&tree.Data());
         thread.SetTreeSink(&tree);
