@@ -24,6 +24,7 @@ struct Criterion {
     // pair counts as given unless both of its values are -1. Nothing given: any.
     static Criterion FromModes(long long greater, long long less, long long from, long long to);
     bool Passes(long long value) const;
+    bool operator==(const Criterion&) const = default;
 };
 
 // The query's keyword text split for matching: phrases at ",", words at " ", all upper-cased.
@@ -38,6 +39,7 @@ private:
     bool matchesAll_ = false;
 };
 
+// What a listing must pass to be kept.
 struct HotItemCriteria {
     std::string keywords; // trimmed
     Criterion bids;
@@ -46,6 +48,7 @@ struct HotItemCriteria {
 
     // The criteria of a saved query: a group counts only while its filter is on.
     static HotItemCriteria FromSettings(const CMySettings& settings);
+    bool operator==(const HotItemCriteria&) const = default;
 };
 
 // The bid count of a bids text: sign and digits from the start, 0 otherwise ("-" is 0).
