@@ -7,9 +7,9 @@
 #include "app/load_protocol.h"
 #include "base/main_window_services.h"
 #include "base/worker_thread.h"
+#include "hotitems/hot_item_query.h"
 #include "hotitems/hot_items_list_data.h"
 #include "hotitems/query_driver_thread.h"
-#include "hotitems/query_settings.h"
 #include "keywords/auction_thread.h"
 #include "keywords/listings_index.h"
 #include "web/marketplace_site.h"
@@ -71,7 +71,7 @@ public:
     // indexes. The categories are names of the query's site (or keys). Call it on the main
     // window's thread. The driver is held until these services go; the reference stays valid
     // until then, or until a refresh releases finished workers.
-    CInitialiseHotItemQueryThread& StartHotItemQuery(const CMySettings& query);
+    CInitialiseHotItemQueryThread& StartHotItemQuery(const HotItemQuery& query);
 
     // Starts the two listings page workers of `load`, UK first, then USA; once per run.
     void StartListingsPages(LoadTicket load);

@@ -44,7 +44,7 @@ protected:
     Results InProcess(const CMySettings& query) const {
         HeadlessServices services(Settings::Load(settings_), "");
         services.StartListingsPages(services.Protocol().BeginLoad(0));
-        services.StartHotItemQuery(query).Wait();
+        services.StartHotItemQuery(FromRecord(query)).Wait();
         return {services.HotItems().Rows(), services.HotItems().Listings(),
                 services.Protocol().SearchedPagesText()};
     }
