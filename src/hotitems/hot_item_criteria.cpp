@@ -1,35 +1,8 @@
 #include "hotitems/hot_item_criteria.h"
 
-#include "hotitems/query_settings.h"
 #include "web/text.h"
 
 namespace bidmoor {
-
-namespace {
-
-Criterion FromGroup(const CMySettings::Group& group) {
-    if (!group.filterOn) {
-        return {};
-    }
-    return Criterion::FromModes(
-        group.greaterChosen ? group.greaterValue : -1, group.lessChosen ? group.lessValue : -1,
-        group.rangeChosen ? group.from : -1, group.rangeChosen ? group.to : -1);
-}
-
-} // namespace
-
-Criterion Criterion::FromModes(long long greater, long long less, long long from, long long to) {
-    if (greater != -1) {
-        return {Mode::Greater, greater, -1};
-    }
-    if (less != -1) {
-        return {Mode::Less, less, -1};
-    }
-    if (from != -1 || to != -1) {
-        return {Mode::Range, from, to};
-    }
-    return {};
-}
 
 bool Criterion::Passes(long long value) const {
     switch (mode) {
@@ -82,15 +55,6 @@ bool KeywordFilter::Matches(std::string_view title) const {
         }
     }
     return false;
-}
-
-HotItemCriteria HotItemCriteria::FromSettings(const CMySettings& settings) {
-    HotItemCriteria criteria;
-    criteria.keywords = Trimmed(settings.keywords());
-    criteria.bids = FromGroup(settings.bids());
-    criteria.price = FromGroup(settings.price());
-    criteria.days = FromGroup(settings.days());
-    return criteria;
 }
 
 long long BidCount(std::string_view bids) {
