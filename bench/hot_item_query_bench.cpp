@@ -10,6 +10,7 @@
 #include "app/headless_services.h"
 #include "base/messages.h"
 #include "bench_support.h"
+#include "hotitems/hot_item_query.h"
 #include "hotitems/query_driver_thread.h"
 #include "pages/listings_index.h"
 #include "sample_content.h"
@@ -88,22 +89,22 @@ Environment* gEnv = nullptr;
 // The pages the latest query read, as addresses.
 std::vector<std::string> gPages;
 
-bidmoor::CMySettings Query() {
-    bidmoor::CMySettings query;
-    query.SetSite(bidmoor::CMySettings::kSiteUSA);
-    query.SetPageDepth(gDepth);
-    query.SetSortByDateEnded(true);
+bidmoor::HotItemQuery Query() {
+    bidmoor::HotItemQuery query;
+    query.site = bidmoor::SiteId::USA;
+    query.pageDepth = gDepth;
+    query.sort = bidmoor::ResultsSort::DateEnded;
     const bidmoor::sample::SampleContent content(1, 1, gEnv->server.Port());
     for (const auto& top : content.Catalog(bidmoor::sample::Site::USA).top) {
-        if (static_cast<int>(query.categories().size()) < gCategories) {
-            query.AddCategory(top.name);
+        if (static_cast<int>(query.categories.size()) < gCategories) {
+            query.categories.push_back(top.name);
         }
     }
     return query;
 }
 
 void BM_HotItemQuery(benchmark::State& state) {
-    const bidmoor::CMySettings query = Query();
+    const bidmoor::HotItemQuery query = Query();
     double rows = 0;
     double pages = 0;
     for (auto _ : state) {

@@ -324,7 +324,7 @@ int HotItemsCommand(CliContext& c) {
     HeadlessServices services(c.settings, c.settings.vendor.webSite, &progressView);
     services.Queries().SetMessages(&messages);
     services.StartListingsPages(services.Protocol().BeginLoad(0));
-    CInitialiseHotItemQueryThread& driver = services.StartHotItemQuery(parsed->query);
+    CInitialiseHotItemQueryThread& driver = services.StartHotItemQuery(FromRecord(parsed->query));
     driver.Wait();
     progress.Finish();
 

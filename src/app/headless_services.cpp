@@ -75,7 +75,7 @@ CAuctionsListData& HeadlessServices::AuctionsList(SiteId site) {
     return site == SiteId::USA ? usaAuctions_ : ukAuctions_;
 }
 
-CInitialiseHotItemQueryThread& HeadlessServices::StartHotItemQuery(const CMySettings& query) {
+CInitialiseHotItemQueryThread& HeadlessServices::StartHotItemQuery(const HotItemQuery& query) {
     std::unique_ptr<CInitialiseHotItemQueryThread> driver = queries_.Start(query);
     CInitialiseHotItemQueryThread& started = *driver;
     Adopt(std::move(driver));

@@ -7,14 +7,14 @@
 #include "app/load_protocol.h"
 #include "base/main_window_services.h"
 #include "base/worker_thread.h"
-#include "hotitems/query_driver_thread.h"
-#include "hotitems/query_settings.h"
-#include "keywords/auctions_list_data.h"
+#include "hotitems/hot_item_query.h"
 #include "listings/hot_items_list_data.h"
-#include "marketplace/marketplace_site.h"
-#include "marketplace/settings.h"
-#include "net/page_fetch.h"
+#include "hotitems/query_driver_thread.h"
+#include "keywords/auction_thread.h"
 #include "pages/listings_index.h"
+#include "marketplace/marketplace_site.h"
+#include "net/page_fetch.h"
+#include "marketplace/settings.h"
 
 #include <chrono>
 #include <memory>
@@ -71,7 +71,7 @@ public:
     // indexes. The categories are names of the query's site (or keys). Call it on the main
     // window's thread. The driver is held until these services go; the reference stays valid
     // until then, or until a refresh releases finished workers.
-    CInitialiseHotItemQueryThread& StartHotItemQuery(const CMySettings& query);
+    CInitialiseHotItemQueryThread& StartHotItemQuery(const HotItemQuery& query);
 
     // Starts the two listings page workers of `load`, UK first, then USA; once per run.
     void StartListingsPages(LoadTicket load);

@@ -2,55 +2,13 @@
 
 namespace bidmoor {
 
-namespace {
-
-long long ValueIf(bool chosen, std::int32_t value) {
-    return chosen ? value : -1;
-}
-
-} // namespace
-
-void SetDriverQuery(CInitialiseHotItemQueryThread& driver, const CMySettings& query) {
-    driver.SetKeywords(query.keywords());
-    driver.SetPageDepth(query.pageDepth());
-    driver.SetSite(query.site() == CMySettings::kSiteUSA ? SiteId::USA : SiteId::UK);
-    // A group whose filter is off hands nothing, as an "Any" box does.
-    const auto greater = [](const CMySettings::Group& g) {
-        return g.filterOn ? ValueIf(g.greaterChosen, g.greaterValue) : -1;
-    };
-    const auto less = [](const CMySettings::Group& g) {
-        return g.filterOn ? ValueIf(g.lessChosen, g.lessValue) : -1;
-    };
-    const auto from = [](const CMySettings::Group& g) {
-        return g.filterOn ? ValueIf(g.rangeChosen, g.from) : -1;
-    };
-    const auto to = [](const CMySettings::Group& g) {
-        return g.filterOn ? ValueIf(g.rangeChosen, g.to) : -1;
-    };
-    driver.SetBidsGreater(greater(query.bids()));
-    driver.SetPriceGreater(greater(query.price()));
-    driver.SetDaysMore(greater(query.days()));
-    driver.SetBidsLess(less(query.bids()));
-    driver.SetPriceLess(less(query.price()));
-    driver.SetDaysLess(less(query.days()));
-    driver.SetBidsRange(from(query.bids()), to(query.bids()));
-    driver.SetPriceRange(from(query.price()), to(query.price()));
-    driver.SetDaysRange(from(query.days()), to(query.days()));
-    driver.SetAscending(query.ascending());
-    driver.SetSortByPrice(query.sortByPrice());
-    driver.SetSortByBids(query.sortByBids());
-    driver.SetSortByItemTitle(query.sortByItemTitle());
-    driver.SetSortByDateEnded(query.sortByDateEnded());
-    driver.SetCategories(query.categories());
-}
-
 HotItemQueries::HotItemQueries(QueryServices& services, CHotItemsListData& results,
                                const NetworkSettings& network)
     : services_(services), results_(results), network_(network) {}
 
-std::unique_ptr<CInitialiseHotItemQueryThread> HotItemQueries::Start(const CMySettings& query) {
+std::unique_ptr<CInitialiseHotItemQueryThread> HotItemQueries::Start(const HotItemQuery& query) {
     auto driver = std::make_unique<CInitialiseHotItemQueryThread>(safetyPoll_);
-    SetDriverQuery(*driver, query);
+    driver->SetQuery(query);
     driver->SetServices(&services_);
     driver->SetNetwork(network_);
     driver->SetMessages(messages_);

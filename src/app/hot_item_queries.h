@@ -1,12 +1,12 @@
 #pragma once
 // The main window's side of the hot item query: the reference to the current query, and the one
-// entry point that starts a query from a query record, for the query dialog and the command line.
+// entry point that starts a query, for the query dialog and the command line.
 
 #include "base/main_window_services.h"
 #include "base/messages.h"
+#include "hotitems/hot_item_query.h"
 #include "listings/hot_items_list_data.h"
 #include "hotitems/query_driver_thread.h"
-#include "hotitems/query_settings.h"
 #include "marketplace/settings.h"
 
 #include <atomic>
@@ -37,7 +37,7 @@ public:
     // Empties the results list, makes a new driver for `query` the current one, sets the query
     // state to running and the searched pages to 0, and starts the driver. The caller keeps the
     // driver until it has finished. The categories are names (or keys) of the query's site.
-    std::unique_ptr<CInitialiseHotItemQueryThread> Start(const CMySettings& query);
+    std::unique_ptr<CInitialiseHotItemQueryThread> Start(const HotItemQuery& query);
 
     // The number of the current query, 0 when none runs.
     long CurrentQuery() const { return current_.load(); }
@@ -57,8 +57,5 @@ private:
     std::atomic<long> current_{0};
     long lastQuery_ = 0;
 };
-
-// The driver of a query record, its fields set as the query dialog sets them.
-void SetDriverQuery(CInitialiseHotItemQueryThread& driver, const CMySettings& query);
 
 } // namespace bidmoor

@@ -2,7 +2,6 @@
 
 #include "pages/listing_cuts.h"
 #include "pages/listings_index.h"
-#include "text/text.h"
 
 #include <utility>
 
@@ -13,10 +12,6 @@ CLoadEachCategoryHotItemsQueryThread::~CLoadEachCategoryHotItemsQueryThread() {
     Wait();
 }
 
-void CLoadEachCategoryHotItemsQueryThread::SetKeywords(std::string_view keywords) {
-    keywords_ = Trimmed(keywords);
-}
-
 bool CLoadEachCategoryHotItemsQueryThread::QueryRuns() const {
     if (queryRunning_) {
         return queryRunning_();
@@ -25,17 +20,17 @@ bool CLoadEachCategoryHotItemsQueryThread::QueryRuns() const {
 }
 
 void CLoadEachCategoryHotItemsQueryThread::Run() {
-    if (services_ == nullptr || results_ == nullptr) {
+    if (query_ == nullptr || services_ == nullptr || results_ == nullptr) {
         return;
     }
-    const CMarketplaceSite& site = services_->Site(site_);
+    const CMarketplaceSite& site = services_->Site(query_->site);
     // The driver has waited for the index's ready event; it is not written afterwards.
-    const CListingsIndex& index = services_->ListingsIndex(site_);
+    const CListingsIndex& index = services_->ListingsIndex(query_->site);
     addresses_ =
         ListingAddresses(index.pageText(), categoryKey_, site.listingsHost(), site.domainSuffix());
 
-    const HotItemCriteria criteria{keywords_, bids_.Chosen(), price_.Chosen(), days_.Chosen()};
-    const KeywordFilter keywords(keywords_);
+    const HotItemCriteria& criteria = query_->criteria;
+    const KeywordFilter keywords(criteria.keywords);
     Connection connection(network_);
     ListingWalkHooks hooks;
     hooks.queryRunning = [this] { return QueryRuns(); };
@@ -50,7 +45,7 @@ void CLoadEachCategoryHotItemsQueryThread::Run() {
         }
     };
     hooks.searchedPage = [this] { services_->AddSearchedPage(); };
-    WalkListingAddresses(addresses_, pageDepth_, hooks);
+    WalkListingAddresses(addresses_, query_->pageDepth, hooks);
 }
 
 void CLoadEachCategoryHotItemsQueryThread::Add(ListingRow&& item) {

@@ -5,13 +5,14 @@
 
 #include "base/main_window_services.h"
 #include "base/worker_thread.h"
-#include "listings/hot_item_criteria.h"
+#include "hotitems/hot_item_query.h"
 #include "listings/hot_items_list_data.h"
 #include "marketplace/marketplace_site.h"
 #include "net/page_fetch.h"
 #include "marketplace/settings.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,23 +24,10 @@ public:
     CLoadEachCategoryHotItemsQueryThread() = default;
     ~CLoadEachCategoryHotItemsQueryThread() override;
 
+    // The query, shared by the driver and all its workers: its site, page depth and criteria.
+    void SetQuery(std::shared_ptr<const HotItemQuery> query) { query_ = std::move(query); }
     // The key of the category in the site's listings index, or its name when it has none.
     void SetCategoryKey(std::string key) { categoryKey_ = std::move(key); }
-    void SetSite(SiteId site) { site_ = site; }
-    // Trimmed of leading and trailing blanks.
-    void SetKeywords(std::string_view keywords);
-    void SetPageDepth(long depth) { pageDepth_ = depth; }
-    // The three modes of each criterion, -1 for a mode not chosen; the first mode given a value
-    // becomes the criterion.
-    void SetBidsGreater(long long value) { bids_.greater = value; }
-    void SetPriceGreater(long long value) { price_.greater = value; }
-    void SetDaysMore(long long value) { days_.greater = value; }
-    void SetBidsLess(long long value) { bids_.less = value; }
-    void SetPriceLess(long long value) { price_.less = value; }
-    void SetDaysLess(long long value) { days_.less = value; }
-    void SetBidsRange(long long from, long long to) { bids_.from = from, bids_.to = to; }
-    void SetPriceRange(long long from, long long to) { price_.from = from, price_.to = to; }
-    void SetDaysRange(long long from, long long to) { days_.from = from, days_.to = to; }
 
     // The main window: listings index, site record, searched pages, query running.
     void SetServices(QueryServices* services) { services_ = services; }
@@ -64,24 +52,11 @@ protected:
     std::string_view WorkerName() const override { return "hot item query worker"; }
 
 private:
-    struct Modes {
-        long long greater = -1;
-        long long less = -1;
-        long long from = -1;
-        long long to = -1;
-        Criterion Chosen() const { return Criterion::FromModes(greater, less, from, to); }
-    };
-
     bool QueryRuns() const;
     void Add(ListingRow&& item);
 
+    std::shared_ptr<const HotItemQuery> query_;
     std::string categoryKey_;
-    SiteId site_ = SiteId::UK;
-    std::string keywords_;
-    long pageDepth_ = 1;
-    Modes bids_;
-    Modes price_;
-    Modes days_;
     QueryServices* services_ = nullptr;
     HotItemsResults* results_ = nullptr;
     std::mutex* insertLock_ = nullptr;

@@ -7,21 +7,34 @@
 
 namespace bidmoor {
 
-int DriverSortColumn(bool byDateEnded, bool byItemTitle, bool byPrice, bool byBids) {
-    // The modes are the results list's columns: time left, item title, price, bids.
-    if (byDateEnded) {
+int DriverSortColumn(ResultsSort sort) {
+    switch (sort) {
+    case ResultsSort::None:
+        break;
+    case ResultsSort::DateEnded:
         return 0;
-    }
-    if (byItemTitle) {
+    case ResultsSort::ItemTitle:
         return 1;
-    }
-    if (byPrice) {
+    case ResultsSort::Price:
         return 2;
-    }
-    if (byBids) {
+    case ResultsSort::Bids:
         return 3;
     }
     return -1;
+}
+
+std::vector<std::string> CategoryKeys(const std::vector<std::string>& categories,
+                                      const std::vector<std::string>& indexNames,
+                                      const std::vector<std::string>& indexKeys) {
+    std::vector<std::string> keys;
+    keys.reserve(categories.size());
+    for (const std::string& category : categories) {
+        const auto found = std::find(indexNames.begin(), indexNames.end(), category);
+        const auto at = static_cast<std::size_t>(found - indexNames.begin());
+        keys.push_back(found != indexNames.end() && at < indexKeys.size() ? indexKeys[at]
+                                                                          : category);
+    }
+    return keys;
 }
 
 CInitialiseHotItemQueryThread::CInitialiseHotItemQueryThread(std::chrono::milliseconds safetyPoll)
@@ -36,36 +49,11 @@ bool CInitialiseHotItemQueryThread::QueryRuns() const {
            (owner_ == nullptr || owner_->IsCurrentQuery(query_));
 }
 
-std::vector<std::string> CInitialiseHotItemQueryThread::CategoryKeys() const {
-    const CListingsIndex& index = services_->ListingsIndex(site_);
-    const auto& names = index.categoryNames();
-    const auto& keys = index.categoryKeys();
-    std::vector<std::string> out;
-    out.reserve(categories_.size());
-    for (const std::string& category : categories_) {
-        const auto found = std::find(names.begin(), names.end(), category);
-        const auto at = static_cast<std::size_t>(found - names.begin());
-        out.push_back(found != names.end() && at < keys.size() ? keys[at] : category);
-    }
-    return out;
-}
-
 std::unique_ptr<CLoadEachCategoryHotItemsQueryThread>
 CInitialiseHotItemQueryThread::MakeWorker(const std::string& key) {
     auto worker = std::make_unique<CLoadEachCategoryHotItemsQueryThread>();
+    worker->SetQuery(hotItemQuery_);
     worker->SetCategoryKey(key);
-    worker->SetKeywords(keywords_);
-    worker->SetPageDepth(pageDepth_);
-    worker->SetSite(site_);
-    worker->SetBidsGreater(bids_.greater);
-    worker->SetPriceGreater(price_.greater);
-    worker->SetDaysMore(days_.greater);
-    worker->SetBidsLess(bids_.less);
-    worker->SetPriceLess(price_.less);
-    worker->SetDaysLess(days_.less);
-    worker->SetBidsRange(bids_.from, bids_.to);
-    worker->SetPriceRange(price_.from, price_.to);
-    worker->SetDaysRange(days_.from, days_.to);
     worker->SetServices(services_);
     worker->SetResults(results_, &insertLock_);
     worker->SetNetwork(network_);
@@ -106,8 +94,9 @@ void CInitialiseHotItemQueryThread::Run() {
     services_->ListingsIndex(SiteId::USA).Wait();
 
     {
-        const std::vector<std::string> keys = CategoryKeys();
-        categories_.clear();
+        const CListingsIndex& index = services_->ListingsIndex(hotItemQuery_->site);
+        const std::vector<std::string> keys =
+            CategoryKeys(hotItemQuery_->categories, index.categoryNames(), index.categoryKeys());
         // Every worker is in the list before the first one starts, so that the count of the
         // finished ones is always compared with all of them.
         const std::lock_guard lock(finishedMutex_);
@@ -126,12 +115,11 @@ void CInitialiseHotItemQueryThread::Run() {
 }
 
 void CInitialiseHotItemQueryThread::End() {
-    const int column =
-        DriverSortColumn(sortByDateEnded_, sortByItemTitle_, sortByPrice_, sortByBids_);
+    const int column = DriverSortColumn(hotItemQuery_->sort);
     // Here on the driver's thread, and only while the list holds this query's rows: a newer
     // query has emptied it.
     if (column >= 0) {
-        results_->SortFill(*fill_, column, ascending_);
+        results_->SortFill(*fill_, column, hotItemQuery_->ascending);
     }
     bool announce = false;
     const auto end = [&] {

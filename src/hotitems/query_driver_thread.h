@@ -7,6 +7,7 @@
 #include "base/messages.h"
 #include "base/worker_thread.h"
 #include "hotitems/category_query_thread.h"
+#include "hotitems/hot_item_query.h"
 #include "listings/hot_items_list_data.h"
 #include "marketplace/marketplace_site.h"
 #include "marketplace/settings.h"
@@ -39,9 +40,15 @@ public:
     virtual bool EndQuery(long query, const std::function<void()>& end) = 0;
 };
 
-// The order the finished list is sorted in: the first flag set, in the order date ended, item
-// title, price, bids, gives the column of that name; none set gives -1 (insertion order kept).
-int DriverSortColumn(bool byDateEnded, bool byItemTitle, bool byPrice, bool byBids);
+// The results list's column the finished list is sorted by: time left, item title, price or
+// bids; -1 for none (insertion order kept).
+int DriverSortColumn(ResultsSort sort);
+
+// The keys the workers of `categories` use: a category that is one of the index's names (exactly)
+// becomes the key at its place; any other text is its own key.
+std::vector<std::string> CategoryKeys(const std::vector<std::string>& categories,
+                                      const std::vector<std::string>& indexNames,
+                                      const std::vector<std::string>& indexKeys);
 
 class CInitialiseHotItemQueryThread : public WorkerThread {
 public:
@@ -52,28 +59,11 @@ public:
     // Waits for the driver's thread and with it for every worker.
     ~CInitialiseHotItemQueryThread() override;
 
-    void SetKeywords(std::string keywords) { keywords_ = std::move(keywords); }
-    void SetPageDepth(long depth) { pageDepth_ = depth; }
-    void SetSite(SiteId site) { site_ = site; }
-    void SetAscending(bool ascending) { ascending_ = ascending; }
-    void SetSortByPrice(bool on) { sortByPrice_ = on; }
-    void SetSortByBids(bool on) { sortByBids_ = on; }
-    void SetSortByItemTitle(bool on) { sortByItemTitle_ = on; }
-    void SetSortByDateEnded(bool on) { sortByDateEnded_ = on; }
-    // One per chosen category, in order: its key in the site's listings index, or its name. A
-    // name that is one of the index's category names becomes the key at its place once the index
-    // is ready; any other text is its own key.
-    void SetCategories(std::vector<std::string> categories) { categories_ = std::move(categories); }
-    // The criteria, -1 for a mode not chosen.
-    void SetBidsGreater(long long value) { bids_.greater = value; }
-    void SetBidsLess(long long value) { bids_.less = value; }
-    void SetBidsRange(long long from, long long to) { bids_.from = from, bids_.to = to; }
-    void SetPriceGreater(long long value) { price_.greater = value; }
-    void SetPriceLess(long long value) { price_.less = value; }
-    void SetPriceRange(long long from, long long to) { price_.from = from, price_.to = to; }
-    void SetDaysMore(long long value) { days_.greater = value; }
-    void SetDaysLess(long long value) { days_.less = value; }
-    void SetDaysRange(long long from, long long to) { days_.from = from, days_.to = to; }
+    // The query, handed whole to every worker. Its categories become the index's keys once the
+    // index is ready (CategoryKeys), one worker per category in order.
+    void SetQuery(HotItemQuery query) {
+        hotItemQuery_ = std::make_shared<const HotItemQuery>(std::move(query));
+    }
 
     void SetServices(QueryServices* services) { services_ = services; }
     // The results list, and the fill of it that holds this query's rows (unset: the fill current
@@ -113,31 +103,12 @@ protected:
     std::string_view WorkerName() const override { return "hot item query driver"; }
 
 private:
-    struct Modes {
-        long long greater = -1;
-        long long less = -1;
-        long long from = -1;
-        long long to = -1;
-    };
-
-    std::vector<std::string> CategoryKeys() const;
     std::unique_ptr<CLoadEachCategoryHotItemsQueryThread> MakeWorker(const std::string& key);
     void WaitForWorkers();
     void End();
 
     std::chrono::milliseconds safetyPoll_;
-    std::string keywords_;
-    long pageDepth_ = 1;
-    SiteId site_ = SiteId::UK;
-    bool ascending_ = true;
-    bool sortByPrice_ = false;
-    bool sortByBids_ = false;
-    bool sortByItemTitle_ = false;
-    bool sortByDateEnded_ = false;
-    std::vector<std::string> categories_;
-    Modes bids_;
-    Modes price_;
-    Modes days_;
+    std::shared_ptr<const HotItemQuery> hotItemQuery_ = std::make_shared<const HotItemQuery>();
     QueryServices* services_ = nullptr;
     HotItemsResults* results_ = nullptr;
     std::optional<std::uint64_t> fill_;

@@ -43,9 +43,30 @@ std::int32_t Clamped(long long value) {
     return static_cast<std::int32_t>(std::clamp<long long>(value, kIntMin, kIntMax));
 }
 
-// A value of the record as its edit shows it; -1 (not set) shows as "0".
-std::string EditText(std::int32_t value) {
-    return value == CMySettings::kNotSet ? "0" : std::to_string(value);
+// The order of each sort radio, in SortRadio's order.
+constexpr std::array<ResultsSort, kSortRadioCount> kRadioSorts = {
+    ResultsSort::DateEnded, ResultsSort::ItemTitle, ResultsSort::Price, ResultsSort::Bids};
+
+// An edit's -1 hands no value on.
+constexpr std::int32_t kNoValue = -1;
+
+// A value of a criterion as its edit shows it; -1 shows as "0".
+std::string EditText(long long value) {
+    return value == kNoValue ? "0" : std::to_string(value);
+}
+
+// The radio of a criterion's mode other than Any.
+CriterionRadio RadioOf(Criterion::Mode mode) {
+    switch (mode) {
+    case Criterion::Mode::Greater:
+        return CriterionRadio::Greater;
+    case Criterion::Mode::Less:
+        return CriterionRadio::Less;
+    case Criterion::Mode::Any:
+    case Criterion::Mode::Range:
+        break;
+    }
+    return CriterionRadio::Range;
 }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
@@ -211,9 +232,26 @@ std::int32_t QueryForm::Value(CriterionGroup group, int edit) const {
     return EditValue(groups_[Index(group)].texts[static_cast<std::size_t>(edit)]);
 }
 
-bool QueryForm::Handed(CriterionGroup which, CriterionRadio radio) const {
+Criterion QueryForm::Chosen(CriterionGroup which) const {
+    using Mode = Criterion::Mode;
     const Group& group = groups_[Index(which)];
-    return !group.any && group.selected[static_cast<std::size_t>(radio)];
+    if (group.any) {
+        return {};
+    }
+    const auto selected = [&group](CriterionRadio radio) {
+        return group.selected[static_cast<std::size_t>(radio)];
+    };
+    if (selected(CriterionRadio::Greater) && Value(which, 0) != kNoValue) {
+        return {Mode::Greater, Value(which, 0)};
+    }
+    if (selected(CriterionRadio::Less) && Value(which, 1) != kNoValue) {
+        return {Mode::Less, Value(which, 1)};
+    }
+    if (selected(CriterionRadio::Range) && Value(which, 2) != kNoValue &&
+        Value(which, 3) != kNoValue) {
+        return {Mode::Range, Value(which, 2), Value(which, 3)};
+    }
+    return {};
 }
 
 std::vector<std::string> QueryForm::SelectedCategories() const {
@@ -231,90 +269,64 @@ bool QueryForm::AnyCategorySelected() const {
            categorySelected_.end();
 }
 
-CMySettings QueryForm::SaveSettings() const {
-    CMySettings settings;
-    settings.SetKeywords(keywords_);
-    settings.SetPageDepth(values_[Index(NumericField::PageDepth)]);
-    if (site_ == SiteId::USA) {
-        settings.SetSite(CMySettings::kSiteUSA);
-    }
-    HandCriteria(settings);
-    if (!ascending_) {
-        settings.SetAscending(false);
-    }
-    settings.SetSortByDateEnded(sortSelected_[static_cast<std::size_t>(SortRadio::DateEnded)]);
-    settings.SetSortByItemTitle(sortSelected_[static_cast<std::size_t>(SortRadio::ItemTitle)]);
-    settings.SetSortByPrice(sortSelected_[static_cast<std::size_t>(SortRadio::Price)]);
-    settings.SetSortByBids(sortSelected_[static_cast<std::size_t>(SortRadio::Bids)]);
-    settings.SetTypoHunter(typoHunter_);
-    settings.SetCategories(SelectedCategories());
-    return settings;
-}
-
-CMySettings QueryForm::StartSettings(const SiteCategories& siteIndex) const {
-    CMySettings settings = SaveSettings();
-    std::vector<std::string> keys;
-    for (std::string& name : SelectedCategories()) {
-        const auto found = std::find(siteIndex.names.begin(), siteIndex.names.end(), name);
-        const auto position = static_cast<std::size_t>(found - siteIndex.names.begin());
-        if (found != siteIndex.names.end() && position < siteIndex.keys.size()) {
-            keys.push_back(siteIndex.keys[position]);
-        } else {
-            keys.push_back(std::move(name));
+HotItemQuery QueryForm::Query() const {
+    HotItemQuery query;
+    query.site = site_;
+    query.categories = SelectedCategories();
+    query.pageDepth = values_[Index(NumericField::PageDepth)];
+    query.criteria.keywords = Trimmed(keywords_);
+    query.criteria.bids = Chosen(CriterionGroup::Bids);
+    query.criteria.price = Chosen(CriterionGroup::Price);
+    query.criteria.days = Chosen(CriterionGroup::Days);
+    for (std::size_t radio = 0; radio < kSortRadioCount; ++radio) {
+        if (sortSelected_[radio]) {
+            query.sort = kRadioSorts[radio];
+            break;
         }
     }
-    settings.SetCategories(std::move(keys));
-    return settings;
+    query.ascending = ascending_;
+    query.typoHunter = typoHunter_;
+    return query;
 }
 
-void QueryForm::Load(const CMySettings& settings) {
-    // Nothing selected, no criterion edit enabled, until the record says so.
-    for (Group& group : groups_) {
+void QueryForm::Load(const HotItemQuery& query) {
+    // Each criterion's values in the edits of its radio, "0" elsewhere; its radio selected with
+    // its edits. A group without a criterion shows its Any box checked, "Greater than"
+    // remembered.
+    const auto show = [this](CriterionGroup which, const Criterion& criterion) {
+        Group& group = MutableGroup(which);
         group.selected = {};
         group.enabled = {};
-    }
-    sortSelected_ = {};
-    // Each value in its edit (-1 as "0"); each chosen mode selected with its edits.
-    const auto show = [this](CriterionGroup which, const CMySettings::Group& saved) {
-        Group& group = MutableGroup(which);
-        group.texts = {EditText(saved.greaterValue), EditText(saved.lessValue),
-                       EditText(saved.from), EditText(saved.to)};
-        const std::array<bool, kCriterionRadioCount> chosen = {saved.greaterChosen,
-                                                               saved.lessChosen, saved.rangeChosen};
-        for (int radio = 0; radio < kCriterionRadioCount; ++radio) {
-            if (chosen[static_cast<std::size_t>(radio)]) {
-                group.selected[static_cast<std::size_t>(radio)] = true;
-                for (int edit : EditsOf(static_cast<CriterionRadio>(radio))) {
-                    group.enabled[static_cast<std::size_t>(edit)] = true;
-                }
-            }
-        }
-    };
-    show(CriterionGroup::Bids, settings.bids());
-    show(CriterionGroup::Days, settings.days());
-    show(CriterionGroup::Price, settings.price());
-    keywords_ = settings.keywords();
-    pageDepthText_ = std::to_string(settings.pageDepth());
-    ClickCountry(settings.site() == CMySettings::kSiteUSA ? SiteId::USA : SiteId::UK);
-    sortSelected_[static_cast<std::size_t>(SortRadio::DateEnded)] = settings.sortByDateEnded();
-    sortSelected_[static_cast<std::size_t>(SortRadio::ItemTitle)] = settings.sortByItemTitle();
-    sortSelected_[static_cast<std::size_t>(SortRadio::Price)] = settings.sortByPrice();
-    sortSelected_[static_cast<std::size_t>(SortRadio::Bids)] = settings.sortByBids();
-    ascending_ = settings.ascending();
-    typoHunter_ = settings.typoHunter();
-    // A group without its filter shows its Any box checked, "Greater than" remembered.
-    const auto any = [this](CriterionGroup which, const CMySettings::Group& saved) {
-        Group& group = MutableGroup(which);
-        group.any = !saved.filterOn;
+        group.texts = {"0", "0", "0", "0"};
+        group.any = criterion.mode == Criterion::Mode::Any;
         if (group.any) {
             group.remembered = CriterionRadio::Greater;
+            return;
+        }
+        const CriterionRadio radio = RadioOf(criterion.mode);
+        const std::vector<int> edits = EditsOf(radio);
+        group.texts[static_cast<std::size_t>(edits.front())] = EditText(criterion.first);
+        if (radio == CriterionRadio::Range) {
+            group.texts[static_cast<std::size_t>(edits.back())] = EditText(criterion.second);
+        }
+        group.selected[static_cast<std::size_t>(radio)] = true;
+        for (int edit : edits) {
+            group.enabled[static_cast<std::size_t>(edit)] = true;
         }
     };
-    any(CriterionGroup::Bids, settings.bids());
-    any(CriterionGroup::Days, settings.days());
-    any(CriterionGroup::Price, settings.price());
+    show(CriterionGroup::Bids, query.criteria.bids);
+    show(CriterionGroup::Days, query.criteria.days);
+    show(CriterionGroup::Price, query.criteria.price);
+    keywords_ = query.criteria.keywords;
+    pageDepthText_ = std::to_string(query.pageDepth);
+    ClickCountry(query.site);
+    for (std::size_t radio = 0; radio < kSortRadioCount; ++radio) {
+        sortSelected_[radio] = kRadioSorts[radio] == query.sort;
+    }
+    ascending_ = query.ascending;
+    typoHunter_ = query.typoHunter;
     // Each saved name selects the first entry that begins with it, in any case.
-    for (const std::string& name : settings.categories()) {
+    for (const std::string& name : query.categories) {
         for (std::size_t row = 0; row < categories_.size(); ++row) {
             if (StartsWithIgnoringCase(categories_[row], name)) {
                 categorySelected_[row] = true;

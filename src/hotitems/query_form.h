@@ -1,9 +1,9 @@
 #pragma once
 // The query dialog without widgets: what its controls hold, how its radios and Any boxes move
-// each other, how its numeric edits are read, and the query record it saves, loads and starts.
+// each other, how its numeric edits are read, and the query it saves, loads and starts.
 // The dialog shows this state and hands clicks and typed texts to it.
 
-#include "hotitems/query_settings.h"
+#include "hotitems/hot_item_query.h"
 #include "marketplace/marketplace_site.h"
 
 #include <array>
@@ -70,14 +70,8 @@ NumberReading ReadWholeNumber(std::string_view text, std::int32_t minimum, std::
                               std::int32_t& value);
 
 // What an edit hands on to a query: leading blanks, an optional sign and the digits after it,
-// 0 when there are none, kept within 32 bits.
+// 0 when there are none, kept within 32 bits. -1 is no value: the query file cannot hold it.
 std::int32_t EditValue(std::string_view text);
-
-// The top-level categories of a site's listings index: names and, at the same positions, keys.
-struct SiteCategories {
-    std::vector<std::string> names;
-    std::vector<std::string> keys;
-};
 
 inline constexpr const char* kNoCategoryText = "Please enter at least one category.";
 
@@ -117,18 +111,14 @@ public:
     // values). The command that asked goes on.
     std::optional<NumericField> ReadFields();
 
-    // The record "Save Query" writes (after ReadFields).
-    CMySettings SaveSettings() const;
-    // The query "Start Query" runs (after ReadFields): the categories are the keys of the
-    // selected site's index where a selected name is found there (exactly), else the names.
-    CMySettings StartSettings(const SiteCategories& siteIndex) const;
-    // The criteria of the selected radios whose Any box is unchecked, handed to `setters` in the
-    // order bids greater, price greater, days more, bids less, price less, days less, then the
-    // three ranges. `Setters` has CMySettings's criterion setters.
-    template <typename Setters> void HandCriteria(Setters& setters) const;
+    // The query "Start Query" runs and "Save Query" writes (after ReadFields): the selected
+    // categories by name, the page depth as read, the keywords trimmed, and in each group whose
+    // Any box is unchecked the first selected radio whose edits hold values (the typed texts,
+    // not the fields read), in the order greater, less, from; the first selected sort radio.
+    HotItemQuery Query() const;
 
-    // Sets every control from a loaded record.
-    void Load(const CMySettings& settings);
+    // Sets every control from a loaded query.
+    void Load(const HotItemQuery& query);
 
     bool AnyCategorySelected() const;
 
@@ -156,9 +146,9 @@ private:
     }
     Group& MutableGroup(CriterionGroup group) { return groups_[Index(group)]; }
     void FillCategories(SiteId site);
-    // The value a radio's edit hands on; for "From" the first of the pair.
+    // The value an edit hands on.
     std::int32_t Value(CriterionGroup group, int edit) const;
-    bool Handed(CriterionGroup group, CriterionRadio radio) const;
+    Criterion Chosen(CriterionGroup group) const;
 
     std::vector<std::string> usaCategories_;
     std::vector<std::string> ukCategories_;
@@ -179,47 +169,16 @@ class QueryDialogHost {
 public:
     virtual ~QueryDialogHost() = default;
     virtual const CMarketplaceSite& Site(SiteId site) const = 0;
-    // The top-level categories of the site's listings index; none while it is not built.
-    virtual SiteCategories Categories(SiteId site) const = 0;
+    // The names of the top-level categories of the site's listings index; none while it is not
+    // built.
+    virtual std::vector<std::string> CategoryNames(SiteId site) const = 0;
     // Empties the results list.
     virtual void EmptyResults() = 0;
     // Sets the query state to running and starts a query driver with `query`.
-    virtual void StartQuery(const CMySettings& query) = 0;
+    virtual void StartQuery(const HotItemQuery& query) = 0;
 };
 
 // The edits of a radio: "Greater than" the first, "Less than" the second, "From" the last two.
 std::vector<int> EditsOf(CriterionRadio radio);
-
-template <typename Setters> void QueryForm::HandCriteria(Setters& setters) const {
-    using G = CriterionGroup;
-    using R = CriterionRadio;
-    if (Handed(G::Bids, R::Greater)) {
-        setters.SetBidsGreater(Value(G::Bids, 0));
-    }
-    if (Handed(G::Price, R::Greater)) {
-        setters.SetPriceGreater(Value(G::Price, 0));
-    }
-    if (Handed(G::Days, R::Greater)) {
-        setters.SetDaysMore(Value(G::Days, 0));
-    }
-    if (Handed(G::Bids, R::Less)) {
-        setters.SetBidsLess(Value(G::Bids, 1));
-    }
-    if (Handed(G::Price, R::Less)) {
-        setters.SetPriceLess(Value(G::Price, 1));
-    }
-    if (Handed(G::Days, R::Less)) {
-        setters.SetDaysLess(Value(G::Days, 1));
-    }
-    if (Handed(G::Bids, R::Range)) {
-        setters.SetBidsRange(Value(G::Bids, 2), Value(G::Bids, 3));
-    }
-    if (Handed(G::Price, R::Range)) {
-        setters.SetPriceRange(Value(G::Price, 2), Value(G::Price, 3));
-    }
-    if (Handed(G::Days, R::Range)) {
-        setters.SetDaysRange(Value(G::Days, 2), Value(G::Days, 3));
-    }
-}
 
 } // namespace bidmoor

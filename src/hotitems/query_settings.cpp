@@ -4,7 +4,76 @@
 
 #include "text/text.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace bidmoor {
+
+namespace {
+
+Criterion CriterionOf(const CMySettings::Group& group) {
+    using Mode = Criterion::Mode;
+    constexpr std::int32_t kNotSet = CMySettings::kNotSet;
+    if (!group.filterOn) {
+        return {};
+    }
+    if (group.greaterChosen && group.greaterValue != kNotSet) {
+        return {Mode::Greater, group.greaterValue};
+    }
+    if (group.lessChosen && group.lessValue != kNotSet) {
+        return {Mode::Less, group.lessValue};
+    }
+    if (group.rangeChosen && (group.from != kNotSet || group.to != kNotSet)) {
+        return {Mode::Range, group.from, group.to};
+    }
+    return {};
+}
+
+ResultsSort SortOf(const CMySettings& record) {
+    if (record.sortByDateEnded()) {
+        return ResultsSort::DateEnded;
+    }
+    if (record.sortByItemTitle()) {
+        return ResultsSort::ItemTitle;
+    }
+    if (record.sortByPrice()) {
+        return ResultsSort::Price;
+    }
+    if (record.sortByBids()) {
+        return ResultsSort::Bids;
+    }
+    return ResultsSort::None;
+}
+
+// The record keeps 32-bit numbers.
+std::int32_t Stored(long long value) {
+    return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
+// The record's setters of one criterion group.
+struct GroupSetters {
+    void (CMySettings::*greater)(std::int32_t);
+    void (CMySettings::*less)(std::int32_t);
+    void (CMySettings::*range)(std::int32_t, std::int32_t);
+};
+
+void Store(CMySettings& record, const Criterion& criterion, const GroupSetters& set) {
+    switch (criterion.mode) {
+    case Criterion::Mode::Any:
+        break;
+    case Criterion::Mode::Greater:
+        (record.*set.greater)(Stored(criterion.first));
+        break;
+    case Criterion::Mode::Less:
+        (record.*set.less)(Stored(criterion.first));
+        break;
+    case Criterion::Mode::Range:
+        (record.*set.range)(Stored(criterion.first), Stored(criterion.second));
+        break;
+    }
+}
+
+} // namespace
 
 void CMySettings::SetKeywords(std::string_view keywords) {
     keywords_ = Trimmed(keywords);
@@ -38,26 +107,38 @@ void CMySettings::SetRange(Group& group, std::int32_t from, std::int32_t to) {
     group.filterOn = true;
 }
 
-namespace {
-
-Criterion FromGroup(const CMySettings::Group& group) {
-    if (!group.filterOn) {
-        return {};
-    }
-    return Criterion::FromModes(
-        group.greaterChosen ? group.greaterValue : -1, group.lessChosen ? group.lessValue : -1,
-        group.rangeChosen ? group.from : -1, group.rangeChosen ? group.to : -1);
+HotItemQuery FromRecord(const CMySettings& record) {
+    HotItemQuery query;
+    query.site = record.site() == CMySettings::kSiteUSA ? SiteId::USA : SiteId::UK;
+    query.categories = record.categories();
+    query.pageDepth = record.pageDepth();
+    query.criteria.keywords = Trimmed(record.keywords());
+    query.criteria.bids = CriterionOf(record.bids());
+    query.criteria.price = CriterionOf(record.price());
+    query.criteria.days = CriterionOf(record.days());
+    query.sort = SortOf(record);
+    query.ascending = record.ascending();
+    query.typoHunter = record.typoHunter();
+    return query;
 }
 
-} // namespace
-
-HotItemCriteria HotItemCriteria::FromSettings(const CMySettings& settings) {
-    HotItemCriteria criteria;
-    criteria.keywords = Trimmed(settings.keywords());
-    criteria.bids = FromGroup(settings.bids());
-    criteria.price = FromGroup(settings.price());
-    criteria.days = FromGroup(settings.days());
-    return criteria;
+CMySettings ToRecord(const HotItemQuery& query) {
+    CMySettings record;
+    record.SetSite(query.site == SiteId::USA ? CMySettings::kSiteUSA : CMySettings::kSiteUK);
+    record.SetCategories(query.categories);
+    record.SetPageDepth(Stored(query.pageDepth));
+    record.SetKeywords(query.criteria.keywords);
+    using R = CMySettings;
+    Store(record, query.criteria.bids, {&R::SetBidsGreater, &R::SetBidsLess, &R::SetBidsRange});
+    Store(record, query.criteria.price, {&R::SetPriceGreater, &R::SetPriceLess, &R::SetPriceRange});
+    Store(record, query.criteria.days, {&R::SetDaysMore, &R::SetDaysLess, &R::SetDaysRange});
+    record.SetSortByDateEnded(query.sort == ResultsSort::DateEnded);
+    record.SetSortByItemTitle(query.sort == ResultsSort::ItemTitle);
+    record.SetSortByPrice(query.sort == ResultsSort::Price);
+    record.SetSortByBids(query.sort == ResultsSort::Bids);
+    record.SetAscending(query.ascending);
+    record.SetTypoHunter(query.typoHunter);
+    return record;
 }
 
 } // namespace bidmoor

@@ -1,7 +1,10 @@
 #pragma once
 // One saved hot item query (`CMySettings`) and the record that carries one category name in a
 // query file (`CCategoryNameObject`). The setters keep the criteria consistent: a value is only
-// stored together with its chosen flag and its group's filter flag.
+// stored together with its chosen flag and its group's filter flag. The query itself is a
+// HotItemQuery; FromRecord and ToRecord are the one conversion between the two.
+
+#include "hotitems/hot_item_query.h"
 
 #include <cstdint>
 #include <string>
@@ -113,5 +116,14 @@ private:
     bool sortByItemTitle_ = false;
     bool sortByDateEnded_ = false;
 };
+
+// The query of a record. A group counts only while its filter is on; then its first chosen mode
+// with a value other than -1 wins, in the order greater, less, range (a range counts unless both
+// of its ends are -1). Of the sort flags the first set wins, in the order date ended, item
+// title, price, bids. The keywords are trimmed; the categories are the record's names.
+HotItemQuery FromRecord(const CMySettings& record);
+// The record of a query, as the query dialog saves it: each criterion with its chosen flag and
+// its group's filter on, one sort flag. A value of -1 cannot be stored, so its mode is not set.
+CMySettings ToRecord(const HotItemQuery& query);
 
 } // namespace bidmoor

@@ -4,19 +4,6 @@
 
 namespace bidmoor {
 
-Criterion Criterion::FromModes(long long greater, long long less, long long from, long long to) {
-    if (greater != -1) {
-        return {Mode::Greater, greater, -1};
-    }
-    if (less != -1) {
-        return {Mode::Less, less, -1};
-    }
-    if (from != -1 || to != -1) {
-        return {Mode::Range, from, to};
-    }
-    return {};
-}
-
 bool Criterion::Passes(long long value) const {
     switch (mode) {
     case Mode::Any:

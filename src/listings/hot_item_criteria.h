@@ -11,19 +11,15 @@
 
 namespace bidmoor {
 
-class CMySettings;
-
-// One criterion on a whole number; -1 in a mode's value means that mode was not chosen.
+// One criterion on a whole number.
 struct Criterion {
     enum class Mode { Any, Greater, Less, Range };
     Mode mode = Mode::Any;
     long long first = -1;  // the value of Greater and Less, the lower end of Range
     long long second = -1; // the upper end of Range
 
-    // The first mode given a value other than -1 wins, in the order greater, less, from-to; a
-    // pair counts as given unless both of its values are -1. Nothing given: any.
-    static Criterion FromModes(long long greater, long long less, long long from, long long to);
     bool Passes(long long value) const;
+    bool operator==(const Criterion&) const = default;
 };
 
 // The query's keyword text split for matching: phrases at ",", words at " ", all upper-cased.
@@ -38,14 +34,14 @@ private:
     bool matchesAll_ = false;
 };
 
+// What a listing must pass to be kept.
 struct HotItemCriteria {
     std::string keywords; // trimmed
     Criterion bids;
     Criterion price;
     Criterion days;
 
-    // The criteria of a saved query: a group counts only while its filter is on.
-    static HotItemCriteria FromSettings(const CMySettings& settings);
+    bool operator==(const HotItemCriteria&) const = default;
 };
 
 // The bid count of a bids text: sign and digits from the start, 0 otherwise ("-" is 0).

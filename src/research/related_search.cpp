@@ -69,7 +69,7 @@ std::string RelatedPageUrl(const CMarketplaceSite& site, std::string_view keywor
 
 HotItemCriteria RelatedFilter() {
     HotItemCriteria filter;
-    filter.bids = Criterion::FromModes(0, -1, -1, -1);
+    filter.bids = {Criterion::Mode::Greater, 0};
     return filter;
 }
 

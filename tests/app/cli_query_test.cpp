@@ -38,7 +38,7 @@ protected:
     Results InProcess(const CMySettings& query) const {
         HeadlessServices services(Settings::Load(settingsFile_), "");
         services.StartListingsPages(services.Protocol().BeginLoad(0));
-        services.StartHotItemQuery(query).Wait();
+        services.StartHotItemQuery(FromRecord(query)).Wait();
         return {services.HotItems().Rows(), services.HotItems().Listings(),
                 services.Protocol().SearchedPagesText()};
     }

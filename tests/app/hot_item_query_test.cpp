@@ -4,6 +4,7 @@
 
 #include "app/headless_services.h"
 #include "listings/hot_item_criteria.h"
+#include "hotitems/hot_item_query.h"
 #include "pages/listing_cuts.h"
 #include "hotitems/query_driver_thread.h"
 #include "pages/listings_index.h"
@@ -50,11 +51,11 @@ std::set<long> Ids(const sample::CatalogCategory& top) {
     return ids;
 }
 
-CMySettings Query(SiteId site, std::vector<std::string> categories, int depth) {
-    CMySettings query;
-    query.SetSite(site == SiteId::USA ? CMySettings::kSiteUSA : CMySettings::kSiteUK);
-    query.SetCategories(std::move(categories));
-    query.SetPageDepth(depth);
+HotItemQuery Query(SiteId site, std::vector<std::string> categories, int depth) {
+    HotItemQuery query;
+    query.site = site;
+    query.categories = std::move(categories);
+    query.pageDepth = depth;
     return query;
 }
 
@@ -92,7 +93,7 @@ struct QueryRun {
             index.Set();
         }
     }
-    CInitialiseHotItemQueryThread& Start(const CMySettings& query) {
+    CInitialiseHotItemQueryThread& Start(const HotItemQuery& query) {
         return services.StartHotItemQuery(query);
     }
     std::vector<ListingRow> Rows() { return services.HotItems().Listings(); }
@@ -149,9 +150,9 @@ TEST_F(HotItemQueryTest, EachCategoryGivesWhatItsPagesHoldAndTheQueryCompletesOn
     QueryRun run(*settings_);
     run.FetchIndexes();
     const auto& top = Catalog(SiteId::USA).top;
-    CMySettings query = Query(SiteId::USA, {top[0].name, top[1].name}, 3);
-    query.SetPriceLess(300);
-    query.SetBidsGreater(0);
+    HotItemQuery query = Query(SiteId::USA, {top[0].name, top[1].name}, 3);
+    query.criteria.price = {Criterion::Mode::Less, 300};
+    query.criteria.bids = {Criterion::Mode::Greater, 0};
     CInitialiseHotItemQueryThread& driver = run.Start(query);
     EXPECT_TRUE(run.services.QueryRunning());
     driver.Wait();
@@ -163,7 +164,7 @@ TEST_F(HotItemQueryTest, EachCategoryGivesWhatItsPagesHoldAndTheQueryCompletesOn
     EXPECT_EQ(CompletionMessages(run.messages), 1);
 
     const HotItemCriteria criteria{
-        "", Criterion::FromModes(0, -1, -1, -1), Criterion::FromModes(-1, 300, -1, -1), {}};
+        "", {Criterion::Mode::Greater, 0}, {Criterion::Mode::Less, 300}, {}};
     const std::string overview = Overview(SiteId::USA);
     long pages = 0;
     const auto rows = run.Rows();
@@ -199,22 +200,22 @@ TEST_F(HotItemQueryTest, AQueryWithoutCategoriesOrWithUnknownOnesCompletesAtOnce
     }
 }
 
-// The driver's order of the finished list, from the query's sort flags.
+// The driver's order of the finished list, from the query's sort order.
 struct SortModeCase {
     const char* name;
-    void (CMySettings::*flag)(bool); // null: no flag
+    ResultsSort sort;
     bool ascending;
     int column; // -1: the workers' order
 };
 
 const SortModeCase kSortModes[] = {
-    {"DateEndedAscending", &CMySettings::SetSortByDateEnded, true, 0},
-    {"DateEndedDescending", &CMySettings::SetSortByDateEnded, false, 0},
-    {"ItemTitleAscending", &CMySettings::SetSortByItemTitle, true, 1},
-    {"PriceAscending", &CMySettings::SetSortByPrice, true, 2},
-    {"PriceDescending", &CMySettings::SetSortByPrice, false, 2},
-    {"BidsDescending", &CMySettings::SetSortByBids, false, 3},
-    {"NoneKeepsTheWorkersOrder", nullptr, true, -1},
+    {"DateEndedAscending", ResultsSort::DateEnded, true, 0},
+    {"DateEndedDescending", ResultsSort::DateEnded, false, 0},
+    {"ItemTitleAscending", ResultsSort::ItemTitle, true, 1},
+    {"PriceAscending", ResultsSort::Price, true, 2},
+    {"PriceDescending", ResultsSort::Price, false, 2},
+    {"BidsDescending", ResultsSort::Bids, false, 3},
+    {"NoneKeepsTheWorkersOrder", ResultsSort::None, true, -1},
 };
 
 class DriverSortModes : public HotItemQueryTest,
@@ -225,11 +226,9 @@ TEST_P(DriverSortModes, OrderTheFinishedList) {
     QueryRun run(*settings_);
     run.FetchIndexes();
     const auto& category = Catalog(SiteId::USA).top[2];
-    CMySettings query = Query(SiteId::USA, {category.name}, 2);
-    query.SetAscending(c.ascending);
-    if (c.flag != nullptr) {
-        (query.*c.flag)(true);
-    }
+    HotItemQuery query = Query(SiteId::USA, {category.name}, 2);
+    query.ascending = c.ascending;
+    query.sort = c.sort;
     run.Start(query).Wait();
 
     const auto rows = run.services.HotItems().Rows();
@@ -255,12 +254,24 @@ TEST_P(DriverSortModes, OrderTheFinishedList) {
 INSTANTIATE_TEST_SUITE_P(HotItemQuery, DriverSortModes, ::testing::ValuesIn(kSortModes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DriverSortColumn, FirstFlagInTheOrderDateTitlePriceBids) {
-    EXPECT_EQ(DriverSortColumn(true, true, true, true), 0);
-    EXPECT_EQ(DriverSortColumn(false, true, true, true), 1);
-    EXPECT_EQ(DriverSortColumn(false, false, true, true), 2);
-    EXPECT_EQ(DriverSortColumn(false, false, false, true), 3);
-    EXPECT_EQ(DriverSortColumn(false, false, false, false), -1);
+TEST(DriverSortColumn, IsTheResultsListsColumnOfTheSort) {
+    EXPECT_EQ(DriverSortColumn(ResultsSort::DateEnded), 0);
+    EXPECT_EQ(DriverSortColumn(ResultsSort::ItemTitle), 1);
+    EXPECT_EQ(DriverSortColumn(ResultsSort::Price), 2);
+    EXPECT_EQ(DriverSortColumn(ResultsSort::Bids), 3);
+    EXPECT_EQ(DriverSortColumn(ResultsSort::None), -1);
+}
+
+TEST(DriverCategoryKeys, AreTheIndexsKeysWhereItHasTheNameExactly) {
+    // "Books & Comics" is not in the index; "books" differs by case from "Books".
+    const std::vector<std::string> names = {"Antiques", "books", "Books", "Collectibles"};
+    const std::vector<std::string> keys = {"/antiques/", "/lower/", "/books/", "/collectibles/"};
+    EXPECT_EQ(CategoryKeys({"Antiques", "Books", "Books & Comics"}, names, keys),
+              (std::vector<std::string>{"/antiques/", "/books/", "Books & Comics"}));
+    // A key given for a name is its own key.
+    EXPECT_EQ(CategoryKeys({"/books/"}, names, keys), std::vector<std::string>{"/books/"});
+    // An empty index passes the names.
+    EXPECT_EQ(CategoryKeys({"Collectibles"}, {}, {}), std::vector<std::string>{"Collectibles"});
 }
 
 // How a category's listing pages fail.
@@ -501,8 +512,8 @@ TEST_F(HeldQueryTest, AStoppedDriverLeavesTheNewerQueryAlone) {
     market_.WaitUntilWaiting(FirstPage(older));
     // Stopped, and a new query started while the first one's worker still waits for its page.
     run.services.Protocol().ClearQueryRunning();
-    CMySettings query = Query(SiteId::USA, {newer.name}, 1);
-    query.SetSortByPrice(true);
+    HotItemQuery query = Query(SiteId::USA, {newer.name}, 1);
+    query.sort = ResultsSort::Price;
     CInitialiseHotItemQueryThread& second = run.Start(query);
     market_.WaitUntilWaiting(FirstPage(newer));
     EXPECT_NE(first.query(), second.query());

@@ -1,4 +1,5 @@
 #include "hotitems/query_form.h"
+#include "hotitems/query_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ TEST(QueryFormReading, AnOutOfRangePageDepthIsStillTaken) {
     form.SetPageDepthText("0");
     EXPECT_EQ(form.ReadFields(), NumericField::PageDepth);
     form.SetCategorySelected(0, true);
-    EXPECT_EQ(form.StartSettings({}).pageDepth(), 0);
+    EXPECT_EQ(form.Query().pageDepth, 0);
 }
 
 // ---- Radios and Any boxes ---------------------------------------------------------------
@@ -268,35 +269,33 @@ TEST(QueryFormSort, OneSortRadioAtATime) {
     EXPECT_EQ(form.sortSelected(), (std::array<bool, 4>{false, false, false, true}));
 }
 
-// ---- The record saved and the query started ----------------------------------------------
+// ---- The query saved and started ------------------------------------------------------
 
-// Records the criterion setters in the order they are called.
-struct RecordingSetters {
-    std::vector<std::string> calls;
-    void SetBidsGreater(std::int32_t v) { calls.push_back("bids>" + std::to_string(v)); }
-    void SetPriceGreater(std::int32_t v) { calls.push_back("price>" + std::to_string(v)); }
-    void SetDaysMore(std::int32_t v) { calls.push_back("days>" + std::to_string(v)); }
-    void SetBidsLess(std::int32_t v) { calls.push_back("bids<" + std::to_string(v)); }
-    void SetPriceLess(std::int32_t v) { calls.push_back("price<" + std::to_string(v)); }
-    void SetDaysLess(std::int32_t v) { calls.push_back("days<" + std::to_string(v)); }
-    void SetBidsRange(std::int32_t a, std::int32_t b) {
-        calls.push_back("bids" + std::to_string(a) + ".." + std::to_string(b));
-    }
-    void SetPriceRange(std::int32_t a, std::int32_t b) {
-        calls.push_back("price" + std::to_string(a) + ".." + std::to_string(b));
-    }
-    void SetDaysRange(std::int32_t a, std::int32_t b) {
-        calls.push_back("days" + std::to_string(a) + ".." + std::to_string(b));
-    }
-};
-
+// The query's criteria in the order greater, less, from, each in the order bids, price, days.
 std::vector<std::string> Handed(const QueryForm& form) {
-    RecordingSetters setters;
-    form.HandCriteria(setters);
-    return setters.calls;
+    const HotItemCriteria criteria = form.Query().criteria;
+    const std::pair<const char*, const Criterion*> groups[] = {
+        {"bids", &criteria.bids}, {"price", &criteria.price}, {"days", &criteria.days}};
+    std::vector<std::string> calls;
+    for (const Criterion::Mode mode :
+         {Criterion::Mode::Greater, Criterion::Mode::Less, Criterion::Mode::Range}) {
+        for (const auto& [name, criterion] : groups) {
+            if (criterion->mode != mode) {
+                continue;
+            }
+            const std::string first = std::to_string(criterion->first);
+            if (mode == Criterion::Mode::Range) {
+                calls.push_back(name + first + ".." + std::to_string(criterion->second));
+            } else {
+                calls.push_back(name + std::string(mode == Criterion::Mode::Greater ? ">" : "<") +
+                                first);
+            }
+        }
+    }
+    return calls;
 }
 
-TEST(QueryFormCriteria, AreHandedInTheDriversSetterOrder) {
+TEST(QueryFormCriteria, AreTheSelectedRadiosValues) {
     QueryForm form = Opened();
     form.SetCriterionText(G::Bids, 0, "5");
     form.SetCriterionText(G::Days, 0, "2");
@@ -341,14 +340,23 @@ TEST(QueryFormCriteria, TheTypedTextIsHandedNotTheFieldRead) {
     form.SetCriterionText(G::Bids, 0, "-1");
     form.SetCriterionText(G::Price, 0, "7 dollars");
     EXPECT_EQ(form.ReadFields(), NumericField::BidsGreater);
-    EXPECT_EQ(Handed(form), (std::vector<std::string>{"bids>-1", "price>7", "days>0"}));
+    // -1 is no value: the bid criterion stays any.
+    EXPECT_EQ(Handed(form), (std::vector<std::string>{"price>7", "days>0"}));
+}
+
+TEST(QueryFormCriteria, AMinusOneRangeEndLeavesTheModeUnset) {
+    QueryForm form = Opened();
+    form.ClickCriterion(G::Days, R::Range);
+    form.SetCriterionText(G::Days, 2, "2");
+    form.SetCriterionText(G::Days, 3, "-1");
+    EXPECT_EQ(Handed(form), (std::vector<std::string>{"bids>0", "price>0"}));
 }
 
 TEST(QueryFormSave, AMinusOneBidLeavesTheModeUnset) {
     QueryForm form = Opened();
     form.SetCriterionText(G::Bids, 0, "-1");
     form.ReadFields();
-    const CMySettings saved = form.SaveSettings();
+    const CMySettings saved = ToRecord(form.Query());
     EXPECT_EQ(saved.bids(), CMySettings::Group{});
     EXPECT_TRUE(saved.days().greaterChosen);
     EXPECT_EQ(saved.days().greaterValue, 0);
@@ -380,34 +388,25 @@ TEST(QueryFormSave, TakesEveryControl) {
     expected.SetSortByBids(true);
     expected.SetTypoHunter(true);
     expected.SetCategories({"Antiques & Art", "Motors"});
-    EXPECT_EQ(form.SaveSettings(), expected);
-    EXPECT_EQ(form.SaveSettings().site(), CMySettings::kSiteUK);
+    EXPECT_EQ(ToRecord(form.Query()), expected);
+    EXPECT_EQ(ToRecord(form.Query()).site(), CMySettings::kSiteUK);
 }
 
-TEST(QueryFormStart, CategoriesBecomeKeysWhereTheIndexHasTheName) {
+TEST(QueryFormStart, HandsTheSelectedCategoriesByName) {
     QueryForm form = Opened();
     form.SetCategorySelected(3, true);
     form.SetCategorySelected(0, true);
     form.SetCategorySelected(1, true);
     form.SetKeywords("lamp");
     ASSERT_EQ(form.ReadFields(), std::nullopt);
-    // "Books & Comics" is not in the index; "books" differs by case from "Books".
-    const SiteCategories index{{"Antiques", "books", "Books", "Collectibles"},
-                               {"/antiques/", "/lower/", "/books/", "/collectibles/"}};
-    const CMySettings start = form.StartSettings(index);
-    EXPECT_EQ(start.categories(),
-              (std::vector<std::string>{"/antiques/", "/books/", "Books & Comics"}));
-    EXPECT_EQ(start.site(), CMySettings::kSiteUSA);
-    EXPECT_EQ(start.keywords(), "lamp");
-    EXPECT_EQ(start.pageDepth(), 1);
-    EXPECT_TRUE(start.ascending());
-    EXPECT_TRUE(start.sortByDateEnded());
-}
-
-TEST(QueryFormStart, AnEmptyIndexPassesTheNames) {
-    QueryForm form = Opened();
-    form.SetCategorySelected(2, true);
-    EXPECT_EQ(form.StartSettings({}).categories(), (std::vector<std::string>{"Collectibles"}));
+    const HotItemQuery start = form.Query();
+    // In the list's order; the driver turns them into the index's keys.
+    EXPECT_EQ(start.categories, (std::vector<std::string>{"Antiques", "Books", "Books & Comics"}));
+    EXPECT_EQ(start.site, SiteId::USA);
+    EXPECT_EQ(start.criteria.keywords, "lamp");
+    EXPECT_EQ(start.pageDepth, 1);
+    EXPECT_TRUE(start.ascending);
+    EXPECT_EQ(start.sort, ResultsSort::DateEnded);
 }
 
 // ---- Loading a record ----------------------------------------------------------------
@@ -416,7 +415,7 @@ TEST(QueryFormLoad, AnyPriceRangeLoadsCheckedAndUncheckingSelectsGreater) {
     QueryForm saving = Opened();
     saving.ClickAny(G::Price, true);
     saving.ReadFields();
-    const CMySettings saved = saving.SaveSettings();
+    const HotItemQuery saved = saving.Query();
 
     QueryForm form = Opened();
     form.ClickCriterion(G::Price, R::Range);
@@ -433,23 +432,23 @@ TEST(QueryFormLoad, AnyPriceRangeLoadsCheckedAndUncheckingSelectsGreater) {
 }
 
 TEST(QueryFormLoad, NoSortFlagLeavesNoSortRadioSelected) {
-    CMySettings settings;
-    settings.SetSite(CMySettings::kSiteUSA);
+    HotItemQuery query;
+    query.site = SiteId::USA;
     QueryForm form = Opened();
-    form.Load(settings);
+    form.Load(query);
     EXPECT_EQ(form.sortSelected(), (std::array<bool, 4>{false, false, false, false}));
     form.ReadFields();
-    const CMySettings again = form.SaveSettings();
+    const CMySettings again = ToRecord(form.Query());
     EXPECT_FALSE(again.sortByDateEnded() || again.sortByItemTitle() || again.sortByPrice() ||
                  again.sortByBids());
 }
 
 TEST(QueryFormLoad, SelectsTheFirstEntryBeginningWithEachNameIgnoringCase) {
-    CMySettings settings;
-    settings.SetSite(CMySettings::kSiteUSA);
-    settings.SetCategories({"BOOKS", "coll", "Toys"});
+    HotItemQuery query;
+    query.site = SiteId::USA;
+    query.categories = {"BOOKS", "coll", "Toys"};
     QueryForm form = Opened();
-    form.Load(settings);
+    form.Load(query);
     EXPECT_EQ(form.categorySelected(), (std::vector<bool>{false, true, true, false}));
 }
 
@@ -457,7 +456,7 @@ TEST(QueryFormLoad, SiteZeroShowsTheUkCategories) {
     CMySettings settings;
     settings.SetCategories({"motors"});
     QueryForm form = Opened();
-    form.Load(settings);
+    form.Load(FromRecord(settings));
     EXPECT_EQ(form.site(), SiteId::UK);
     EXPECT_EQ(form.categories(), kUk);
     EXPECT_EQ(form.categorySelected(), (std::vector<bool>{false, false, true}));
@@ -480,10 +479,10 @@ TEST(QueryFormLoad, SaveThenLoadGivesTheSameRecordAndControls) {
     form.SetAscending(false);
     form.SetTypoHunter(true);
     ASSERT_EQ(form.ReadFields(), std::nullopt);
-    const CMySettings saved = form.SaveSettings();
+    const CMySettings saved = ToRecord(form.Query());
 
     QueryForm loaded = Opened();
-    loaded.Load(saved);
+    loaded.Load(FromRecord(saved));
     EXPECT_EQ(loaded.site(), SiteId::UK);
     EXPECT_EQ(loaded.SelectedCategories(), (std::vector<std::string>{"Baby"}));
     EXPECT_EQ(loaded.keywords(), "brass");
@@ -497,7 +496,7 @@ TEST(QueryFormLoad, SaveThenLoadGivesTheSameRecordAndControls) {
     EXPECT_FALSE(loaded.ascending());
     EXPECT_TRUE(loaded.typoHunter());
     ASSERT_EQ(loaded.ReadFields(), std::nullopt);
-    EXPECT_EQ(loaded.SaveSettings(), saved);
+    EXPECT_EQ(ToRecord(loaded.Query()), saved);
 }
 
 } // namespace

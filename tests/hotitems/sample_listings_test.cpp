@@ -179,7 +179,7 @@ TEST_F(SampleListingsTest, WalkReadsEveryPageOfACategoryOnce) {
     int searched = 0;
     long kept = 0;
     long cut = 0;
-    const HotItemCriteria criteria{"", {}, Criterion::FromModes(-1, 20, -1, -1), {}};
+    const HotItemCriteria criteria{"", {}, {Criterion::Mode::Less, 20}, {}};
     ListingWalkHooks hooks;
     hooks.queryRunning = [] { return true; };
     hooks.fetch = [&](const std::string& address) {

@@ -1,6 +1,5 @@
 #include "listings/hot_item_criteria.h"
 #include "listings/hot_item_row.h"
-#include "hotitems/query_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +23,13 @@ ListingRow Row(std::string title, std::string bids, std::string price, std::stri
 
 const Criterion kAny{};
 Criterion Greater(long long v) {
-    return Criterion::FromModes(v, -1, -1, -1);
+    return {Criterion::Mode::Greater, v};
 }
 Criterion Less(long long v) {
-    return Criterion::FromModes(-1, v, -1, -1);
+    return {Criterion::Mode::Less, v};
 }
 Criterion Range(long long a, long long b) {
-    return Criterion::FromModes(-1, -1, a, b);
+    return {Criterion::Mode::Range, a, b};
 }
 
 struct KeepCase {
@@ -164,21 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
                  Row("Lamp", "0", "$25", "2d 10h"),
                  {"", kAny, Less(20), Range(1, 3)},
                  false},
-        // A pair with one end given counts as set, and nothing lies between 5 and -1.
+        // Nothing lies between 5 and -1.
         KeepCase{"HalfARangeKeepsNothing",
                  Row("Lamp", "7", "$1", "1d"),
                  {"", Range(5, -1), kAny, kAny},
                  false}),
     [](const ::testing::TestParamInfo<KeepCase>& info) { return std::string(info.param.name); });
-
-TEST(Criterion, FirstGivenModeWins) {
-    EXPECT_EQ(Criterion::FromModes(-1, -1, -1, -1).mode, Criterion::Mode::Any);
-    EXPECT_EQ(Criterion::FromModes(3, 4, 1, 2).mode, Criterion::Mode::Greater);
-    EXPECT_EQ(Criterion::FromModes(3, 4, 1, 2).first, 3);
-    EXPECT_EQ(Criterion::FromModes(-1, 4, 1, 2).mode, Criterion::Mode::Less);
-    EXPECT_EQ(Criterion::FromModes(-1, -1, -1, 2).mode, Criterion::Mode::Range);
-    EXPECT_EQ(Criterion::FromModes(0, -1, -1, -1).mode, Criterion::Mode::Greater);
-}
 
 TEST(ItemValues, ReadAsTheRulesSay) {
     EXPECT_EQ(BidCount("12"), 12);
@@ -193,22 +183,6 @@ TEST(ItemValues, ReadAsTheRulesSay) {
     EXPECT_EQ(DaysLeft("3d 04h"), 3);
     EXPECT_EQ(DaysLeft("5h 10m"), 0);
     EXPECT_EQ(DaysLeft("10d"), 10);
-}
-
-TEST(HotItemCriteria, FromSettingsCountsOnlyGroupsThatAreOn) {
-    CMySettings settings;
-    settings.SetKeywords("  red shoes ");
-    settings.SetBidsGreater(5);
-    settings.SetPriceRange(10, 20);
-    settings.SetDaysLess(-1); // changes nothing: days stays any
-    const HotItemCriteria criteria = HotItemCriteria::FromSettings(settings);
-    EXPECT_EQ(criteria.keywords, "red shoes");
-    EXPECT_EQ(criteria.bids.mode, Criterion::Mode::Greater);
-    EXPECT_EQ(criteria.bids.first, 5);
-    EXPECT_EQ(criteria.price.mode, Criterion::Mode::Range);
-    EXPECT_EQ(criteria.price.first, 10);
-    EXPECT_EQ(criteria.price.second, 20);
-    EXPECT_EQ(criteria.days.mode, Criterion::Mode::Any);
 }
 
 TEST(HotItemRow, ShowsTimeTitlePriceAndBids) {

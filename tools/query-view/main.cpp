@@ -8,6 +8,7 @@
 #include "app/gui/main_dialog.h"
 #include "base/gui/qt_messages.h"
 #include "hotitems/query_file.h"
+#include "hotitems/query_settings.h"
 #include "marketplace/settings.h"
 
 #include <QApplication>
@@ -24,11 +25,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     bidmoor::QueryFileStatus status;
-    const auto query = bidmoor::LoadQueryFile(argv[1], status);
-    if (!query) {
+    const auto record = bidmoor::LoadQueryFile(argv[1], status);
+    if (!record) {
         std::fprintf(stderr, "%s\n", status.message.c_str());
         return 1;
     }
+    const bidmoor::HotItemQuery query = bidmoor::FromRecord(*record);
     const auto path = bidmoor::FindSettingsFile();
     bidmoor::QtMessages messages;
     bidmoor::CMainApp app(path ? bidmoor::Settings::Load(*path) : bidmoor::Settings::Defaults(),
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
             }
             poll->stop();
             dialog.SelectViewFromTray(bidmoor::MainView::HotItems);
-            dialog.Services().StartHotItemQuery(*query);
+            dialog.Services().StartHotItemQuery(query);
         });
         poll->start(100);
     });

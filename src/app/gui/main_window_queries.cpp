@@ -67,20 +67,20 @@ const CMarketplaceSite& MainWindowQueries::Site(SiteId site) const {
     return parts_.services->Site(site);
 }
 
-SiteCategories MainWindowQueries::Categories(SiteId site) const {
+std::vector<std::string> MainWindowQueries::CategoryNames(SiteId site) const {
     // Read only once built: a listings page worker may still be filling it.
     const CListingsIndex& index = parts_.services->ListingsIndex(site);
     if (!index.IsSet()) {
         return {};
     }
-    return {index.categoryNames(), index.categoryKeys()};
+    return index.categoryNames();
 }
 
 void MainWindowQueries::EmptyResults() {
     parts_.services->HotItems().Empty();
 }
 
-void MainWindowQueries::StartQuery(const CMySettings& query) {
+void MainWindowQueries::StartQuery(const HotItemQuery& query) {
     parts_.services->StartHotItemQuery(query);
 }
 

@@ -52,9 +52,9 @@ public:
 
     // QueryDialogHost.
     const CMarketplaceSite& Site(SiteId site) const override;
-    SiteCategories Categories(SiteId site) const override;
+    std::vector<std::string> CategoryNames(SiteId site) const override;
     void EmptyResults() override;
-    void StartQuery(const CMySettings& query) override;
+    void StartQuery(const HotItemQuery& query) override;
 
 private:
     Parts parts_;

@@ -5,6 +5,7 @@
 #include "base/gui/file_dialogs.h"
 #include "base/messages.h"
 #include "hotitems/query_file.h"
+#include "hotitems/query_settings.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -131,7 +132,7 @@ QString ToQt(const std::string& bytes) {
 QueryDialog::QueryDialog(QueryDialogHost& host, Messages& messages, FileDialogs& fileDialogs,
                          QWidget* parent)
     : QDialog(parent), host_(host), messages_(messages), fileDialogs_(fileDialogs),
-      form_(host.Categories(SiteId::USA).names, host.Categories(SiteId::UK).names) {
+      form_(host.CategoryNames(SiteId::USA), host.CategoryNames(SiteId::UK)) {
     setWindowTitle(QString::fromLatin1(kTitle));
     setFont(TemplateFont());
     setStyleSheet(QString::fromLatin1(kTemplateLook));
@@ -390,7 +391,7 @@ void QueryDialog::OnSaveQuery() {
     }
     ReadFields();
     const std::string path = WithQueryFileExtension(QFile::encodeName(*chosen).toStdString());
-    TellFileProblem(path, SaveQueryFile(path, form_.SaveSettings()));
+    TellFileProblem(path, SaveQueryFile(path, ToRecord(form_.Query())));
 }
 
 void QueryDialog::OnLoadQuery() {
@@ -407,7 +408,7 @@ void QueryDialog::OnLoadQuery() {
     if (!loaded) {
         return;
     }
-    form_.Load(*loaded);
+    form_.Load(FromRecord(*loaded));
     Show();
 }
 
@@ -419,7 +420,8 @@ void QueryDialog::OnStartQuery() {
         Tell(kNoCategoryText, kQueryDialogMessageTitle);
         return;
     }
-    host_.StartQuery(form_.StartSettings(host_.Categories(form_.site())));
+    // The driver turns the names into the index's keys.
+    host_.StartQuery(form_.Query());
     accept();
 }
 

@@ -7,6 +7,7 @@
 #include "base/gui/file_dialogs.h"
 #include "listings/gui/hot_items_list.h"
 #include "controls/gui/sort_header.h"
+#include "hotitems/hot_item_query.h"
 #include "sample_content.h"
 #include "sample_server.h"
 #include "support/recording_messages.h"
@@ -87,11 +88,11 @@ private slots:
 
         const sample::SampleContent content(1, 1, server_.Port());
         const auto& top = content.Catalog(sample::Site::USA).top;
-        CMySettings query;
-        query.SetSite(CMySettings::kSiteUSA);
-        query.SetCategories({top[0].name, top[1].name});
-        query.SetPageDepth(2);
-        query.SetSortByDateEnded(true);
+        HotItemQuery query;
+        query.site = SiteId::USA;
+        query.categories = {top[0].name, top[1].name};
+        query.pageDepth = 2;
+        query.sort = ResultsSort::DateEnded;
         CInitialiseHotItemQueryThread& driver = dialog.Services().StartHotItemQuery(query);
         dialog.SelectViewFromTray(MainView::HotItems);
 

@@ -33,24 +33,22 @@ public:
     FakeHost()
         : settings_(Settings::Defaults()), usa_(SiteId::USA, settings_.usa),
           uk_(SiteId::UK, settings_.uk) {
-        usaIndex = {{"Antiques", "Books", "Collectibles", "Pottery & Glass"},
-                    {"/antiques_W0QQ", "/books_W0QQ", "/collectibles_W0QQ", "/pottery_W0QQ"}};
-        ukIndex = {{"Antiques & Art", "Baby", "Motors"},
-                   {"/art_W0QQ", "/baby_W0QQ", "/motors_W0QQ"}};
+        usaNames = {"Antiques", "Books", "Collectibles", "Pottery & Glass"};
+        ukNames = {"Antiques & Art", "Baby", "Motors"};
     }
     const CMarketplaceSite& Site(SiteId site) const override {
         return site == SiteId::USA ? usa_ : uk_;
     }
-    SiteCategories Categories(SiteId site) const override {
-        return site == SiteId::USA ? usaIndex : ukIndex;
+    std::vector<std::string> CategoryNames(SiteId site) const override {
+        return site == SiteId::USA ? usaNames : ukNames;
     }
     void EmptyResults() override { ++emptied; }
-    void StartQuery(const CMySettings& query) override { started.push_back(query); }
+    void StartQuery(const HotItemQuery& query) override { started.push_back(query); }
 
-    SiteCategories usaIndex;
-    SiteCategories ukIndex;
+    std::vector<std::string> usaNames;
+    std::vector<std::string> ukNames;
     int emptied = 0;
-    std::vector<CMySettings> started;
+    std::vector<HotItemQuery> started;
 
 private:
     Settings settings_;
@@ -447,9 +445,6 @@ private slots:
 
     void startQueryHandsTheControlsValues() {
         Fixture f;
-        // Names the index has and one it has not: "Pottery & Glass" is shown but the index
-        // is told apart by case.
-        f.host.usaIndex.names[3] = "POTTERY & GLASS";
         f.ClickRow(3);
         f.ClickRow(1);
         f.Type(1037, QStringLiteral("teapot"));
@@ -466,15 +461,16 @@ private slots:
         QVERIFY(f.messages.shown().empty());
         QCOMPARE(f.host.emptied, 1);
         QCOMPARE(f.host.started.size(), std::size_t{1});
-        CMySettings expected;
-        expected.SetKeywords("teapot");
-        expected.SetPageDepth(3);
-        expected.SetSite(CMySettings::kSiteUSA);
-        expected.SetBidsLess(9);
-        expected.SetDaysRange(1, 4);
-        expected.SetAscending(false);
-        expected.SetSortByBids(true);
-        expected.SetCategories({"/books_W0QQ", "Pottery & Glass"});
+        HotItemQuery expected;
+        expected.criteria.keywords = "teapot";
+        expected.pageDepth = 3;
+        expected.site = SiteId::USA;
+        expected.criteria.bids = {Criterion::Mode::Less, 9};
+        expected.criteria.days = {Criterion::Mode::Range, 1, 4};
+        expected.ascending = false;
+        expected.sort = ResultsSort::Bids;
+        // By name, in the list's order: the driver turns them into the index's keys.
+        expected.categories = {"Books", "Pottery & Glass"};
         QVERIFY(f.host.started[0] == expected);
         QCOMPARE(f.dialog.result(), int(QDialog::Accepted));
         QVERIFY(!f.dialog.isVisible());
@@ -490,12 +486,12 @@ private slots:
         QCOMPARE(f.Texts(), std::vector<std::string>{
                                 "Bid Count, Greater than: enter a whole number from 0 to 500."});
         QCOMPARE(f.host.started.size(), std::size_t{1});
-        const CMySettings& started = f.host.started[0];
+        const HotItemQuery& started = f.host.started[0];
         // -1 is "not chosen": the bid criterion is not set.
-        QVERIFY(started.bids() == CMySettings::Group{});
-        QCOMPARE(started.days().greaterValue, 0);
-        QCOMPARE(started.site(), CMySettings::kSiteUK);
-        QCOMPARE(started.categories(), std::vector<std::string>{"/motors_W0QQ"});
+        QVERIFY(started.criteria.bids == Criterion{});
+        QVERIFY((started.criteria.days == Criterion{Criterion::Mode::Greater, 0}));
+        QCOMPARE(started.site, SiteId::UK);
+        QCOMPARE(started.categories, std::vector<std::string>{"Motors"});
     }
 
     void cancelStartsNothing() {
