@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -244,8 +245,11 @@ TEST_F(CliFormatTest, AFormatThatIsNoneOfTheThreeIsAUsageError) {
     for (const auto& args : bad) {
         const auto r = Cli(args);
         EXPECT_EQ(r.exitCode, 2) << args[0] << " " << args.back();
-        EXPECT_NE(r.err.find("--"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("Usage: bidmoor-cli"), std::string::npos);
+        // One line naming the option, then the way to the command's help.
+        EXPECT_EQ(r.err.rfind("bidmoor-cli: ", 0), 0U) << r.err;
+        EXPECT_NE(r.err.find("--format"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+        EXPECT_TRUE(r.err.ends_with("\nTry 'bidmoor-cli " + args[0] + " --help'.\n")) << r.err;
         EXPECT_TRUE(r.out.empty());
     }
 }

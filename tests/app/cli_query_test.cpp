@@ -220,8 +220,10 @@ TEST_F(CliQueryTest, BadOptionValuesAreUsageErrorsNamingTheOption) {
     for (const auto& c : cases) {
         const auto r = Cli(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.named;
-        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("Usage: bidmoor-cli"), std::string::npos);
+        // The first line names the option; the second is the way to the command's help.
+        const auto end = r.err.find('\n');
+        EXPECT_NE(r.err.substr(0, end).find(c.named), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.substr(end), "\nTry 'bidmoor-cli " + c.args[0] + " --help'.\n");
     }
     const auto help = RunProcess({BIDMOOR_CLI, "--help"});
     EXPECT_EQ(help.exitCode, 0);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace bidmoor {
@@ -61,6 +62,9 @@ TEST_F(CliSearchTermsTest, UsageErrors) {
         const auto result = Run(args);
         EXPECT_EQ(result.exitCode, 2) << args.size();
         EXPECT_EQ(result.out, "");
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+        EXPECT_TRUE(result.err.ends_with("\nTry 'bidmoor-cli search-terms --help'.\n"))
+            << result.err;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bidmoor {
 namespace {
 
@@ -150,20 +152,27 @@ TEST_F(CliTest, FetchOfAnErrorStatusPrintsItsBodyAndExitsZero) {
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(CliTest, UsageErrorsExitWithTwo) {
-    const std::vector<std::vector<std::string>> bad = {
-        {},
-        {"nonsense"},
-        {"--bogus", "probe"},
-        {"fetch"},
-        {"fetch", "a", "b"},
-        {"probe", "x"},
-        {"fetch", "http://x.localhost/", "--nope"},
+TEST_F(CliTest, UsageErrorsExitWithTwoAndPointToTheHelp) {
+    const struct {
+        std::vector<std::string> args;
+        std::string help; // the help the error points to
+    } bad[] = {
+        {{}, "--help"},
+        {{"nonsense"}, "--help"},
+        {{"--bogus", "probe"}, "--help"},
+        {{"fetch"}, "fetch --help"},
+        {{"fetch", "a", "b"}, "fetch --help"},
+        {{"probe", "x"}, "probe --help"},
+        {{"fetch", "http://x.localhost/", "--nope"}, "fetch --help"},
     };
-    for (const auto& args : bad) {
-        const auto r = Cli(args);
-        EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args[0]);
-        EXPECT_NE(r.err.find("Usage: bidmoor-cli"), std::string::npos);
+    for (const auto& c : bad) {
+        const auto r = Cli(c.args);
+        EXPECT_EQ(r.exitCode, 2) << testing::PrintToString(c.args);
+        // One line that says what is wrong, and the way to the help; not the help itself.
+        EXPECT_EQ(r.err.rfind("bidmoor-cli: ", 0), 0U) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+        EXPECT_TRUE(r.err.ends_with("\nTry 'bidmoor-cli " + c.help + "'.\n")) << r.err;
+        EXPECT_EQ(r.err.find("Usage:"), std::string::npos) << r.err;
     }
     auto r = RunProcess({BIDMOOR_CLI, "--help"});
     EXPECT_EQ(r.exitCode, 0);

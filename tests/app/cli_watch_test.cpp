@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <regex>
@@ -191,7 +192,8 @@ TEST_F(CliWatchTest, UsageErrors) {
     for (const auto& args : bad) {
         const auto r = Cli(args);
         EXPECT_EQ(r.exitCode, 2) << testing::PrintToString(args);
-        EXPECT_NE(r.err.find("Usage: bidmoor-cli"), std::string::npos);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+        EXPECT_TRUE(r.err.ends_with("\nTry 'bidmoor-cli watch --help'.\n")) << r.err;
     }
     EXPECT_TRUE(usa_.Requested().empty());
 }

@@ -4,18 +4,120 @@
 #include "marketplace/settings.h"
 
 #include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: bidmoor [--data-dir]\n"
+    "\n"
+    "  the desktop program: today's top keywords and auctions per category, the wholesale\n"
+    "  directory, the hot item query and the research tools\n"
+    "\n"
+    "Options:\n"
+    "  --data-dir            work in the data directory, $XDG_DATA_HOME/bidmoor\n"
+    "                        (~/.local/share/bidmoor when XDG_DATA_HOME is not set),\n"
+    "                        created when missing\n"
+    "  -h, --help            show this help\n"
+    "  --version             show the version\n"
+    "\n"
+    "The standard options of Qt programs, such as -platform, are accepted too.\n"
+    "\n"
+    "Exit status: 0 the window was shown and closed, 1 the program did not start (another\n"
+    "copy runs, or the vendor server cannot be reached), 2 usage error.\n";
+
+struct DesktopOptions {
+    bool help = false;
+    bool version = false;
+    bool dataDir = false;
+    QString fault; // a usage error, named as the user wrote it
+};
+
+// The program's own options. Until the application object has taken Qt's options out of the
+// arguments, `strict` is false and nothing else counts as a fault.
+DesktopOptions ReadOptions(const QStringList& args, bool strict) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, {}));
+    parser.addOption(QCommandLineOption(QStringLiteral("version"), {}));
+    parser.addOption(
+        QCommandLineOption(QString::fromLatin1(bidmoor::kDataDirectoryOption).mid(2), {}));
+    const bool parsed = parser.parse(args);
+    DesktopOptions options;
+    options.help = parser.isSet(QStringLiteral("help"));
+    options.version = parser.isSet(QStringLiteral("version"));
+    options.dataDir = parser.isSet(QStringLiteral("data-dir"));
+    if (!strict) {
+        return options;
+    }
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        QString shown = QStringLiteral("--") + unknown.front();
+        for (const QString& arg : args.mid(1)) {
+            const QString name = arg.section(QLatin1Char('='), 0, 0);
+            if (name == QStringLiteral("-") + unknown.front() || name == shown) {
+                shown = name;
+                break;
+            }
+        }
+        options.fault = QStringLiteral("unknown option '%1'").arg(shown);
+    } else if (!parsed) {
+        // Every option of the program is a flag: the fault is a value given to one.
+        options.fault = parser.errorText();
+        for (const QString& arg : args.mid(1)) {
+            if (arg.startsWith(QLatin1Char('-')) && arg.contains(QLatin1Char('='))) {
+                options.fault =
+                    arg.section(QLatin1Char('='), 0, 0) + QStringLiteral(": takes no value");
+                break;
+            }
+        }
+    } else if (!parser.positionalArguments().isEmpty()) {
+        options.fault =
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().front());
+    }
+    return options;
+}
+
+QStringList Arguments(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) {
+        args << QString::fromLocal8Bit(argv[i]);
+    }
+    return args;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // --help and --version are answered before the application object, which needs a display.
+    const DesktopOptions early = ReadOptions(Arguments(argc, argv), false);
+    if (early.help) {
+        std::fputs(kHelp, stdout);
+        return EXIT_SUCCESS;
+    }
+    if (early.version) {
+        std::printf("bidmoor %s\n", BIDMOOR_VERSION);
+        return EXIT_SUCCESS;
+    }
     QApplication qapp(argc, argv);
+    // The application object has taken Qt's own options out.
+    const DesktopOptions options = ReadOptions(QApplication::arguments(), true);
+    if (!options.fault.isEmpty()) {
+        std::fprintf(stderr, "bidmoor: %s\nTry 'bidmoor --help'.\n",
+                     options.fault.toLocal8Bit().constData());
+        return 2;
+    }
     QApplication::setApplicationName(QStringLiteral("Bidmoor"));
     // Ties the windows to bidmoor.desktop (its icon and name in docks and on Wayland).
     QApplication::setDesktopFileName(QStringLiteral("bidmoor"));
     bidmoor::QtMessages messages;
     // From the desktop menu the program works in its data directory, before it looks for files.
-    if (QApplication::arguments().contains(QLatin1String(bidmoor::kDataDirectoryOption))) {
+    if (options.dataDir) {
         const auto entered =
             bidmoor::EnterDataDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
         if (!entered.error.empty()) {

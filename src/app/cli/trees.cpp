@@ -1,0 +1,46 @@
+#include "app/cli/trees.h"
+
+#include "base/kept_until_exit.h"
+#include "pages/keyword_tree.h"
+
+#include <memory>
+#include <string>
+
+namespace bidmoor::cli {
+
+namespace {
+
+void PrintItems(std::ostream& out, const CCategoryTreeData& tree, TreeItem parent, int depth,
+                bool counts, bool suppliers) {
+    const auto& items = parent == kNoItem ? tree.TopLevelItems() : tree.Children(parent);
+    for (const TreeItem item : items) {
+        const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+        const CKeywordArray* list = KeywordsOf(tree, item);
+        out << indent << tree.Text(item);
+        if (counts) {
+            out << '\t' << (list == nullptr ? std::string("-") : std::to_string(list->size()));
+        }
+        out << '\n';
+        if (suppliers && list != nullptr) {
+            for (const CKeywordRecord* record : *list) {
+                out << indent << "  " << record->keyword() << '\t' << record->searchAddress()
+                    << '\n';
+            }
+        }
+        PrintItems(out, tree, item, depth + 1, counts, suppliers);
+    }
+}
+
+} // namespace
+
+HeadlessLoadViews& ViewsUntilExit() {
+    auto views = std::make_shared<HeadlessLoadViews>();
+    KeepUntilExit(views);
+    return *views;
+}
+
+void PrintTree(std::ostream& out, const CCategoryTreeData& tree, bool counts, bool suppliers) {
+    PrintItems(out, tree, kNoItem, 0, counts, suppliers);
+}
+
+} // namespace bidmoor::cli
