@@ -37,9 +37,9 @@ public:
         virtual void StartReportComputation() = 0;
         virtual bool ReportShown() const = 0;
         virtual void ShowReport(bool shown) = 0;
-        // Button 1000 shows bitmap 156, the greyed stop picture.
+        // The Stop button shows the greyed stop picture.
         virtual void ShowStopIdle() = 0;
-        // Button 1003 shows bitmap 159, the greyed report picture.
+        // The Report button shows the greyed report picture.
         virtual void ShowReportIdle() = 0;
     };
 

@@ -328,15 +328,15 @@ void DrawButtons() {
     const Ink colour;
     Ink grey;
     grey.grey = true;
-    Save(ButtonPicture("Stop", colour, StopSign), "bitmap155.png");
-    Save(ButtonPicture("Stop", grey, StopSign), "bitmap156.png");
-    Save(ButtonPicture("Watch", colour, Eye), "bitmap157.png");
-    Save(ButtonPicture("Report", colour, ReportPage), "bitmap158.png");
-    Save(ButtonPicture("Report", grey, ReportPage), "bitmap159.png");
+    Save(ButtonPicture("Stop", colour, StopSign), "stop-running.png");
+    Save(ButtonPicture("Stop", grey, StopSign), "stop-idle.png");
+    Save(ButtonPicture("Watch", colour, Eye), "watch.png");
+    Save(ButtonPicture("Report", colour, ReportPage), "report-ready.png");
+    Save(ButtonPicture("Report", grey, ReportPage), "report-idle.png");
     auto disk = [](QPainter& p, const Ink& ink) { Diskette(p, QRectF(16.5, 1.5, 16, 17), ink); };
-    Save(ButtonPicture("Export", colour, disk), "bitmap160.png");
-    Save(ButtonPicture("Related", colour, ChainLinks), "bitmap161.png");
-    Save(ButtonPicture("Terms", colour, SearchTerms), "bitmap164.png");
+    Save(ButtonPicture("Export", colour, disk), "export-report.png");
+    Save(ButtonPicture("Related", colour, ChainLinks), "related-words.png");
+    Save(ButtonPicture("Terms", colour, SearchTerms), "search-terms.png");
     Save(ButtonPicture("START", colour, [](QPainter& p, const Ink& ink) { Disc(p, kGreen, ink); }),
          "start.png");
     Save(ButtonPicture("STOP", colour,
@@ -481,7 +481,7 @@ void DrawBackground() {
 
     p.end();
     // Saved without alpha, as the window background.
-    Save(image.convertToFormat(QImage::Format_RGB32), "bitmap153.png");
+    Save(image.convertToFormat(QImage::Format_RGB32), "background.png");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -614,7 +614,7 @@ void DrawSplash() {
     p.setPen(QPen(QColor(255, 255, 255, 60), 1));
     p.drawRect(QRectF(2.5, 2.5, w - 5, h - 5));
     p.end();
-    Save(image.convertToFormat(QImage::Format_RGB32), "bitmap165.png");
+    Save(image.convertToFormat(QImage::Format_RGB32), "splash.png");
 }
 
 // ---------------------------------------------------------------------------------------------

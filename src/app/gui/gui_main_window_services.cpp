@@ -111,11 +111,11 @@ void GuiMainWindowView::ShowQueryButtons(bool running) {
     RunOnGuiThread([this, running] {
         if (stopQuery_) {
             stopQuery_->setIcon(
-                QIcon(BitmapResource(running ? kStopRunningBitmap : kStopIdleBitmap)));
+                QIcon(ResourcePicture(running ? kStopRunningPicture : kStopIdlePicture)));
         }
         if (report_) {
             report_->setIcon(
-                QIcon(BitmapResource(running ? kReportReadyBitmap : kReportIdleBitmap)));
+                QIcon(ResourcePicture(running ? kReportReadyPicture : kReportIdlePicture)));
         }
     });
 }

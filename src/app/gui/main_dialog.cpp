@@ -6,28 +6,28 @@
 #include "app/gui/main_app.h"
 #include "app/gui/main_window_load_views.h"
 #include "app/gui/main_window_queries.h"
+#include "app/gui/picture_ctrl.h"
 #include "app/gui/pictures.h"
 #include "app/gui/splash_window.h"
 #include "app/gui/watch_tray_notices.h"
 #include "app/startup.h"
 #include "base/browser_launch.h"
-#include "export/export_message.h"
 #include "base/gui/display_text.h"
 #include "base/gui/requested_font.h"
 #include "base/kept_until_exit.h"
-#include "app/gui/picture_ctrl.h"
-#include "listings/gui/hot_items_list.h"
+#include "export/export_message.h"
+#include "export/list_export.h"
 #include "hotitems/gui/query_dialog.h"
 #include "hotitems/gui/query_report_dialog.h"
-#include "listings/gui/query_report_list.h"
 #include "keywords/gui/auctions_list.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"
+#include "listings/gui/hot_items_list.h"
+#include "listings/gui/query_report_list.h"
 #include "research/gui/related_keywords_dialog.h"
 #include "research/gui/search_terms_dialog.h"
 #include "research/gui/search_terms_list.h"
 #include "watch/gui/watch_items_dialog.h"
-#include "export/list_export.h"
 #include "wholesale/gui/sites_list.h"
 #include "wholesale/gui/wholesale_tree.h"
 
@@ -107,14 +107,14 @@ void FrameRect(QPainter& painter, const PixelRect& r, const QColor& colour) {
     painter.fillRect(QRect(r.right - 1, r.top, 1, r.Height()), colour);
 }
 
-QPushButton* PictureButton(QWidget* parent, QRect rect, int bitmap, const char* text) {
+QPushButton* PictureButton(QWidget* parent, QRect rect, const char* picture, const char* text) {
     auto* button = new QPushButton(parent);
     button->setGeometry(rect);
     button->setFlat(true);
     button->setAutoDefault(false);
     button->setDefault(false);
     button->setIconSize(QSize(48, 32));
-    button->setIcon(QIcon(BitmapResource(bitmap)));
+    button->setIcon(QIcon(ResourcePicture(QString::fromLatin1(picture))));
     button->setToolTip(QString::fromLatin1(text));
     button->setAccessibleName(QString::fromLatin1(text));
     return button;
@@ -222,7 +222,7 @@ void CMainDialog::OnInitDialog() {
     CreateTemplateControls();
     setWindowIcon(ProgramIcon());
     LoadFlagPictures();
-    SetBackgroundPicture(QImage(BitmapResource(kBackgroundBitmap)), PictureMode::Tile);
+    SetBackgroundPicture(QImage(ResourcePicture(kBackgroundPicture)), PictureMode::Tile);
     SetUpTray();
     StartBannerLoader();
     // The services hold the shared connection and the two listings indexes with their ready
@@ -267,7 +267,7 @@ void CMainDialog::OnInitDialog() {
 void CMainDialog::StartSplash() {
     auto* splash = new CSplashThread(this);
     splash->SetAutoDelete(true);
-    splash->SetPictureResource(kSplashBitmap);
+    splash->SetPictureResource(kSplashPicture);
     splash_ = splash;
     inputBlock_->SetCurrentSplash(splash);
     splash->Start();
@@ -281,7 +281,7 @@ void CMainDialog::CreateToolDialogs() {
     watchItems_->SetChangeSink(watchNotices_.get());
     queryReport_ = std::make_unique<QueryReportDialog>(app_.messages(), *fileDialogs_);
     queryReport_->setWindowIcon(ProgramIcon());
-    queryReport_->SetExportPicture(QIcon(BitmapResource(kExportReportBitmap)));
+    queryReport_->SetExportPicture(QIcon(ResourcePicture(kExportReportPicture)));
     CQueryReportListCtrl& report = queryReport_->List();
     report.SetSettings(&app_.settings());
     report.SetCurrentSite([this]() -> const CMarketplaceSite& { return services_->Site(site_); });
@@ -371,20 +371,20 @@ void CMainDialog::CreateTemplateControls() {
     ukFlag_->setCursor(Qt::PointingHandCursor);
 
     stopQueryButton_ =
-        PictureButton(this, DialogUnitsRect(315, 336, 32, 23), kStopIdleBitmap, "Stop Query");
+        PictureButton(this, DialogUnitsRect(315, 336, 32, 23), kStopIdlePicture, "Stop Query");
     searchedPagesEdit_ = CountEdit(this, DialogUnitsRect(232, 338, 45, 17), listFont_);
     usaTotalEdit_ = CountEdit(this, DialogUnitsRect(242, 338, 65, 17), listFont_);
     ukTotalEdit_ = CountEdit(this, DialogUnitsRect(242, 338, 65, 17), listFont_);
     watchItemsButton_ =
-        PictureButton(this, DialogUnitsRect(315, 336, 32, 23), kWatchBitmap, "Watch Items");
+        PictureButton(this, DialogUnitsRect(315, 336, 32, 23), kWatchPicture, "Watch Items");
     connect(watchItemsButton_, &QPushButton::clicked, this, &CMainDialog::OnWatchItems);
     searchTermsButton_ =
-        PictureButton(this, DialogUnitsRect(266, 336, 32, 23), kSearchTermsBitmap, "Search Terms");
+        PictureButton(this, DialogUnitsRect(266, 336, 32, 23), kSearchTermsPicture, "Search Terms");
     connect(searchTermsButton_, &QPushButton::clicked, this, [this] { searchTerms_->Toggle(); });
     reportButton_ =
-        PictureButton(this, DialogUnitsRect(347, 336, 32, 23), kReportIdleBitmap, "Report");
+        PictureButton(this, DialogUnitsRect(347, 336, 32, 23), kReportIdlePicture, "Report");
     relatedKeywordsButton_ = PictureButton(this, DialogUnitsRect(231, 336, 32, 23),
-                                           kRelatedWordsBitmap, "Related Keywords");
+                                           kRelatedWordsPicture, "Related Keywords");
     connect(relatedKeywordsButton_, &QPushButton::clicked, this,
             [this] { relatedKeywords_->Toggle(); });
 }

@@ -173,7 +173,7 @@ private slots:
     void OnMyEbay();
     void OnExit();
     void OnAbout();
-    // Button 1002.
+    // The "Watch Items" button.
     void OnWatchItems();
     // Asks for a new hot item query after the painted "Hot Item Query" button.
     void OnNewQuery();

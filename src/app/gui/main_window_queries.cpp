@@ -53,13 +53,13 @@ void MainWindowQueries::ShowReport(bool shown) {
 
 void MainWindowQueries::ShowStopIdle() {
     if (stopQuery_) {
-        stopQuery_->setIcon(QIcon(BitmapResource(kStopIdleBitmap)));
+        stopQuery_->setIcon(QIcon(ResourcePicture(kStopIdlePicture)));
     }
 }
 
 void MainWindowQueries::ShowReportIdle() {
     if (report_) {
-        report_->setIcon(QIcon(BitmapResource(kReportIdleBitmap)));
+        report_->setIcon(QIcon(ResourcePicture(kReportIdlePicture)));
     }
 }
 

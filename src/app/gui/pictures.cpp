@@ -26,10 +26,6 @@ QString ResourcePicture(const QString& name) {
     return QStringLiteral(":/pictures/") + name;
 }
 
-QString BitmapResource(int id) {
-    return ResourcePicture(QStringLiteral("bitmap%1.png").arg(id));
-}
-
 QString PictureFile(const QString& name) {
     const QFileInfo local(QDir::current(), name);
     if (!name.isEmpty() && local.isFile()) {

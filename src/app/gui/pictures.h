@@ -9,27 +9,25 @@
 
 namespace bidmoor {
 
-// Bitmap resources: the number names the file (":/pictures/bitmapNNN.png").
-inline constexpr int kBackgroundBitmap = 153;
-inline constexpr int kStopRunningBitmap = 155;
-inline constexpr int kStopIdleBitmap = 156;
-inline constexpr int kWatchBitmap = 157;
-inline constexpr int kReportReadyBitmap = 158;
-inline constexpr int kReportIdleBitmap = 159;
-inline constexpr int kExportReportBitmap = 160;
-inline constexpr int kRelatedWordsBitmap = 161;
-inline constexpr int kSearchTermsBitmap = 164;
-inline constexpr int kSplashBitmap = 165;
+// The main window's pictures and its buttons' pictures (":/pictures/" + the name).
+inline constexpr const char* kBackgroundPicture = "background.png";
+inline constexpr const char* kStopRunningPicture = "stop-running.png";
+inline constexpr const char* kStopIdlePicture = "stop-idle.png";
+inline constexpr const char* kWatchPicture = "watch.png";
+inline constexpr const char* kReportReadyPicture = "report-ready.png";
+inline constexpr const char* kReportIdlePicture = "report-idle.png";
+inline constexpr const char* kExportReportPicture = "export-report.png";
+inline constexpr const char* kRelatedWordsPicture = "related-words.png";
+inline constexpr const char* kSearchTermsPicture = "search-terms.png";
+inline constexpr const char* kSplashPicture = "splash.png";
 
-// The named bitmaps of the tool dialogs.
+// The pictures of the tool dialogs' buttons.
 inline constexpr const char* kStartPicture = "start.png";
 inline constexpr const char* kStopPicture = "stop.png";
 inline constexpr const char* kExportPicture = "export.png";
 
 // ":/pictures/" + name: the program's own copy.
 QString ResourcePicture(const QString& name);
-// ":/pictures/bitmapNNN.png".
-QString BitmapResource(int id);
 // `name` in the working directory when that file exists, else the program's own copy; usable by
 // QImage and QFile alike. For "usa.gif", "usaselected.gif", "uk.gif", "ukselected.gif" and
 // "About.gif".

@@ -59,8 +59,8 @@ CSplashThread::~CSplashThread() {
     }
 }
 
-void CSplashThread::SetPictureResource(int id) {
-    pictureFile_ = BitmapResource(id);
+void CSplashThread::SetPictureResource(const char* name) {
+    pictureFile_ = ResourcePicture(QString::fromLatin1(name));
 }
 
 void CSplashThread::SetPictureFile(const QString& fileName) {

@@ -54,8 +54,8 @@ public:
     CSplashThread(const CSplashThread&) = delete;
     CSplashThread& operator=(const CSplashThread&) = delete;
 
-    // The picture: ":/pictures/bitmapNNN.png". Before Start.
-    void SetPictureResource(int id);
+    // The picture: ":/pictures/" + name. Before Start.
+    void SetPictureResource(const char* name);
     // The picture from a file instead. Before Start.
     void SetPictureFile(const QString& fileName);
     // When set, the object deletes itself (deleteLater) once it has ended.

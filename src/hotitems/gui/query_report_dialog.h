@@ -35,7 +35,7 @@ public:
     CQueryReportListCtrl& List() const { return *list_; }
     QLineEdit* TotalWordsEdit() const { return totalWords_; }
     QPushButton* ExportButton() const { return export_; }
-    // Bitmap 160, shown by the export button instead of its text.
+    // The export picture, shown by the export button instead of its text.
     void SetExportPicture(const QIcon& picture);
 
     void AddReportRow(const WordStatistic& entry);
@@ -50,7 +50,7 @@ public:
     void ShowWordStatistics(long report, const std::vector<WordStatistic>& entries);
 
 public slots:
-    // Button 1066.
+    // The export button.
     void OnExport();
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 // The hot items results list: the rows of a CHotItemsListData shown in four columns, sorted by a
-// click on a heading, searched by title, exported, and each item's pages opened from menu 151.
+// click on a heading, searched by title, exported, and each item's pages opened from its context
+// menu.
 //
 // The query workers insert into the data from their own threads without waiting for the GUI
 // thread; they only mark the rows changed, and the GUI thread looks for that mark every
@@ -28,7 +29,7 @@ namespace bidmoor {
 
 class CSortHeaderCtrl;
 
-// Menu 151.
+// The context menu's commands.
 inline constexpr int kDisplayDetailsCommand = 32795;
 inline constexpr int kDisplayBidHistoryCommand = 32801;
 inline constexpr int kSellersOtherAuctionsCommand = 32797;

@@ -4,9 +4,9 @@
 // menu's choice, and a row can be deleted unless the item watch is updating.
 
 #include "controls/gui/report_list.h"
+#include "export/list_export.h"
 #include "listings/row_compare.h"
 #include "listings/word_report.h"
-#include "export/list_export.h"
 #include "marketplace/marketplace_site.h"
 
 #include <functional>
@@ -18,7 +18,7 @@ namespace bidmoor {
 class CSortHeaderCtrl;
 class ItemWatchSink;
 
-// Menu 153.
+// The context menu's commands.
 inline constexpr int kReportEndingFirstCommand = 32807;
 inline constexpr int kReportNewlyListedCommand = 32808;
 inline constexpr int kReportLowestPricedCommand = 32809;

@@ -7,9 +7,9 @@
 // their own threads without waiting, and the dialog looks for them on its own thread every
 // kRefreshIntervalMs, as the results list looks for new rows.
 
-#include "research/related_keywords_search.h"
 #include "export/list_export.h"
 #include "marketplace/marketplace_site.h"
+#include "research/related_keywords_search.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -97,7 +97,7 @@ public:
     void Refresh();
 
 public slots:
-    // Button 1067: stops the search that runs, else starts one for the keyword.
+    // START/STOP: stops the search that runs, else starts one for the keyword.
     void OnSearch();
     void OnExportTitles();
     void OnExportReport();

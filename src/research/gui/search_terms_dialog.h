@@ -4,8 +4,8 @@
 // whole run; closing it only hides it.
 
 #include "base/messages.h"
-#include "research/search_terms_thread.h"
 #include "marketplace/settings.h"
+#include "research/search_terms_thread.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -44,7 +44,7 @@ public:
 
     // The START and STOP pictures of the search button.
     void SetButtonPictures(const QIcon& start, const QIcon& stop);
-    // Button 1082 of the main window: shows the dialog when hidden, hides it otherwise.
+    // The main window's "Terms" button: shows the dialog when hidden, hides it otherwise.
     void Toggle();
 
     // The search button: stops the load under way, or starts one for the word in the edit.

@@ -4,8 +4,8 @@
 // choice, and a double click opens it ending first.
 
 #include "controls/gui/report_list.h"
-#include "research/search_terms_rows.h"
 #include "marketplace/marketplace_site.h"
+#include "research/search_terms_rows.h"
 
 #include <functional>
 #include <vector>
@@ -14,7 +14,7 @@ namespace bidmoor {
 
 class CSortHeaderCtrl;
 
-// Menu 154.
+// The context menu's sorted searches.
 inline constexpr int kTermsEndingFirstCommand = 32786;
 inline constexpr int kTermsNewlyListedCommand = 32787;
 inline constexpr int kTermsLowestPricedCommand = 32788;

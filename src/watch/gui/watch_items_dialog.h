@@ -5,8 +5,8 @@
 
 #include "base/item_watch_sink.h"
 #include "base/messages.h"
-#include "watch/item_watch.h"
 #include "marketplace/settings.h"
+#include "watch/item_watch.h"
 
 #include <QDialog>
 
@@ -39,7 +39,7 @@ public:
 
     // The "Add" button: the refusals, then the edit emptied and focused (kept while updating).
     void AddItem(const std::string& itemNumber);
-    // Button 1002 of the main window: shows the dialog when hidden, hides it otherwise.
+    // The main window's "Watch Items" button: shows the dialog when hidden, hides it otherwise.
     void Toggle();
     // The site the main window shows; the next update and "Display Page" use it.
     void SelectSite(SiteId site);

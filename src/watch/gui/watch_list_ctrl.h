@@ -1,6 +1,6 @@
 #pragma once
 // The watch list: the item watch's rows in four columns, sorted by a click on a column heading,
-// with menu 152 ("Display Page", "Delete Item") and the double click on a row.
+// with its context menu ("Display Page", "Delete Item") and the double click on a row.
 
 #include "controls/gui/report_list.h"
 #include "listings/row_compare.h"
@@ -13,7 +13,7 @@ namespace bidmoor {
 
 class ItemWatch;
 
-// Menu 152.
+// The context menu's commands.
 inline constexpr int kDisplayPageCommand = 32804;
 inline constexpr int kDeleteItemCommand = 32781;
 

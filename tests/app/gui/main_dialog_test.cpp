@@ -1,8 +1,8 @@
 #include "app/gui/main_app.h"
 #include "app/gui/main_dialog.h"
+#include "app/gui/picture_ctrl.h"
 #include "app/gui/pictures.h"
 #include "app/main_navigation.h"
-#include "app/gui/picture_ctrl.h"
 #include "hotitems/gui/query_report_dialog.h"
 #include "research/gui/related_keywords_dialog.h"
 #include "research/gui/search_terms_dialog.h"
@@ -142,8 +142,9 @@ QImage IconImage(QWidget* button) {
         .convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage Bitmap(int id) {
-    return QImage(BitmapResource(id)).convertToFormat(QImage::Format_ARGB32);
+QImage Picture(const char* name) {
+    return QImage(ResourcePicture(QString::fromLatin1(name)))
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace
@@ -205,11 +206,11 @@ private slots:
             QCOMPARE(edit->alignment(), Qt::AlignCenter);
             QVERIFY(edit->font().bold());
         }
-        QCOMPARE(IconImage(d.StopQueryButton()), Bitmap(kStopIdleBitmap));
-        QCOMPARE(IconImage(d.ReportButton()), Bitmap(kReportIdleBitmap));
-        QCOMPARE(IconImage(d.WatchItemsButton()), Bitmap(kWatchBitmap));
-        QCOMPARE(IconImage(d.SearchTermsButton()), Bitmap(kSearchTermsBitmap));
-        QCOMPARE(IconImage(d.RelatedKeywordsButton()), Bitmap(kRelatedWordsBitmap));
+        QCOMPARE(IconImage(d.StopQueryButton()), Picture(kStopIdlePicture));
+        QCOMPARE(IconImage(d.ReportButton()), Picture(kReportIdlePicture));
+        QCOMPARE(IconImage(d.WatchItemsButton()), Picture(kWatchPicture));
+        QCOMPARE(IconImage(d.SearchTermsButton()), Picture(kSearchTermsPicture));
+        QCOMPARE(IconImage(d.RelatedKeywordsButton()), Picture(kRelatedWordsPicture));
         const std::pair<QPushButton*, const char*> named[] = {
             {d.StopQueryButton(), "Stop Query"},
             {d.ReportButton(), "Report"},
@@ -509,7 +510,7 @@ private slots:
         QVERIFY(w);
         CMainDialog& d = *w->dialog;
         const QImage shot = d.grab().toImage();
-        const QImage background(BitmapResource(kBackgroundBitmap));
+        const QImage background(ResourcePicture(kBackgroundPicture));
         for (QPoint end : {QPoint(221, 115), QPoint(213, 115), QPoint(464, 115)}) {
             QCOMPARE(shot.pixelColor(end), background.pixelColor(end));
         }
@@ -748,11 +749,11 @@ private slots:
         QCOMPARE(d.TotalEdit(SiteId::USA)->text(), QStringLiteral("1,234,567"));
         QCOMPARE(d.TotalEdit(SiteId::UK)->text(), QStringLiteral("89"));
         QCOMPARE(d.SearchedPagesEdit()->text(), QStringLiteral("1,001"));
-        QCOMPARE(IconImage(d.StopQueryButton()), Bitmap(kStopRunningBitmap));
-        QCOMPARE(IconImage(d.ReportButton()), Bitmap(kReportReadyBitmap));
+        QCOMPARE(IconImage(d.StopQueryButton()), Picture(kStopRunningPicture));
+        QCOMPARE(IconImage(d.ReportButton()), Picture(kReportReadyPicture));
         services.SetQueryState(false); // on the GUI thread: at once
-        QCOMPARE(IconImage(d.StopQueryButton()), Bitmap(kStopIdleBitmap));
-        QCOMPARE(IconImage(d.ReportButton()), Bitmap(kReportIdleBitmap));
+        QCOMPARE(IconImage(d.StopQueryButton()), Picture(kStopIdlePicture));
+        QCOMPARE(IconImage(d.ReportButton()), Picture(kReportIdlePicture));
 
         // The window's end ends its wait cursors.
         w.reset();

@@ -16,13 +16,12 @@ private slots:
     void everyPictureLoadsAtItsSize_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("background") << BitmapResource(kBackgroundBitmap) << QSize(796, 596);
-        QTest::newRow("splash") << BitmapResource(kSplashBitmap) << QSize(518, 315);
-        for (int id :
-             {kStopRunningBitmap, kStopIdleBitmap, kWatchBitmap, kReportReadyBitmap,
-              kReportIdleBitmap, kExportReportBitmap, kRelatedWordsBitmap, kSearchTermsBitmap}) {
-            QTest::newRow(qPrintable(QString("bitmap%1").arg(id)))
-                << BitmapResource(id) << QSize(48, 32);
+        QTest::newRow("background") << ResourcePicture(kBackgroundPicture) << QSize(796, 596);
+        QTest::newRow("splash") << ResourcePicture(kSplashPicture) << QSize(518, 315);
+        for (const char* name : {kStopRunningPicture, kStopIdlePicture, kWatchPicture,
+                                 kReportReadyPicture, kReportIdlePicture, kExportReportPicture,
+                                 kRelatedWordsPicture, kSearchTermsPicture}) {
+            QTest::newRow(name) << ResourcePicture(name) << QSize(48, 32);
         }
         for (const char* name : {kStartPicture, kStopPicture, kExportPicture}) {
             QTest::newRow(name) << ResourcePicture(name) << QSize(48, 32);

@@ -31,8 +31,9 @@ QImage IconImage(QPushButton* button) {
     return button->icon().pixmap(QSize(48, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage Bitmap(int id) {
-    return QImage(BitmapResource(id)).convertToFormat(QImage::Format_ARGB32);
+QImage Picture(const char* name) {
+    return QImage(ResourcePicture(QString::fromLatin1(name)))
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 HotItemRow Row(std::string title, std::string bids) {
@@ -159,8 +160,8 @@ private slots:
                         "Searching !"),
                  1);
         QVERIFY(w.dialog.Services().QueryRunning());
-        QCOMPARE(w.Stop(), Bitmap(kStopRunningBitmap));
-        QCOMPARE(w.Report(), Bitmap(kReportReadyBitmap));
+        QCOMPARE(w.Stop(), Picture(kStopRunningPicture));
+        QCOMPARE(w.Report(), Picture(kReportReadyPicture));
 
         // While it runs the report is refused.
         w.dialog.Report();
@@ -171,8 +172,8 @@ private slots:
             w.Said("All data has been extracted from Ebay and is now ready for analysis",
                    "Search Complete"),
             1, 30000);
-        QCOMPARE(w.Stop(), Bitmap(kStopIdleBitmap));
-        QCOMPARE(w.Report(), Bitmap(kReportIdleBitmap));
+        QCOMPARE(w.Stop(), Picture(kStopIdlePicture));
+        QCOMPARE(w.Report(), Picture(kReportIdlePicture));
         QVERIFY(w.dialog.Services().HotItems().RowCount() > 0);
         // Every page read counts, also those read before the dialog had closed.
         QVERIFY(w.dialog.Services().Protocol().SearchedPages() >= 2);
@@ -217,7 +218,7 @@ private slots:
         QVERIFY(w.dialog.StopQueryButton()->isVisible());
         QTest::mouseClick(w.dialog.StopQueryButton(), Qt::LeftButton);
         QCOMPARE(w.Said("There is no hot item query process to stop", "Bidmoor Error"), 1);
-        QCOMPARE(w.Stop(), Bitmap(kStopIdleBitmap));
+        QCOMPARE(w.Stop(), Picture(kStopIdlePicture));
     }
 
     // Stopping greys the stop picture; the report picture greys only when nothing was found.
@@ -231,14 +232,14 @@ private slots:
                 w.dialog.Services().HotItems().InsertRow(0, Row("Brass Lamp", "2"));
             }
             w.dialog.Services().SetQueryState(true);
-            QCOMPARE(w.Stop(), Bitmap(kStopRunningBitmap));
-            QCOMPARE(w.Report(), Bitmap(kReportReadyBitmap));
+            QCOMPARE(w.Stop(), Picture(kStopRunningPicture));
+            QCOMPARE(w.Report(), Picture(kReportReadyPicture));
             QTest::mouseClick(w.dialog.StopQueryButton(), Qt::LeftButton);
             QVERIFY(!w.dialog.Services().QueryRunning());
             QCOMPARE(w.Said("Bidmoor query analysis has been manually stopped", "Search Aborted"),
                      1);
-            QCOMPARE(w.Stop(), Bitmap(kStopIdleBitmap));
-            QCOMPARE(w.Report(), Bitmap(withRows ? kReportReadyBitmap : kReportIdleBitmap));
+            QCOMPARE(w.Stop(), Picture(kStopIdlePicture));
+            QCOMPARE(w.Report(), Picture(withRows ? kReportReadyPicture : kReportIdlePicture));
         }
     }
 
@@ -253,8 +254,8 @@ private slots:
         QVERIFY(!w.dialog.Services().QueryRunning());
         QCOMPARE(w.Said("Bidmoor query analysis has been manually stopped", "Search Aborted"), 1);
         // Both pictures grey, found items or not; the cancelled dialog says nothing more.
-        QCOMPARE(w.Stop(), Bitmap(kStopIdleBitmap));
-        QCOMPARE(w.Report(), Bitmap(kReportIdleBitmap));
+        QCOMPARE(w.Stop(), Picture(kStopIdlePicture));
+        QCOMPARE(w.Report(), Picture(kReportIdlePicture));
         QCOMPARE(w.messages.shown().back().text, std::string("Bidmoor query analysis has been "
                                                              "manually stopped"));
     }
@@ -278,7 +279,7 @@ private slots:
         w.dialog.Services().HotItems().InsertRow(0, Row("Brass Table Lamp", "4"));
         w.dialog.Report();
         QTRY_COMPARE_WITH_TIMEOUT(w.ReportDialog().List().RowCount(), 3, 20000);
-        QCOMPARE(IconImage(w.ReportDialog().ExportButton()), Bitmap(kExportReportBitmap));
+        QCOMPARE(IconImage(w.ReportDialog().ExportButton()), Picture(kExportReportPicture));
         w.files->Answer(QString::fromStdString(work_.File("report.html")));
         w.ReportDialog().ExportButton()->click();
         QCOMPARE(w.files->saves.size(), std::size_t{1});

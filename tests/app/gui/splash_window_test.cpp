@@ -97,7 +97,7 @@ struct MainWindowFixture {
 
 std::unique_ptr<CSplashThread> StartedSplash() {
     auto splash = std::make_unique<CSplashThread>();
-    splash->SetPictureResource(kSplashBitmap);
+    splash->SetPictureResource(kSplashPicture);
     splash->Start();
     return splash;
 }
@@ -109,7 +109,7 @@ class SplashWindowTest : public QObject {
 
 private slots:
     void windowIsCentredAtPictureSize() {
-        const QImage picture(BitmapResource(kSplashBitmap));
+        const QImage picture(ResourcePicture(kSplashPicture));
         QCOMPARE(picture.size(), QSize(518, 315));
         auto splash = StartedSplash();
         CSplashWindow* window = splash->Window();
@@ -160,7 +160,7 @@ private slots:
     void closeSplashWhateverTheOrder() {
         QFETCH(int, order);
         auto splash = std::make_unique<CSplashThread>();
-        splash->SetPictureResource(kSplashBitmap);
+        splash->SetPictureResource(kSplashPicture);
         QSignalSpy shown(splash.get(), &CSplashThread::WindowShown);
         QSignalSpy ended(splash.get(), &CSplashThread::Ended);
         switch (order) {
@@ -207,7 +207,7 @@ private slots:
     void autoDeleteReleasesItselfOnEnd() {
         QPointer<CSplashThread> splash = new CSplashThread;
         splash->SetAutoDelete(true);
-        splash->SetPictureResource(kSplashBitmap);
+        splash->SetPictureResource(kSplashPicture);
         splash->Start();
         splash->CloseSplash();
         QTRY_VERIFY(splash.isNull());

@@ -1,9 +1,10 @@
 // The results list on the offscreen platform: rows inserted by workers reach it in batches and
-// keep the selection on its row, a click on a heading sorts, menu 151's commands, the search and
-// the export.
+// keep the selection on its row, a click on a heading sorts, the context menu's commands, the
+// search and the export.
 
-#include "listings/gui/hot_items_list.h"
 #include "controls/gui/sort_header.h"
+#include "listings/gui/hot_items_list.h"
+#include "net/page_fetch.h"
 #include "pages/item_page_links.h"
 #include "pages/listing_cuts.h"
 #include "sample_content.h"
@@ -11,7 +12,6 @@
 #include "support/list_fixture.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
-#include "net/page_fetch.h"
 
 #include <QHeaderView>
 #include <QMenu>
