@@ -45,9 +45,12 @@ void CLoadEachPageOfRelatedKeywordsTitlesThread::Run() {
         options.stop = [this] { return !KeepGoing(); };
         // A page broken off midway gives no rows: its last listing may be cut anywhere.
         options.failurePolicy = FailurePolicy::DiscardAll;
-        text = std::move(PageFetch(*connection, pageUrl_, options).text);
+        FetchResult page = PageFetch(*connection, pageUrl_, options);
+        if (!page.aborted) {
+            text = std::move(page.text);
+        }
     }
-    if (!text.empty() && text != kAborted) {
+    if (!text.empty()) {
         std::vector<HotItemRow> accepted;
         RelatedPageHooks hooks;
         hooks.keepGoing = [this] { return KeepGoing(); };
@@ -127,10 +130,10 @@ void CLoadRelatedKeywordsTitlesThread::Run() {
     options.copyToFile = probeCopyFile_;
     // A probe page broken off midway counts as empty, as one that never came.
     options.failurePolicy = FailurePolicy::DiscardAll;
-    const std::string probe =
-        std::move(PageFetch(connection, RelatedProbeUrl(site_, keyword_), options).text);
+    FetchResult probePage = PageFetch(connection, RelatedProbeUrl(site_, keyword_), options);
+    const std::string probe = std::move(probePage.text);
 
-    if (probe == kAborted) {
+    if (probePage.aborted) {
         ending_.store(Ending::Stopped);
         Say(kRelatedStoppedText);
         return;
