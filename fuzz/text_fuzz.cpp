@@ -5,7 +5,9 @@
 #include "fuzz_input.h"
 
 #include "keywords/auction_thread.h"
-#include "text/text.h"
+#include "text/clean_text.h"
+#include "text/numbers.h"
+#include "text/search.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,8 @@
 
 #include "base/main_window_services.h"
 #include "marketplace/marketplace_site.h"
-#include "text/text.h"
+#include "text/numbers.h"
+#include "text/search.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -9,7 +9,6 @@
 #include "hotitems/query_settings.h"
 #include "listings/word_report.h"
 #include "export/list_export.h"
-#include "text/text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,7 @@
 #include "hotitems/query_form.h"
 
-#include "text/text.h"
+#include "text/numbers.h"
+#include "text/search.h"
 
 #include <algorithm>
 #include <limits>

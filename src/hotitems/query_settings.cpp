@@ -1,6 +1,6 @@
 #include "hotitems/query_settings.h"
 
-#include "text/text.h"
+#include "text/search.h"
 
 namespace bidmoor {
 

@@ -2,7 +2,9 @@
 
 #include "base/background_release.h"
 #include "pages/listings_index.h"
-#include "text/text.h"
+#include "text/clean_text.h"
+#include "text/numbers.h"
+#include "text/search.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,8 @@
 #include "listings/hot_item_criteria.h"
 
 #include "hotitems/query_settings.h"
-#include "text/text.h"
+#include "text/numbers.h"
+#include "text/search.h"
 
 namespace bidmoor {
 

@@ -5,7 +5,7 @@
 #include "base/main_window_services.h"
 #include "base/worker_thread.h"
 #include "marketplace/marketplace_site.h"
-#include "text/text.h"
+#include "text/pos.h"
 
 #include <chrono>
 #include <condition_variable>

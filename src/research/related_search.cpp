@@ -1,7 +1,8 @@
 #include "research/related_search.h"
 
 #include "listings/row_compare.h"
-#include "text/text.h"
+#include "text/numbers.h"
+#include "text/search.h"
 
 #include <algorithm>
 #include <numeric>

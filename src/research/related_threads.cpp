@@ -1,7 +1,7 @@
 #include "research/related_threads.h"
 
 #include "pages/related_cuts.h"
-#include "text/text.h"
+#include "text/search.h"
 
 #include <algorithm>
 #include <memory>

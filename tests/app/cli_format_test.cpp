@@ -5,7 +5,7 @@
 #include "sample_server.h"
 #include "support/test_support.h"
 #include "export/list_export.h"
-#include "text/text.h"
+#include "text/windows1252.h"
 
 #include <gtest/gtest.h>
 

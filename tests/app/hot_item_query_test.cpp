@@ -14,7 +14,7 @@
 #include "support/recording_messages.h"
 #include "support/test_support.h"
 #include "net/page_fetch.h"
-#include "text/text.h"
+#include "text/search.h"
 
 #include <gtest/gtest.h>
 

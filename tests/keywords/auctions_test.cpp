@@ -3,6 +3,7 @@
 #include "pages/listings_index.h"
 #include "support/raw_http_server.h"
 #include "support/test_support.h"
+#include "text/numbers.h"
 
 #include <gtest/gtest.h>
 

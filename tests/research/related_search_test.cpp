@@ -8,7 +8,6 @@
 #include "sample_search.h"
 
 #include "marketplace/settings.h"
-#include "text/text.h"
 
 #include <gtest/gtest.h>
 

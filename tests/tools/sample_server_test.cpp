@@ -9,7 +9,7 @@
 #include "marketplace/marketplace_site.h"
 #include "net/page_fetch.h"
 #include "marketplace/settings.h"
-#include "text/text.h"
+#include "text/search.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
