@@ -14,6 +14,7 @@
 #include "export/list_export.h"
 #include "net/page_fetch.h"
 #include "marketplace/settings.h"
+#include "text/numbers.h"
 #include "wholesale/wholesale_items_thread.h"
 
 #include <atomic>
@@ -475,7 +476,7 @@ std::optional<long> PositiveNumber(const std::string& text) {
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
-    const long value = std::stol(text);
+    const long value = static_cast<long>(LeadingInteger(text));
     return value > 0 ? std::optional<long>(value) : std::nullopt;
 }
 

@@ -9,9 +9,9 @@
 #include "hotitems/query_settings.h"
 #include "listings/word_report.h"
 #include "export/list_export.h"
+#include "text/numbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -28,13 +28,13 @@ constexpr int kQueryFailed = 4;
 
 // A whole number from 0 that fits the query file's numbers; nothing for anything else.
 std::optional<std::int32_t> WholeNumber(const std::string& text) {
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [at, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || at != end || value < 0) {
+    // The whole text, without a "+" ("-0" is 0).
+    const LeadingNumber number = ReadLeadingNumber(text);
+    if (text.starts_with('+') || number.length == 0 || number.length != text.size() ||
+        number.value < 0 || number.value > std::numeric_limits<std::int32_t>::max()) {
         return std::nullopt;
     }
-    return value;
+    return static_cast<std::int32_t>(number.value);
 }
 
 // A query file that cannot be opened names the file and the system's reason; one whose content

@@ -1,6 +1,7 @@
 #include "text/numbers.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 namespace bidmoor {
@@ -28,21 +29,43 @@ std::string GroupedThousands(std::string_view digits) {
     return out;
 }
 
-long long LeadingInteger(std::string_view text) {
+LeadingNumber ReadLeadingNumber(std::string_view text, char passedOver) {
     std::size_t at = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
         at = 1;
     }
     long long value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        const int digit = text[at] - '0';
-        if (value > (LLONG_MAX - digit) / 10) {
-            return negative ? LLONG_MIN : LLONG_MAX;
+    bool digits = false;
+    bool clamped = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == passedOver && passedOver != '\0') {
+            continue;
+        }
+        if (c < '0' || c > '9') {
+            break;
+        }
+        digits = true;
+        const int digit = c - '0';
+        // Past the range the digits are still read, so that the length covers them.
+        if (clamped || value > (LLONG_MAX - digit) / 10) {
+            clamped = true;
+            continue;
         }
         value = value * 10 + digit;
     }
-    return negative ? -value : value;
+    if (!digits) {
+        return {};
+    }
+    if (clamped) {
+        return {negative ? LLONG_MIN : LLONG_MAX, at};
+    }
+    return {negative ? -value : value, at};
+}
+
+long long LeadingInteger(std::string_view text) {
+    return ReadLeadingNumber(text).value;
 }
 
 } // namespace bidmoor
