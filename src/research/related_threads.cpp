@@ -1,5 +1,6 @@
 #include "research/related_threads.h"
 
+#include "net/page_fetch.h"
 #include "pages/related_cuts.h"
 #include "text/search.h"
 

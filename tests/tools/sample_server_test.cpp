@@ -7,6 +7,7 @@
 #include "pages/listings_index.h"
 #include "support/test_support.h"
 #include "marketplace/marketplace_site.h"
+#include "net/ftp_download.h"
 #include "net/page_fetch.h"
 #include "marketplace/settings.h"
 #include "text/search.h"
