@@ -4,7 +4,7 @@
 
 #include "pages/auctions_count.h"
 #include "pages/listings_index.h"
-#include "text/text.h"
+#include "text/search.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "text/text.h"
+#include "text/clean_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,8 @@
 // rows as the cut written with the plain primitives, each backward search from the top.
 
 #include "pages/search_terms_scan.h"
-#include "text/text.h"
+#include "text/clean_text.h"
+#include "text/search.h"
 
 #include "fuzz_input.h"
 

@@ -5,7 +5,9 @@
 #include "fuzz_input.h"
 
 #include "pages/auctions_count.h"
-#include "text/text.h"
+#include "text/clean_text.h"
+#include "text/numbers.h"
+#include "text/search.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -120,7 +120,7 @@ def self_test(bare_widget_headers):
         "src/controls/bad_logic.h": "#include <string>\n",
         "src/keywords/gui/good_gui.cpp": "#include <QPainter>\n#include <QtWidgets/QMenu>\n",
         "src/keywords/good_core.cpp": '#include <QString>\n#include "pages/keyword_tree.h"\n',
-        "src/pages/good_reader.cpp": '#include "text/text.h"\n#include "base/category_tree_data.h"\n',
+        "src/pages/good_reader.cpp": '#include "text/search.h"\n#include "base/category_tree_data.h"\n',
         "src/app/good_top.cpp": '#include "app/cli.h"\n#include "keywords/keyword_tree.h"\n',
         "src/net/good_comment.cpp": '// #include "app/cli.h"\n',
     }

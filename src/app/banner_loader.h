@@ -4,6 +4,7 @@
 // as the program runs. Nothing it meets is ever reported to the user.
 
 #include "base/worker_thread.h"
+#include "net/ftp_download.h"
 #include "marketplace/settings.h"
 #include "net/page_fetch.h"
 #include "pages/banner_list.h"

@@ -1,6 +1,6 @@
 #include "app/load_protocol.h"
 
-#include "text/text.h"
+#include "text/numbers.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "net/page_fetch.h"
+#include "net/probe.h"
 
 #include <filesystem>
 

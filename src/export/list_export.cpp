@@ -1,6 +1,7 @@
 #include "export/list_export.h"
 
-#include "text/text.h"
+#include "text/search.h"
+#include "text/windows1252.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -2,6 +2,7 @@
 
 #include "pages/listing_cuts.h"
 #include "pages/listings_index.h"
+#include "text/search.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "hotitems/query_file.h"
 
-#include "text/text.h"
+#include "text/windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 #include "hotitems/query_form.h"
 
-#include "text/text.h"
+#include "text/numbers.h"
+#include "text/search.h"
 
 #include <algorithm>
 #include <limits>
@@ -96,26 +97,10 @@ NumberReading ReadWholeNumber(std::string_view text, std::int32_t minimum, std::
     while (!text.empty() && IsBlank(text.back())) {
         text.remove_suffix(1);
     }
-    std::size_t at = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        at = 1;
-    }
-    if (at == text.size()) {
-        return NumberReading::NotANumber;
-    }
-    long long magnitude = 0;
-    for (; at < text.size(); ++at) {
-        if (text[at] < '0' || text[at] > '9') {
-            return NumberReading::NotANumber;
-        }
-        magnitude = magnitude * 10 + (text[at] - '0');
-        if (magnitude > static_cast<long long>(kIntMax) + 1) {
-            return NumberReading::NotANumber;
-        }
-    }
-    const long long number = negative ? -magnitude : magnitude;
-    if (number < kIntMin || number > kIntMax) {
+    const LeadingNumber reading = ReadLeadingNumber(text);
+    const long long number = reading.value;
+    if (reading.length == 0 || reading.length != text.size() || number < kIntMin ||
+        number > kIntMax) {
         return NumberReading::NotANumber;
     }
     value = static_cast<std::int32_t>(number);

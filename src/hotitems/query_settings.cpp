@@ -1,8 +1,7 @@
 #include "hotitems/query_settings.h"
 
 #include "listings/hot_item_criteria.h"
-
-#include "text/text.h"
+#include "text/search.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "listings/hot_item_criteria.h"
 
-#include "text/text.h"
+#include "text/numbers.h"
+#include "text/search.h"
 
 namespace bidmoor {
 

@@ -1,6 +1,7 @@
 #include "listings/row_compare.h"
 
-#include "text/text.h"
+#include "text/numbers.h"
+#include "text/search.h"
 
 #include <QDate>
 #include <QDateTime>

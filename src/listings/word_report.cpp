@@ -1,6 +1,7 @@
 #include "listings/word_report.h"
 
-#include "text/text.h"
+#include "text/numbers.h"
+#include "text/search.h"
 
 #include <charconv>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "marketplace/marketplace_site.h"
 
-#include "text/text.h"
+#include "text/search.h"
 
 namespace bidmoor {
 

@@ -1,5 +1,7 @@
 #include "marketplace/settings.h"
 
+#include "text/numbers.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,6 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <limits>
 
 namespace bidmoor {
 
@@ -36,32 +37,19 @@ SettingNumber ReadSettingNumber(std::string_view text, long fallback, long min, 
         return {fallback, SettingNumber::Status::NotANumber};
     }
     text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
-    bool negative = false;
-    if (text.front() == '+' || text.front() == '-') {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) {
+    // The number is the whole text; it saturates instead of overflowing, so a number of any
+    // length is still a number.
+    const LeadingNumber number = ReadLeadingNumber(text);
+    if (number.length == 0 || number.length != text.size()) {
         return {fallback, SettingNumber::Status::NotANumber};
     }
-    // Saturates instead of overflowing: a number of any length is still a number.
-    constexpr long kLimit = std::numeric_limits<long>::max();
-    long magnitude = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return {fallback, SettingNumber::Status::NotANumber};
-        }
-        const long digit = c - '0';
-        magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
-    }
-    const long value = negative ? -magnitude : magnitude;
-    if (value < min) {
+    if (number.value < min) {
         return {min, SettingNumber::Status::Clamped};
     }
-    if (value > max) {
+    if (number.value > max) {
         return {max, SettingNumber::Status::Clamped};
     }
-    return {value, SettingNumber::Status::Ok};
+    return {static_cast<long>(number.value), SettingNumber::Status::Ok};
 }
 
 namespace {

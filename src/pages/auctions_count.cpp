@@ -1,7 +1,9 @@
 #include "pages/auctions_count.h"
 
 #include "pages/listings_index.h"
-#include "text/text.h"
+#include "text/clean_text.h"
+#include "text/numbers.h"
+#include "text/search.h"
 
 #include <algorithm>
 #include <array>
@@ -89,36 +91,26 @@ struct RowCount {
     long long shown;
 };
 
+// A count has no sign: a text that starts with one counts 0.
+bool StartsWithSign(std::string_view text) {
+    return !text.empty() && (text.front() == '-' || text.front() == '+');
+}
+
 // The whole number at the start of `text` once every "," is removed, without removing them.
 long long WholeNumberOfColumn(std::string_view text) {
-    long long value = 0;
-    for (const char c : text) {
-        if (c == ',') {
-            continue;
-        }
-        if (c < '0' || c > '9') {
-            break;
-        }
-        const int digit = c - '0';
-        if (value > (LLONG_MAX - digit) / 10) {
-            return LLONG_MAX;
-        }
-        value = value * 10 + digit;
-    }
-    return value;
+    return StartsWithSign(text) ? 0 : ReadLeadingNumber(text, ',').value;
 }
 
 // Both numbers of a count text in one reading.
 RowCount ReadCount(std::string_view text) {
-    std::size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-        ++digits;
+    if (StartsWithSign(text)) {
+        return {0, 0};
     }
-    const long long added = LeadingWholeNumber(text.substr(0, digits));
-    if (digits == text.size() || text[digits] != ',') {
-        return {added, added}; // no "," among the leading digits: both read the same
+    const LeadingNumber added = ReadLeadingNumber(text);
+    if (added.length == text.size() || text[added.length] != ',') {
+        return {added.value, added.value}; // no "," among the leading digits: both read the same
     }
-    return {added, WholeNumberOfColumn(text)};
+    return {added.value, WholeNumberOfColumn(text)};
 }
 
 // Where a row's texts stand in the page; its strings are made once, in the row's final place.
@@ -181,18 +173,7 @@ const std::string& ColumnText(const AuctionRow& row, int column) {
 } // namespace
 
 long long LeadingWholeNumber(std::string_view text) {
-    long long value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            break;
-        }
-        const int digit = c - '0';
-        if (value > (LLONG_MAX - digit) / 10) {
-            return LLONG_MAX;
-        }
-        value = value * 10 + digit;
-    }
-    return value;
+    return StartsWithSign(text) ? 0 : LeadingInteger(text);
 }
 
 std::string PercentageText(long long count, double total) {

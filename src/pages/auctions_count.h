@@ -2,7 +2,7 @@
 // Today's auctions of a site's overview page: the per-category item counts, their shares of the
 // site's total, and the rows they make, in key order or sorted by count.
 
-#include "text/text.h"
+#include "text/pos.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,7 @@
 #include "pages/banner_list.h"
 
-#include "text/text.h"
+#include "text/numbers.h"
+#include "text/search.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "pages/item_page_links.h"
 
 #include "marketplace/marketplace_site.h"
-#include "text/text.h"
+#include "text/search.h"
 
 namespace bidmoor {
 

@@ -1,5 +1,7 @@
 #include "pages/keyword_record.h"
 
+#include "text/search.h"
+
 #include <cstring>
 #include <functional>
 #include <limits>

@@ -3,7 +3,7 @@
 // them that tree items carry.
 
 #include "base/category_tree_data.h"
-#include "text/text.h"
+#include "text/pos.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "pages/listing_cuts.h"
 
-#include "text/text.h"
+#include "text/clean_text.h"
+#include "text/search.h"
 
 #include <string.h>
 

@@ -1,6 +1,7 @@
 #include "pages/listings_index.h"
 
-#include "text/text.h"
+#include "text/clean_text.h"
+#include "text/search.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,7 +3,7 @@
 // category's section of the page lies.
 
 #include "base/ready_event.h"
-#include "text/text.h"
+#include "text/pos.h"
 
 #include <chrono>
 #include <cstddef>

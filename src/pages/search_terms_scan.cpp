@@ -1,6 +1,7 @@
 #include "pages/search_terms_scan.h"
 
-#include "text/text.h"
+#include "text/clean_text.h"
+#include "text/search.h"
 
 namespace bidmoor {
 

@@ -1,6 +1,6 @@
 #include "pages/watch_page.h"
 
-#include "text/text.h"
+#include "text/search.h"
 
 #include <array>
 

@@ -1,7 +1,8 @@
 #include "research/related_search.h"
 
 #include "listings/row_compare.h"
-#include "text/text.h"
+#include "text/numbers.h"
+#include "text/search.h"
 
 #include <algorithm>
 #include <numeric>
@@ -41,20 +42,13 @@ std::optional<long long> RelatedPageCount(std::string_view probePage) {
     while (at < text.size() && (IsSpace(text[at]) || text[at] == ',')) {
         ++at;
     }
-    long long count = 0;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == ',') {
-            continue;
-        }
-        if (c < '0' || c > '9') {
-            break;
-        }
-        const int digit = c - '0';
-        if (count > (kMaxRelatedPageCount - digit) / 10) {
-            return std::nullopt;
-        }
-        count = count * 10 + digit;
+    // A count has no sign.
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        return 0;
+    }
+    const long long count = ReadLeadingNumber(text.substr(at), ',').value;
+    if (count > kMaxRelatedPageCount) {
+        return std::nullopt;
     }
     return count;
 }

@@ -1,7 +1,8 @@
 #include "research/related_threads.h"
 
+#include "net/page_fetch.h"
 #include "pages/related_cuts.h"
-#include "text/text.h"
+#include "text/search.h"
 
 #include <algorithm>
 #include <memory>

@@ -10,7 +10,7 @@
 #include "listings/word_report.h"
 #include "research/related_search.h"
 #include "marketplace/marketplace_site.h"
-#include "net/page_fetch.h"
+#include "net/connection.h"
 #include "marketplace/settings.h"
 
 #include <atomic>

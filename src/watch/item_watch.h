@@ -8,7 +8,7 @@
 #include "watch/watch_list.h"
 #include "watch/watch_timer_thread.h"
 #include "marketplace/marketplace_site.h"
-#include "net/page_fetch.h"
+#include "net/connection.h"
 #include "marketplace/settings.h"
 
 #include <atomic>

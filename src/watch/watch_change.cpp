@@ -1,6 +1,6 @@
 #include "watch/watch_change.h"
 
-#include "text/text.h"
+#include "text/search.h"
 
 namespace bidmoor {
 

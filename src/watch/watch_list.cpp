@@ -2,7 +2,7 @@
 
 #include "base/messages.h"
 #include "listings/row_compare.h"
-#include "text/text.h"
+#include "text/search.h"
 
 #include <algorithm>
 #include <iterator>

@@ -3,7 +3,6 @@
 #include "base/main_window_services.h"
 #include "watch/watch_list.h"
 #include "watch/watch_update.h"
-#include "net/page_fetch.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // One update of the item watch: every watched item's page is fetched from the site selected when
 // the update starts, read, and its result written into the row of that item.
 
-#include "net/page_fetch.h"
+#include "net/connection.h"
 
 #include <functional>
 #include <string>

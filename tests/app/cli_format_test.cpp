@@ -4,7 +4,7 @@
 #include "support/sample_suite.h"
 #include "support/test_support.h"
 #include "export/list_export.h"
-#include "text/text.h"
+#include "text/windows1252.h"
 
 #include <gtest/gtest.h>
 

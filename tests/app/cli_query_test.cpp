@@ -208,6 +208,8 @@ TEST_F(CliQueryTest, BadOptionValuesAreUsageErrorsNamingTheOption) {
         {{"hot-items", "--category", "Art", "--depth", "-1"}, "--depth"},
         {{"hot-items", "--category", "Art", "--bids-range", "5"}, "--bids-range"},
         {{"hot-items", "--category", "Art", "--price-gt", "1.5"}, "--price-gt"},
+        {{"hot-items", "--category", "Art", "--price-gt", "+5"}, "--price-gt"},
+        {{"hot-items", "--category", "Art", "--price-gt", "2147483648"}, "--price-gt"},
         {{"hot-items", "--category", "Art", "--days-lt"}, "--days-lt"},
         {{"hot-items", "--category", "Art", "--site", "fr"}, "--site"},
         {{"hot-items", "--category", "Art", "--sort", "newest"}, "--sort"},

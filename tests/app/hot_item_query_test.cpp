@@ -16,7 +16,7 @@
 #include "support/sample_suite.h"
 #include "support/test_support.h"
 #include "net/page_fetch.h"
-#include "text/text.h"
+#include "text/search.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "support/test_support.h"
 #include "net/page_fetch.h"
 #include "marketplace/settings.h"
-#include "text/text.h"
+#include "text/search.h"
 
 #include <gtest/gtest.h>
 

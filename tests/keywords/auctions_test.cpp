@@ -3,6 +3,7 @@
 #include "keywords/listings_page_task.h"
 #include "support/raw_http_server.h"
 #include "support/test_support.h"
+#include "text/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,29 @@ TEST(CountAuctions, HugeCountsStopAtTheLargestWholeNumber) {
               (std::vector<RowText>{{"Art", "99,999,999,999,999,999,999", "100.00%"},
                                     {"Oil", "1", "0.00%"}}));
     EXPECT_DOUBLE_EQ(count.total, static_cast<double>(LLONG_MAX) + 1);
+}
+
+// A count has no sign, in the total or in the column the sort compares; a "," before the digits
+// is passed over in the column only.
+TEST(CountAuctions, ACountWithASignCountsNothing) {
+    const std::string page = Top(kUsaHost, "/Art", "Art", "-5") +
+                             Sub(kUsaHost, "/Art/Oil", "Oil", "+1,000") +
+                             Sub(kUsaHost, "/Art/Ink", "Ink", ",5") + More(kUsaHost);
+    const AuctionCount count = CountUsa(page);
+    ASSERT_EQ(count.rows.size(), 3u);
+    EXPECT_EQ(count.total, 0);
+    EXPECT_EQ(count.counts, (std::vector<long long>{0, 0, 5}));
+    EXPECT_EQ(LeadingWholeNumber("-5"), 0);
+    EXPECT_EQ(LeadingWholeNumber("+5"), 0);
+
+    // The column's sort reads the shown texts the same way.
+    std::vector<AuctionRow> rows = count.rows;
+    SortAuctionRows(rows, 1, 0);
+    std::vector<std::string> names;
+    for (const auto& r : rows) {
+        names.push_back(r.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Ink", "Art", "Oil"}));
 }
 
 TEST(CountAuctions, KeysThatLocateNothingYieldNoRows) {

@@ -191,6 +191,7 @@ TEST(Settings, ReadSettingNumber) {
         {"", 9, Status::NotANumber},    {"+", 9, Status::NotANumber},
         {"4 2", 9, Status::NotANumber}, {"0x10", 9, Status::NotANumber},
         {"1e3", 9, Status::NotANumber}, {"-99999999999999999999", 1, Status::Clamped},
+        {"- 5", 9, Status::NotANumber}, {"99999999999999999999", 100, Status::Clamped},
     };
     for (const Case& c : cases) {
         const SettingNumber n = ReadSettingNumber(c.text, 9, 1, 100);

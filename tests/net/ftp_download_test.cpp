@@ -1,4 +1,4 @@
-#include "net/page_fetch.h"
+#include "net/ftp_download.h"
 
 #include "ftp_server_process.h"
 #include "support/raw_http_server.h"

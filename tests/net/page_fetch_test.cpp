@@ -1,4 +1,5 @@
 #include "net/page_fetch.h"
+#include "net/probe.h"
 
 #include "support/raw_http_server.h"
 #include "support/test_support.h"

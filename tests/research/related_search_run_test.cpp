@@ -9,7 +9,8 @@
 
 #include "support/recording_messages.h"
 #include "support/test_support.h"
-#include "text/text.h"
+#include "text/numbers.h"
+#include "text/search.h"
 
 #include <gtest/gtest.h>
 

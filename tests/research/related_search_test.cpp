@@ -8,7 +8,6 @@
 #include "sample_search.h"
 
 #include "marketplace/settings.h"
-#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"LeadingBlanks", "<b>Page 1</b> of    \t 12<", 12},
         CountCase{"StopsAtTheFirstOtherCharacter", "<b>Page 1</b> of 12 pages<", 12},
         CountCase{"NoDigits", "<b>Page 1</b> of many<", 0},
+        CountCase{"MinusSignIsNoCount", "<b>Page 1</b> of -12<", 0},
+        CountCase{"PlusSignIsNoCount", "<b>Page 1</b> of +12<", 0},
+        CountCase{"CommasBeforeTheDigits", "<b>Page 1</b> of , ,12<", 12},
         CountCase{"Zero", "<b>Page 1</b> of 0<", 0},
         CountCase{"NoTagAfterTheCount", "<b>Page 1</b> of 12", 0},
         CountCase{"NoOfAfterPageOne", "of 12 <b>Page 1</b>", 0},

@@ -9,7 +9,11 @@
 #include "pages/gif_frames.h"
 #include "pages/listings_index.h"
 #include "support/test_support.h"
-#include "text/text.h"
+#include "marketplace/marketplace_site.h"
+#include "net/ftp_download.h"
+#include "net/page_fetch.h"
+#include "marketplace/settings.h"
+#include "text/search.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "sample_content.h"
 #include "sample_listings.h"
-#include "text/text.h"
+#include "text/numbers.h"
 
 #include <cstdint>
 

@@ -2,14 +2,15 @@
 
 #include "app/cli/query_options.h"
 #include "app/startup.h"
+#include "text/numbers.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <system_error>
 
@@ -328,11 +329,9 @@ void RefuseSameFile(const Arguments& args) {
 std::int32_t WholeNumber(std::string_view option, std::string_view text) {
     const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
                                                      [](char c) { return c >= '0' && c <= '9'; });
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [at, error] = std::from_chars(text.data(), end, value);
-    if (digits && error == std::errc() && at == end) {
-        return value;
+    const long long value = LeadingInteger(text);
+    if (digits && value <= std::numeric_limits<std::int32_t>::max()) {
+        return static_cast<std::int32_t>(value);
     }
     throw UsageError{"--" + std::string(option) + ": '" + std::string(text) + "' is " +
                      (digits ? "too large" : "not a whole number")};

@@ -7,6 +7,7 @@
 #include "watch/item_watch.h"
 #include "watch/watch_update.h"
 #include "net/page_fetch.h"
+#include "text/numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -84,11 +85,11 @@ std::optional<long> PositiveOption(const Arguments& args, std::string_view optio
     if (!text) {
         return std::nullopt;
     }
-    if (!AllDigits(*text) || text->size() > 9 || std::stol(*text) == 0) {
+    if (!AllDigits(*text) || text->size() > 9 || LeadingInteger(*text) == 0) {
         throw UsageError{"--" + std::string(option) + ": '" + *text +
                          "' is not a whole number above 0"};
     }
-    return std::stol(*text);
+    return static_cast<long>(LeadingInteger(*text));
 }
 
 std::string WatchRowLine(const WatchRow& row) {

@@ -1,6 +1,6 @@
 #include "base/gui/display_text.h"
 
-#include "text/text.h"
+#include "text/windows1252.h"
 
 namespace bidmoor {
 

@@ -5,6 +5,7 @@
 #include "base/gui/requested_font.h"
 #include "controls/gui/context_menu.h"
 #include "marketplace/marketplace_site.h"
+#include "text/search.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

@@ -6,7 +6,6 @@
 
 #include "base/messages.h"
 #include "marketplace/settings.h"
-#include "text/text.h"
 
 #include <QAbstractTableModel>
 #include <QMenu>

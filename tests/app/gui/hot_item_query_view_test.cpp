@@ -12,7 +12,7 @@
 #include "sample_server.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
-#include "text/text.h"
+#include "text/search.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

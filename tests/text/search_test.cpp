@@ -1,117 +1,13 @@
-#include "text/text.h"
+#include "text/search.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace bidmoor {
 namespace {
-
-struct CleanCase {
-    const char* in;
-    const char* out;
-};
-
-TEST(CleanText, AppliesTheElevenStepsInOrder) {
-    const CleanCase cases[] = {
-        {"Tom &amp; Jerry", "Tom & Jerry"},
-        {"&amp;quot;", "\""},
-        {"&amp;#39;", "&#39;"},
-        {"<B>Bold</B>", "<B>Bold</B>"},
-        {"a%20b%2Ec", "a b.c"},
-        {"&#34;x&#34; &#38; &#39;y&#39;", "\"x\" & 'y'"},
-        {"lo<wbr>ng</wbr> <b>bold</b>", "long bold"},
-        {"&nbsp;&lt;&gt;&AMP;", "&nbsp;&lt;&gt;&AMP;"},
-        {"&#38;amp;", "&"},     // "&#38;" goes before "&amp;", so the "&amp;" it makes goes too
-        {"&amp;amp;", "&amp;"}, // a replacement's own output is not scanned again
-        {"<<b>b>", "<b>"},      // nor is what closes up around it
-        {"  spaced  ", "  spaced  "},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CleanedText(c.in), c.out) << c.in;
-    }
-}
-
-TEST(CleanText, KeepsHighBytes) {
-    EXPECT_EQ(CleanedText("\xA3"
-                          "5 &amp; \xE9"),
-              "\xA3"
-              "5 & \xE9");
-}
-
-// The eleven steps as written: each one left-to-right pass of the text before it.
-std::string CleanedStepByStep(std::string text) {
-    const std::pair<std::string_view, std::string_view> steps[] = {
-        {"&#34;", "\""},  {"&#38;", "&"}, {"&#39;", "'"}, {"<wbr>", ""},
-        {"</wbr>", ""},   {"<b>", ""},    {"</b>", ""},   {"&amp;", "&"},
-        {"&quot;", "\""}, {"%20", " "},   {"%2E", "."},
-    };
-    for (const auto& [what, with] : steps) {
-        std::string out;
-        std::size_t from = 0;
-        for (std::size_t at = text.find(what); at != std::string::npos;
-             at = text.find(what, from)) {
-            out.append(text, from, at - from).append(with);
-            from = at + what.size();
-        }
-        text = out.append(text, from, std::string::npos);
-    }
-    return text;
-}
-
-// The replaced texts, pieces of them, and what one step's output can join up with.
-const std::vector<std::string> kCleanPieces = {
-    "&#34;", "&#38;", "&#39;", "<wbr>", "</wbr>", "<b>",    "</b>", "&amp;", "&quot;",
-    "%20",   "%2E",   "&",     "<",     "%",      "&#3",    "#38;", "#39;",  "amp;",
-    "quot;", "</",    "wbr>",  "b>",    "/b>",    "&am",    "&quo", "%2",    "20",
-    "E",     "x",     "yz",    " ",     "\xA3",   "&nbsp;",
-};
-
-TEST(CleanText, AgreesWithTheStepsOnJoinedPieces) {
-    std::mt19937 random(15);
-    std::uniform_int_distribution<std::size_t> piece(0, kCleanPieces.size() - 1);
-    std::uniform_int_distribution<int> count(0, 40);
-    for (int i = 0; i < 20000; ++i) {
-        std::string text;
-        for (int n = count(random); n > 0; --n) {
-            text += kCleanPieces[piece(random)];
-        }
-        ASSERT_EQ(CleanedText(text), CleanedStepByStep(text)) << text;
-        std::string inPlace = text;
-        CleanText(inPlace);
-        ASSERT_EQ(inPlace, CleanedStepByStep(text)) << text;
-    }
-}
-
-// The scan reads blocks of 16 and 64 bytes: every replaced text, alone and after another, at
-// every place across those edges and the end of the text.
-TEST(CleanText, AgreesWithTheStepsAtEveryBlockEdge) {
-    for (std::size_t first = 0; first < 11; ++first) {
-        for (const std::string& second :
-             {std::string(), std::string("&amp;"), std::string("<b>"), kCleanPieces[first]}) {
-            for (std::size_t at = 0; at <= 140; ++at) {
-                for (std::size_t after = 0; after <= 3; ++after) {
-                    const std::string text = std::string(at, 'x') + kCleanPieces[first] + second +
-                                             std::string(after, 'y');
-                    ASSERT_EQ(CleanedText(text), CleanedStepByStep(text)) << text;
-                }
-            }
-        }
-    }
-}
-
-TEST(CleanText, AppendsAfterWhatIsThere) {
-    std::string out = "Antiques: ";
-    AppendCleanedText(out, "Tom &amp; <b>Jerry</b>");
-    EXPECT_EQ(out, "Antiques: Tom & Jerry");
-    AppendCleanedText(out, "&#38;amp;"); // left to the steps one by one
-    EXPECT_EQ(out, "Antiques: Tom & Jerry&");
-}
 
 TEST(Substring, ClampsAsTheCutRulesSay) {
     struct Case {
@@ -143,23 +39,6 @@ TEST(FindLastBefore, StepsBackToTheOpeningCharacter) {
     EXPECT_EQ(FindLastBefore(page, "<", 0 + 1), 0);
     EXPECT_EQ(FindLastBefore("abc", "<", 2), -1);
     EXPECT_EQ(FindLastBefore("", "<", 0), -1);
-}
-
-TEST(GroupThousands, InsertsCommasFromTheRight) {
-    const CleanCase cases[] = {
-        {"", ""},
-        {"1", "1"},
-        {"12", "12"},
-        {"123", "123"},
-        {"1234", "1,234"},
-        {"123456", "123,456"},
-        {"1234567", "1,234,567"},
-        {"1,234", "1,,234"},
-        {"12.50", "12,.50"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(GroupedThousands(c.in), c.out) << c.in;
-    }
 }
 
 TEST(Find, ReturnsFirstPositionOrMinusOne) {
@@ -235,46 +114,11 @@ TEST(ReplaceAll, OnePassLeftToRight) {
     }
 }
 
-TEST(LeadingInteger, ReadsSignAndDigitsUpToTheFirstOtherCharacter) {
-    const struct {
-        const char* text;
-        long long value;
-    } cases[] = {
-        {"12", 12},
-        {"12.99", 12},
-        {"-3x", -3},
-        {"+7", 7},
-        {"", 0},
-        {"-", 0},
-        {" 5", 0}, // no blank is skipped
-        {"3d 04h", 3},
-        {"99999999999999999999", LLONG_MAX},
-        {"-99999999999999999999", LLONG_MIN},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(LeadingInteger(c.text), c.value) << c.text;
-    }
-}
-
 TEST(Trimmed, RemovesWhiteSpaceAtBothEnds) {
     EXPECT_EQ(Trimmed(" \t red shoes \r\n"), "red shoes");
     EXPECT_EQ(Trimmed("   "), "");
     EXPECT_EQ(Trimmed("a  b"), "a  b");
     EXPECT_EQ(Trimmed("\xA0x\xA0"), "\xA0x\xA0"); // a no-break space is no white space
-}
-
-TEST(Windows1252, MapsBothWaysAndWritesQuestionMarksForTheRest) {
-    EXPECT_EQ(Windows1252ToUtf16(0x80), u'\u20AC');
-    EXPECT_EQ(Windows1252ToUtf16(0xA3), u'\u00A3');
-    EXPECT_EQ(Windows1252ToUtf16(0x81), u'\u0081'); // undefined: itself
-    EXPECT_EQ(Windows1252ToUtf16('A'), u'A');
-    for (int b = 0; b < 256; ++b) {
-        EXPECT_EQ(static_cast<unsigned char>(
-                      Utf16ToWindows1252(Windows1252ToUtf16(static_cast<unsigned char>(b)))),
-                  b);
-    }
-    EXPECT_EQ(Utf16ToWindows1252(u'\u4E2D'), '?');
-    EXPECT_EQ(Utf16ToWindows1252(u'\u0100'), '?');
 }
 
 TEST(FindFirstOfEach, GivesWhatFindGivesForEveryText) {

@@ -1,0 +1,207 @@
+#include "net/ftp_download.h"
+
+#include "net/transfer.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace bidmoor {
+
+namespace {
+
+// The name comes from a list on a remote server: keep it inside the account's start directory.
+bool SafeRemoteName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos) {
+        return false;
+    }
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SafeHost(std::string_view host) {
+    if (host.empty()) {
+        return false;
+    }
+    for (const char c : host) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_' || c == ':' ||
+                        c == '[' || c == ']';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HasPort(std::string_view host) {
+    if (host.front() == '[') {
+        const auto close = host.find(']');
+        return close != std::string_view::npos && close + 1 < host.size() && host[close + 1] == ':';
+    }
+    return host.find(':') != std::string_view::npos;
+}
+
+// Path segments of an FTP URL are percent-decoded by libcurl, so everything but the plain
+// characters and the directory separator is encoded.
+std::string EncodePath(std::string_view name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           c == '/';
+        if (plain) {
+            encoded.push_back(c);
+        } else {
+            encoded.push_back('%');
+            encoded.push_back(kHex[byte >> 4]);
+            encoded.push_back(kHex[byte & 0x0F]);
+        }
+    }
+    return encoded;
+}
+
+// A temporary file beside the target, so that the rename stays on one file system.
+int CreateTemporaryBeside(const std::string& target, std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = target + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+struct FileSink {
+    int fd = -1;
+    TransferWatch& watch;
+    bool failed = false;
+};
+
+std::size_t WriteToFile(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* sink = static_cast<FileSink*>(user);
+    const std::size_t bytes = size * count;
+    if (!sink->watch.AcceptBody(bytes)) {
+        return 0;
+    }
+    std::size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::write(sink->fd, data + done, bytes - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            sink->failed = true;
+            return 0;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+} // namespace
+
+FtpResult FtpDownload(const FtpAccount& account, std::string_view remoteName,
+                      const std::string& localPath, const NetworkSettings& network) {
+    FtpResult result;
+    if (!SafeRemoteName(remoteName)) {
+        result.error = kRefusedRemoteName;
+        return result;
+    }
+    if (!SafeHost(account.host)) {
+        result.error = kInvalidFtpHost;
+        return result;
+    }
+    GlobalInit();
+
+    std::string url = "ftp://" + account.host;
+    if (!HasPort(account.host)) {
+        url += ":21";
+    }
+    url += '/';
+    url += EncodePath(remoteName);
+
+    std::string temporary;
+    const int fd = CreateTemporaryBeside(localPath, temporary);
+    if (fd < 0) {
+        result.error = std::string("Cannot create local file: ") + std::strerror(errno);
+        return result;
+    }
+
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        result.error = "Out of memory";
+        return result;
+    }
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    // The picture is read whole into memory to be shown, so the page limit holds for it too.
+    TransferWatch watch(curl, network);
+    FileSink sink{fd, watch};
+    SetTransportOptions(curl, network, errorBuffer, watch);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    // Credentials as options, never inside the URL text.
+    curl_easy_setopt(curl, CURLOPT_USERNAME, account.user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, account.password.c_str());
+    curl_easy_setopt(curl, CURLOPT_FTPPORT, "-"); // active mode, from the control address
+    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS,
+                     ClampedSeconds(network.connectTimeoutSeconds) * 1000L);
+    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+
+    const CURLcode code = curl_easy_perform(curl);
+    long reply = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+    curl_easy_cleanup(curl);
+    const bool closed = ::close(sink.fd) == 0;
+
+    if (code != CURLE_OK || sink.failed || !closed) {
+        ::unlink(temporary.c_str());
+        if (sink.failed || !closed) {
+            result.error = "Cannot write local file";
+        } else {
+            // libcurl's error buffer keeps the first message of the transfer, which for FTP is
+            // often a harmless note from the data connection set-up; the code says what failed.
+            if (code == CURLE_FILESIZE_EXCEEDED) {
+                watch.TooLarge();
+            }
+            if (!watch.reason().empty()) {
+                result.error = watch.reason();
+            } else {
+                result.error = curl_easy_strerror(code);
+                if (reply > 0) {
+                    result.error += " (server reply " + std::to_string(reply) + ")";
+                }
+            }
+            result.error = WithoutSecret(std::move(result.error), account.password);
+        }
+        return result;
+    }
+    if (::rename(temporary.c_str(), localPath.c_str()) != 0) {
+        result.error = std::string("Cannot replace local file: ") + std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace bidmoor
