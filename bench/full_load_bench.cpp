@@ -16,9 +16,9 @@
 #include "keywords/gui/auctions_list.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"
+#include "marketplace/settings.h"
 #include "sample_content.h"
 #include "sample_server.h"
-#include "marketplace/settings.h"
 #include "wholesale/gui/sites_list.h"
 #include "wholesale/gui/wholesale_tree.h"
 
@@ -51,8 +51,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using bidmoor::CMainApp;
-using bidmoor::CMainDialog;
+using bidmoor::MainApp;
+using bidmoor::MainDialog;
 using bidmoor::SiteId;
 
 double Ms(Clock::duration d) {
@@ -281,7 +281,7 @@ struct Environment {
     std::unique_ptr<bidmoor::sample::SampleServer> server;
     bidmoor::Settings settings;
     AnsweringMessages messages;
-    std::unique_ptr<CMainApp> app;
+    std::unique_ptr<MainApp> app;
     double serverRssMb = 0;
 
     Environment() {
@@ -309,7 +309,7 @@ struct Environment {
         if (::chdir(work.c_str()) != 0) {
             std::exit(1);
         }
-        app = std::make_unique<CMainApp>(settings, messages, (work / "lock").string());
+        app = std::make_unique<MainApp>(settings, messages, (work / "lock").string());
         serverRssMb = PeakRssMb();
     }
     ~Environment() {
@@ -326,25 +326,25 @@ struct Environment {
 Environment* gEnv = nullptr;
 
 // Waits until the window's workers have ended, so that it can go without keeping views behind.
-void WaitForWorkers(CMainDialog& dialog) {
+void WaitForWorkers(MainDialog& dialog) {
     RunUntil([&] { return dialog.Services().WorkersFinished(); }, std::chrono::seconds(30));
     dialog.Services().ReleaseFinishedWorkers();
 }
 
-std::unique_ptr<CMainDialog> NewWindow() {
-    auto dialog = std::make_unique<CMainDialog>(*gEnv->app);
+std::unique_ptr<MainDialog> NewWindow() {
+    auto dialog = std::make_unique<MainDialog>(*gEnv->app);
     dialog->show();
     return dialog;
 }
 
-void AddViewCounters(benchmark::State& state, CMainDialog& dialog) {
+void AddViewCounters(benchmark::State& state, MainDialog& dialog) {
     state.counters["usa_tree_items"] =
         static_cast<double>(dialog.Tree(SiteId::USA)->Data().ItemCount());
     state.counters["usa_auction_rows"] = dialog.AuctionsList(SiteId::USA)->RowCount();
     state.counters["uk_auction_rows"] = dialog.AuctionsList(SiteId::UK)->RowCount();
 }
 
-std::unique_ptr<CMainDialog> gLoaded;
+std::unique_ptr<MainDialog> gLoaded;
 double gWorstBlockMs = 0;
 // The task timeline of the latest run of each benchmark, from its start.
 std::map<std::string, std::vector<std::pair<int, double>>> gTimelines;
@@ -379,7 +379,7 @@ void BM_RefreshLoad(benchmark::State& state) {
         }
         WaitForWorkers(*gLoaded);
     }
-    CMainDialog& dialog = *gLoaded;
+    MainDialog& dialog = *gLoaded;
     const auto& protocol = dialog.Services().Protocol();
     // The click comes from its own object, so that its cost is told apart from the window's own.
     QObject click;
@@ -436,7 +436,7 @@ void BM_RefreshLoad(benchmark::State& state) {
 void BM_StartUpLoad(benchmark::State& state) {
     double maxBlock = 0;
     double construct = 0;
-    std::unique_ptr<CMainDialog> dialog;
+    std::unique_ptr<MainDialog> dialog;
     for (auto _ : state) {
         GuiBlockMonitor monitor;
         monitor.Start();
@@ -499,7 +499,7 @@ void PrintSizes(int port) {
 
 // The synchronous part of a refresh, step by step: the views are emptied here in the order the
 // window empties them, so that the refresh itself finds them empty and only starts the load.
-void PrintRefreshSteps(CMainDialog& dialog, int runs) {
+void PrintRefreshSteps(MainDialog& dialog, int runs) {
     std::printf("Refresh on the GUI thread, step by step (ms):\n");
     const auto& protocol = dialog.Services().Protocol();
     for (int run = 0; run < runs; ++run) {

@@ -11,7 +11,7 @@
 #include "base/messages.h"
 #include "bench_support.h"
 #include "hotitems/hot_item_query.h"
-#include "hotitems/query_driver_thread.h"
+#include "hotitems/hot_item_query_driver.h"
 #include "pages/listings_index.h"
 #include "sample_content.h"
 #include "sample_server.h"
@@ -112,12 +112,12 @@ void BM_HotItemQuery(benchmark::State& state) {
         bidmoor::HeadlessServices services(gEnv->settings, "");
         services.Queries().SetMessages(&messages);
         services.StartListingsPages(services.Protocol().BeginLoad(0));
-        services.ListingsIndex(bidmoor::SiteId::UK).Wait();
-        services.ListingsIndex(bidmoor::SiteId::USA).Wait();
+        services.ListingsIndexOf(bidmoor::SiteId::UK).Wait();
+        services.ListingsIndexOf(bidmoor::SiteId::USA).Wait();
         const std::size_t before = gEnv->server.RequestLog().size();
 
         const auto start = Clock::now();
-        bidmoor::CInitialiseHotItemQueryThread& driver = services.StartHotItemQuery(query);
+        bidmoor::HotItemQueryDriver& driver = services.StartHotItemQuery(query);
         driver.Wait();
         const auto completed = messages.Completed();
         if (!completed) {

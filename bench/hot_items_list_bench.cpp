@@ -114,8 +114,8 @@ void BM_InsertThenSort(benchmark::State& state) {
     double maxBlockMs = 0;
     double refreshes = 0;
     for (auto _ : state) {
-        bidmoor::CHotItemsListData data;
-        bidmoor::CHotItemsListCtrl list;
+        bidmoor::HotItemsListData data;
+        bidmoor::HotItemsListView list;
         list.resize(780, 400);
         list.show();
         list.Attach(&data);

@@ -6,9 +6,9 @@
 //   --bidmoor_size=N  size of the sample marketplace (default 512)
 
 #include "base/category_tree_data.h"
-#include "keywords/keywords_thread.h"
+#include "keywords/keywords_load.h"
 #include "sample_content.h"
-#include "wholesale/wholesale_items_thread.h"
+#include "wholesale/wholesale_load.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +64,7 @@ void SetBytes(benchmark::State& state, const std::string& file) {
 void BM_KeywordFileReader(benchmark::State& state) {
     const auto& file = SampleFiles().keywords;
     for (auto _ : state) {
-        auto tree = std::make_unique<bidmoor::CCategoryTreeData>();
+        auto tree = std::make_unique<bidmoor::CategoryTreeData>();
         bidmoor::CategoryFileReader reader(*tree);
         reader.ShareTextOf(file);
         ForEachLine(*file, reader);
@@ -79,7 +79,7 @@ void BM_KeywordFileReader(benchmark::State& state) {
 void BM_WholesaleFileReader(benchmark::State& state) {
     const auto& file = SampleFiles().wholesale;
     for (auto _ : state) {
-        auto tree = std::make_unique<bidmoor::CCategoryTreeData>();
+        auto tree = std::make_unique<bidmoor::CategoryTreeData>();
         bidmoor::WholesaleFileReader reader(*tree);
         reader.ShareTextOf(file);
         ForEachLine(*file, reader);

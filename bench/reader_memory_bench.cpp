@@ -4,8 +4,8 @@
 // one text, so only what the readers and their trees keep is counted.
 
 #include "base/category_tree_data.h"
-#include "keywords/keywords_thread.h"
-#include "wholesale/wholesale_items_thread.h"
+#include "keywords/keywords_load.h"
+#include "wholesale/wholesale_load.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,7 +77,7 @@ template <typename Reader> void MeasureReader(benchmark::State& state, Shape sha
         const std::size_t start = HeapInUse();
         std::size_t most = 0;
         {
-            bidmoor::CCategoryTreeData tree;
+            bidmoor::CategoryTreeData tree;
             Reader reader = Reader::Make(tree);
             std::string_view rest = file;
             while (!rest.empty()) {
@@ -99,16 +99,16 @@ template <typename Reader> void MeasureReader(benchmark::State& state, Shape sha
 }
 
 struct KeywordReader {
-    static KeywordReader Make(bidmoor::CCategoryTreeData& tree) { return KeywordReader{tree}; }
-    explicit KeywordReader(bidmoor::CCategoryTreeData& tree) : reader(tree) {}
+    static KeywordReader Make(bidmoor::CategoryTreeData& tree) { return KeywordReader{tree}; }
+    explicit KeywordReader(bidmoor::CategoryTreeData& tree) : reader(tree) {}
     void Line(std::string_view line) { reader.Line(line); }
     void Finish() { benchmark::DoNotOptimize(reader.Finish()); }
     bidmoor::CategoryFileReader reader;
 };
 
 struct WholesaleReader {
-    static WholesaleReader Make(bidmoor::CCategoryTreeData& tree) { return WholesaleReader{tree}; }
-    explicit WholesaleReader(bidmoor::CCategoryTreeData& tree) : reader(tree) {}
+    static WholesaleReader Make(bidmoor::CategoryTreeData& tree) { return WholesaleReader{tree}; }
+    explicit WholesaleReader(bidmoor::CategoryTreeData& tree) : reader(tree) {}
     void Line(std::string_view line) { reader.Line(line); }
     void Finish() {}
     bidmoor::WholesaleFileReader reader;

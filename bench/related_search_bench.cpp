@@ -56,8 +56,8 @@ struct Environment {
         std::filesystem::remove_all(work, ignored);
     }
     std::string Keyword() const { return "lamp" + std::to_string(gPages); }
-    bidmoor::CMarketplaceSite Site() const {
-        return bidmoor::CMarketplaceSite(bidmoor::SiteId::USA, settings.usa);
+    bidmoor::MarketplaceSite Site() const {
+        return bidmoor::MarketplaceSite(bidmoor::SiteId::USA, settings.usa);
     }
 };
 
@@ -93,7 +93,7 @@ void BM_RelatedSearch(benchmark::State& state) {
 void BM_CurlParallel(benchmark::State& state) {
     const std::string config = gEnv->work + "/pages.curl";
     {
-        const bidmoor::CMarketplaceSite site = gEnv->Site();
+        const bidmoor::MarketplaceSite site = gEnv->Site();
         std::vector<std::string> urls{bidmoor::RelatedProbeUrl(site, gEnv->Keyword())};
         for (int page = 1; page < gPages; ++page) {
             urls.push_back(bidmoor::RelatedPageUrl(site, gEnv->Keyword(), page));

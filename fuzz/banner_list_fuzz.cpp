@@ -1,7 +1,7 @@
 // The banner list: any file, cut into lines as the fetch delivers them, gives for each line a
 // display time in range and the two fields that follow it.
 
-#include "app/banner_loader.h"
+#include "app/banner_rotation.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "fuzz_input.h"
 
 #include "base/category_tree_data.h"
-#include "keywords/keywords_thread.h"
+#include "keywords/keywords_load.h"
 #include "keywords/top_keywords_export.h"
 #include "pages/keyword_tree.h"
 
@@ -16,12 +16,12 @@ namespace {
 
 using bidmoor::fuzz::Check;
 
-std::size_t ReadEveryRecord(const bidmoor::CCategoryTreeData& tree, bidmoor::TreeItem parent) {
+std::size_t ReadEveryRecord(const bidmoor::CategoryTreeData& tree, bidmoor::TreeItem parent) {
     std::size_t bytes = 0;
     for (const bidmoor::TreeItem item : tree.Children(parent)) {
         Check(tree.Parent(item) == parent, "an item's parent holds it");
-        if (const bidmoor::CKeywordArray* list = bidmoor::KeywordsOf(tree, item)) {
-            for (const bidmoor::CKeywordRecord* record : *list) {
+        if (const bidmoor::KeywordRecordList* list = bidmoor::KeywordsOf(tree, item)) {
+            for (const bidmoor::KeywordRecord* record : *list) {
                 bytes += record->keyword().size() + record->searchAddress().size() +
                          record->categoryAddress().size();
             }
@@ -32,13 +32,13 @@ std::size_t ReadEveryRecord(const bidmoor::CCategoryTreeData& tree, bidmoor::Tre
 }
 
 // Every record of the tree as "keyword|search|category" lines, in tree order.
-void DumpRecords(const bidmoor::CCategoryTreeData& tree, bidmoor::TreeItem parent,
+void DumpRecords(const bidmoor::CategoryTreeData& tree, bidmoor::TreeItem parent,
                  std::string& out) {
     for (const bidmoor::TreeItem item : tree.Children(parent)) {
         out += tree.Text(item);
         out += '\n';
-        if (const bidmoor::CKeywordArray* list = bidmoor::KeywordsOf(tree, item)) {
-            for (const bidmoor::CKeywordRecord* record : *list) {
+        if (const bidmoor::KeywordRecordList* list = bidmoor::KeywordsOf(tree, item)) {
+            for (const bidmoor::KeywordRecord* record : *list) {
                 out.append(record->keyword()).append("|").append(record->searchAddress());
                 out.append("|").append(record->categoryAddress()).append("\n");
             }
@@ -50,7 +50,7 @@ void DumpRecords(const bidmoor::CCategoryTreeData& tree, bidmoor::TreeItem paren
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    bidmoor::CCategoryTreeData tree;
+    bidmoor::CategoryTreeData tree;
     int categories = 0;
     bidmoor::CategoryFileReader reader(tree, [&categories] { ++categories; });
     std::string body; // as the fetch holds it: each line ended by a line feed
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reader.Line(line);
         body.append(line).append("\n");
     });
-    const bidmoor::CKeywordArray* top = reader.Finish();
+    const bidmoor::KeywordRecordList* top = reader.Finish();
     Check(top != nullptr && top->size() <= bidmoor::kTopKeywordsLimit, "a top list of 200 at most");
     Check(tree.Text(tree.TopLevelItems().front()) == bidmoor::kTopKeywordsItem,
           "\"Top 200 Keywords\" comes first");
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadEveryRecord(tree, bidmoor::kNoItem);
 
     // The same lines as views of the shared body, as the loader reads them: the same records.
-    bidmoor::CCategoryTreeData sharing;
+    bidmoor::CategoryTreeData sharing;
     {
         const auto shared = std::make_shared<const std::string>(std::move(body));
         bidmoor::CategoryFileReader viewsReader(sharing);

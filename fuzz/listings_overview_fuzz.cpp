@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Names lie between a bold tag and its marker, keys between a link tag and its bold tag.
     Check(bytes <= 2 * size, "names and keys are pieces of the page");
-    bidmoor::CListingsIndex index;
+    bidmoor::ListingsIndex index;
     index.Fill(std::string(page), std::move(overview));
     index.Set();
     Check(index.pageText() == page && index.IsSet(), "the index keeps the page");

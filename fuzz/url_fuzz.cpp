@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.itemHost = bidmoor::fuzz::TakeLine(rest);
     settings.loginHost = bidmoor::fuzz::TakeLine(rest);
     const std::string_view word = rest;
-    const bidmoor::CMarketplaceSite site(bidmoor::SiteId::UK, settings);
+    const bidmoor::MarketplaceSite site(bidmoor::SiteId::UK, settings);
     Check(settings.listingsUrl.ends_with(site.listingsHost()), "the host is the end of the URL");
     Check(site.SearchAddress(word).ends_with(word), "a search address ends with its word");
     (void)site.FurtherResultPage(word, static_cast<long>(size));

@@ -3,19 +3,19 @@
 
 #include "fuzz_input.h"
 
-#include "wholesale/wholesale_items_thread.h"
+#include "wholesale/wholesale_load.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using bidmoor::fuzz::Check;
-    bidmoor::CWholesaleTreeData tree;
+    bidmoor::WholesaleTreeData tree;
     bidmoor::WholesaleFileReader reader(tree);
     bidmoor::fuzz::ForEachLine(bidmoor::fuzz::Bytes(data, size),
                                [&reader](std::string_view line) { reader.Line(line); });
     std::size_t bytes = 0;
     auto suppliers = [&](bidmoor::TreeItem item) {
-        if (const bidmoor::CKeywordArray* list = bidmoor::KeywordsOf(tree, item)) {
+        if (const bidmoor::KeywordRecordList* list = bidmoor::KeywordsOf(tree, item)) {
             Check(list->OwnedCount() == list->size(), "a supplier list owns its records");
-            for (const bidmoor::CKeywordRecord* record : *list) {
+            for (const bidmoor::KeywordRecord* record : *list) {
                 bytes += record->keyword().size() + record->searchAddress().size();
                 Check(record->categoryAddress() == list->front().categoryAddress(),
                       "one category address per list");

@@ -1,7 +1,7 @@
 #include "app/headless_services.h"
 
-#include "app/main_window_fetch.h"
-#include "keywords/listings_page_task.h"
+#include "app/shared_connection_fetch.h"
+#include "keywords/listings_page_load.h"
 
 #include <algorithm>
 #include <utility>
@@ -59,25 +59,25 @@ void HeadlessServices::SetQueryState(bool running) {
     protocol_.SetQueryState(running);
 }
 
-FetchResult HeadlessServices::MainWindowPageFetch(std::string_view url) {
-    return MainWindowFetch(connection_, url);
+FetchResult HeadlessServices::FetchPage(std::string_view url) {
+    return SharedConnectionFetch(connection_, url);
 }
 
-CListingsIndex& HeadlessServices::ListingsIndex(SiteId site) {
+ListingsIndex& HeadlessServices::ListingsIndexOf(SiteId site) {
     return site == SiteId::USA ? usaIndex_ : ukIndex_;
 }
 
-const CMarketplaceSite& HeadlessServices::Site(SiteId site) const {
+const MarketplaceSite& HeadlessServices::Site(SiteId site) const {
     return site == SiteId::USA ? usa_ : uk_;
 }
 
-CAuctionsListData& HeadlessServices::AuctionsList(SiteId site) {
+AuctionsListData& HeadlessServices::AuctionsList(SiteId site) {
     return site == SiteId::USA ? usaAuctions_ : ukAuctions_;
 }
 
-CInitialiseHotItemQueryThread& HeadlessServices::StartHotItemQuery(const HotItemQuery& query) {
-    std::unique_ptr<CInitialiseHotItemQueryThread> driver = queries_.Start(query);
-    CInitialiseHotItemQueryThread& started = *driver;
+HotItemQueryDriver& HeadlessServices::StartHotItemQuery(const HotItemQuery& query) {
+    std::unique_ptr<HotItemQueryDriver> driver = queries_.Start(query);
+    HotItemQueryDriver& started = *driver;
     Adopt(std::move(driver));
     return started;
 }
@@ -88,7 +88,7 @@ void HeadlessServices::StartListingsPages(LoadTicket load) {
     }
     listingsStarted_ = true;
     for (SiteId site : {SiteId::UK, SiteId::USA}) {
-        auto worker = std::make_unique<CListingsPageThread>(*this, site);
+        auto worker = std::make_unique<ListingsPageLoad>(*this, site);
         worker->SetLoadTicket(load);
         worker->Start();
         Adopt(std::move(worker));

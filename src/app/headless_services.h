@@ -8,13 +8,13 @@
 #include "base/main_window_services.h"
 #include "base/worker_thread.h"
 #include "hotitems/hot_item_query.h"
+#include "hotitems/hot_item_query_driver.h"
+#include "keywords/auctions_counter.h"
 #include "listings/hot_items_list_data.h"
-#include "hotitems/query_driver_thread.h"
-#include "keywords/auction_thread.h"
-#include "pages/listings_index.h"
 #include "marketplace/marketplace_site.h"
-#include "net/page_fetch.h"
 #include "marketplace/settings.h"
+#include "net/page_fetch.h"
+#include "pages/listings_index.h"
 
 #include <chrono>
 #include <memory>
@@ -48,19 +48,19 @@ public:
     bool QueryRunning() const override;
     void SetQueryState(bool running) override;
     // PageFetch on the shared connection: page text, 6000-byte buffer, partial text on failure.
-    FetchResult MainWindowPageFetch(std::string_view url) override;
-    CListingsIndex& ListingsIndex(SiteId site) override;
+    FetchResult FetchPage(std::string_view url) override;
+    ListingsIndex& ListingsIndexOf(SiteId site) override;
     const std::string& VendorBaseUrl() const override { return vendorBaseUrl_; }
-    const CMarketplaceSite& Site(SiteId site) const override;
+    const MarketplaceSite& Site(SiteId site) const override;
 
     const Settings& settings() const { return settings_; }
     LoadProtocol& Protocol() { return protocol_; }
     const LoadProtocol& Protocol() const { return protocol_; }
     Connection& SharedConnection() { return connection_; }
     // The rows of each site's auctions list, written by its counter.
-    CAuctionsListData& AuctionsList(SiteId site);
+    AuctionsListData& AuctionsList(SiteId site);
     // The rows of the hot items results list, written by the query workers.
-    CHotItemsListData& HotItems() { return hotItems_; }
+    HotItemsListData& HotItems() { return hotItems_; }
     // The reference to the current query, where the completion message goes, and how a query's
     // end reaches the main window's thread.
     HotItemQueries& Queries() { return queries_; }
@@ -71,7 +71,7 @@ public:
     // indexes. The categories are names of the query's site (or keys). Call it on the main
     // window's thread. The driver is held until these services go; the reference stays valid
     // until then, or until a refresh releases finished workers.
-    CInitialiseHotItemQueryThread& StartHotItemQuery(const HotItemQuery& query);
+    HotItemQueryDriver& StartHotItemQuery(const HotItemQuery& query);
 
     // Starts the two listings page workers of `load`, UK first, then USA; once per run.
     void StartListingsPages(LoadTicket load);
@@ -92,15 +92,15 @@ protected:
 private:
     Settings settings_;
     std::string vendorBaseUrl_;
-    CMarketplaceSite usa_;
-    CMarketplaceSite uk_;
+    MarketplaceSite usa_;
+    MarketplaceSite uk_;
     Connection connection_;
-    CListingsIndex usaIndex_;
-    CListingsIndex ukIndex_;
-    CAuctionsListData usaAuctions_{SiteId::USA};
-    CAuctionsListData ukAuctions_{SiteId::UK};
+    ListingsIndex usaIndex_;
+    ListingsIndex ukIndex_;
+    AuctionsListData usaAuctions_{SiteId::USA};
+    AuctionsListData ukAuctions_{SiteId::UK};
     LoadProtocol protocol_;
-    CHotItemsListData hotItems_;
+    HotItemsListData hotItems_;
     HotItemQueries queries_;
     bool listingsStarted_ = false;
     // Declared last: destroyed (and waited for) before what they use.

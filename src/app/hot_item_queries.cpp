@@ -2,12 +2,12 @@
 
 namespace bidmoor {
 
-HotItemQueries::HotItemQueries(QueryServices& services, CHotItemsListData& results,
+HotItemQueries::HotItemQueries(QueryServices& services, HotItemsListData& results,
                                const NetworkSettings& network)
     : services_(services), results_(results), network_(network) {}
 
-std::unique_ptr<CInitialiseHotItemQueryThread> HotItemQueries::Start(const HotItemQuery& query) {
-    auto driver = std::make_unique<CInitialiseHotItemQueryThread>(safetyPoll_);
+std::unique_ptr<HotItemQueryDriver> HotItemQueries::Start(const HotItemQuery& query) {
+    auto driver = std::make_unique<HotItemQueryDriver>(safetyPoll_);
     driver->SetQuery(query);
     driver->SetServices(&services_);
     driver->SetNetwork(network_);

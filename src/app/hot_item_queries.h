@@ -5,8 +5,8 @@
 #include "base/main_window_services.h"
 #include "base/messages.h"
 #include "hotitems/hot_item_query.h"
+#include "hotitems/hot_item_query_driver.h"
 #include "listings/hot_items_list_data.h"
-#include "hotitems/query_driver_thread.h"
 #include "marketplace/settings.h"
 
 #include <atomic>
@@ -23,7 +23,7 @@ public:
     using WindowThread = std::function<void(const std::function<void()>& call)>;
 
     // `services` and `results` must outlive every driver made here.
-    HotItemQueries(QueryServices& services, CHotItemsListData& results,
+    HotItemQueries(QueryServices& services, HotItemsListData& results,
                    const NetworkSettings& network);
 
     // Where the completion message goes (null: nowhere).
@@ -37,7 +37,7 @@ public:
     // Empties the results list, makes a new driver for `query` the current one, sets the query
     // state to running and the searched pages to 0, and starts the driver. The caller keeps the
     // driver until it has finished. The categories are names (or keys) of the query's site.
-    std::unique_ptr<CInitialiseHotItemQueryThread> Start(const HotItemQuery& query);
+    std::unique_ptr<HotItemQueryDriver> Start(const HotItemQuery& query);
 
     // The number of the current query, 0 when none runs.
     long CurrentQuery() const { return current_.load(); }
@@ -46,11 +46,11 @@ public:
 
 private:
     QueryServices& services_;
-    CHotItemsListData& results_;
+    HotItemsListData& results_;
     NetworkSettings network_;
     Messages* messages_ = nullptr;
     WindowThread windowThread_;
-    std::chrono::milliseconds safetyPoll_ = CInitialiseHotItemQueryThread::kSafetyPoll;
+    std::chrono::milliseconds safetyPoll_ = HotItemQueryDriver::kSafetyPoll;
 
     // Held while a query starts and while one ends, so that neither comes between the other.
     std::mutex mutex_;

@@ -1,37 +1,37 @@
 #include "app/load_controller.h"
 
-#include "keywords/auction_thread.h"
-#include "wholesale/wholesale_items_thread.h"
+#include "keywords/auctions_counter.h"
+#include "wholesale/wholesale_load.h"
 
 namespace bidmoor {
 
 LoadController::LoadController(HeadlessServices& services, LoadViews& views)
     : services_(services), views_(views) {}
 
-std::unique_ptr<CKeyWordsThread> LoadController::MakeKeywordLoader(SiteId site, LoadTicket load) {
-    auto loader = std::make_unique<CKeyWordsThread>(site);
+std::unique_ptr<KeywordsLoad> LoadController::MakeKeywordLoader(SiteId site, LoadTicket load) {
+    auto loader = std::make_unique<KeywordsLoad>(site);
     loader->SetServices(&services_);
     loader->SetLoadTicket(load);
     loader->SetTree(&views_.KeywordTree(site));
-    loader->SetTreeSink(views_.KeywordTreeView(site));
+    loader->SetTreeSink(views_.KeywordTreeSink(site));
     loader->SetKeywordListSink(views_.KeywordList(site));
     loader->SetNetwork(services_.settings().network);
     return loader;
 }
 
-std::unique_ptr<CAuctionThread> LoadController::MakeAuctionsCounter(SiteId site, LoadTicket load) {
-    auto counter = std::make_unique<CAuctionThread>(services_, site);
+std::unique_ptr<AuctionsCounter> LoadController::MakeAuctionsCounter(SiteId site, LoadTicket load) {
+    auto counter = std::make_unique<AuctionsCounter>(services_, site);
     counter->SetLoadTicket(load);
     counter->SetAuctionsList(services_.AuctionsList(site));
     return counter;
 }
 
-std::unique_ptr<CWholesaleItemsThread> LoadController::MakeWholesaleLoader(LoadTicket load) {
-    auto loader = std::make_unique<CWholesaleItemsThread>();
+std::unique_ptr<WholesaleLoad> LoadController::MakeWholesaleLoader(LoadTicket load) {
+    auto loader = std::make_unique<WholesaleLoad>();
     loader->SetServices(&services_);
     loader->SetLoadTicket(load);
     loader->SetTree(&views_.WholesaleTree());
-    loader->SetTreeSink(views_.WholesaleTreeView());
+    loader->SetTreeSink(views_.WholesaleTreeSink());
     loader->SetNetwork(services_.settings().network);
     return loader;
 }

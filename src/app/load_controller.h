@@ -6,7 +6,7 @@
 
 #include "app/headless_services.h"
 #include "base/category_tree_data.h"
-#include "keywords/keywords_thread.h"
+#include "keywords/keywords_load.h"
 #include "marketplace/marketplace_site.h"
 #include "pages/keyword_tree.h"
 
@@ -15,8 +15,8 @@
 
 namespace bidmoor {
 
-class CAuctionThread;
-class CWholesaleItemsThread;
+class AuctionsCounter;
+class WholesaleLoad;
 
 // The trees and lists a load fills.
 class LoadViews {
@@ -25,12 +25,12 @@ public:
 
     // The tree a site's keyword loader fills, the view told once it is complete and the keyword
     // list shown the top list (either may be null).
-    virtual CCategoryTreeData& KeywordTree(SiteId site) = 0;
-    virtual TreeFillSink* KeywordTreeView(SiteId site) = 0;
+    virtual CategoryTreeData& KeywordTree(SiteId site) = 0;
+    virtual TreeFillSink* KeywordTreeSink(SiteId site) = 0;
     virtual KeywordListSink* KeywordList(SiteId site) = 0;
     // The same of the wholesale loader.
-    virtual CCategoryTreeData& WholesaleTree() = 0;
-    virtual TreeFillSink* WholesaleTreeView() = 0;
+    virtual CategoryTreeData& WholesaleTree() = 0;
+    virtual TreeFillSink* WholesaleTreeSink() = 0;
 
     // Before a refresh (on the GUI thread in the desktop program): each tree goes empty, after
     // the list beside it has dropped the records it shows; the auctions list shows no row.
@@ -42,21 +42,21 @@ public:
 // Plain trees with no view.
 class HeadlessLoadViews final : public LoadViews {
 public:
-    CCategoryTreeData& KeywordTree(SiteId site) override {
+    CategoryTreeData& KeywordTree(SiteId site) override {
         return site == SiteId::USA ? usaTree_ : ukTree_;
     }
-    TreeFillSink* KeywordTreeView(SiteId) override { return nullptr; }
+    TreeFillSink* KeywordTreeSink(SiteId) override { return nullptr; }
     KeywordListSink* KeywordList(SiteId) override { return nullptr; }
-    CCategoryTreeData& WholesaleTree() override { return wholesaleTree_; }
-    TreeFillSink* WholesaleTreeView() override { return nullptr; }
+    CategoryTreeData& WholesaleTree() override { return wholesaleTree_; }
+    TreeFillSink* WholesaleTreeSink() override { return nullptr; }
     void EmptyKeywordTree(SiteId site) override { KeywordTree(site).DeleteAllKeywordItems(); }
     void EmptyAuctionsList(SiteId) override {}
     void EmptyWholesaleTree() override { wholesaleTree_.DeleteAllKeywordItems(); }
 
 private:
-    CCategoryTreeData usaTree_;
-    CCategoryTreeData ukTree_;
-    CCategoryTreeData wholesaleTree_;
+    CategoryTreeData usaTree_;
+    CategoryTreeData ukTree_;
+    CategoryTreeData wholesaleTree_;
 };
 
 class LoadController {
@@ -87,9 +87,9 @@ public:
     bool RunWholesaleLoader();
 
 private:
-    std::unique_ptr<CKeyWordsThread> MakeKeywordLoader(SiteId site, LoadTicket load);
-    std::unique_ptr<CAuctionThread> MakeAuctionsCounter(SiteId site, LoadTicket load);
-    std::unique_ptr<CWholesaleItemsThread> MakeWholesaleLoader(LoadTicket load);
+    std::unique_ptr<KeywordsLoad> MakeKeywordLoader(SiteId site, LoadTicket load);
+    std::unique_ptr<AuctionsCounter> MakeAuctionsCounter(SiteId site, LoadTicket load);
+    std::unique_ptr<WholesaleLoad> MakeWholesaleLoader(LoadTicket load);
     // The five loaders of `load` in their order.
     void StartLoaders(LoadTicket load);
     void Start(std::unique_ptr<WorkerThread> worker);

@@ -20,8 +20,8 @@ namespace {
 // end of the process never waits for a thread that may be showing a message.
 class BrowserThreads {
 public:
-    void Add(const std::shared_ptr<CBrowserThread>& thread) {
-        std::vector<std::shared_ptr<CBrowserThread>> ended;
+    void Add(const std::shared_ptr<BrowserLaunch>& thread) {
+        std::vector<std::shared_ptr<BrowserLaunch>> ended;
         {
             std::lock_guard lock(mutex_);
             auto firstEnded = std::stable_partition(threads_.begin(), threads_.end(),
@@ -34,15 +34,15 @@ public:
         }
         // The ended threads are joined here, outside the lock; their work is already over.
     }
-    std::shared_ptr<CBrowserThread> Latest() {
+    std::shared_ptr<BrowserLaunch> Latest() {
         std::lock_guard lock(mutex_);
         return latest_;
     }
 
 private:
     std::mutex mutex_;
-    std::vector<std::shared_ptr<CBrowserThread>> threads_;
-    std::shared_ptr<CBrowserThread> latest_;
+    std::vector<std::shared_ptr<BrowserLaunch>> threads_;
+    std::shared_ptr<BrowserLaunch> latest_;
 };
 
 BrowserThreads& Threads() {
@@ -130,7 +130,7 @@ std::vector<std::string> BrowserArguments(const std::string& command, const std:
     return args;
 }
 
-void CBrowserThread::Run() {
+void BrowserLaunch::Run() {
     if (!IsBrowsableAddress(address_)) {
         return;
     }
@@ -156,12 +156,12 @@ void CBrowserThread::Run() {
     }).detach();
 }
 
-std::shared_ptr<CBrowserThread>
+std::shared_ptr<BrowserLaunch>
 OpenInBrowser(const std::string& address, const std::string& browserCommand, Messages& messages) {
     if (!IsBrowsableAddress(address)) {
         return nullptr;
     }
-    auto thread = std::make_shared<CBrowserThread>();
+    auto thread = std::make_shared<BrowserLaunch>();
     thread->SetAddress(address);
     thread->SetCommand(browserCommand);
     thread->SetMessages(&messages);
@@ -170,12 +170,12 @@ OpenInBrowser(const std::string& address, const std::string& browserCommand, Mes
     return thread;
 }
 
-std::shared_ptr<CBrowserThread> OpenInBrowser(const std::string& address, const Settings& settings,
-                                              Messages& messages) {
+std::shared_ptr<BrowserLaunch> OpenInBrowser(const std::string& address, const Settings& settings,
+                                             Messages& messages) {
     return OpenInBrowser(address, settings.browserCommand, messages);
 }
 
-std::shared_ptr<CBrowserThread> LatestBrowserThread() {
+std::shared_ptr<BrowserLaunch> LatestBrowserThread() {
     return Threads().Latest();
 }
 

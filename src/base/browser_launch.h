@@ -30,7 +30,7 @@ std::string BrowserFailedMessage(const std::string& command, int error);
 // command means the default.
 std::vector<std::string> BrowserArguments(const std::string& command, const std::string& address);
 
-class CBrowserThread final : public WorkerThread {
+class BrowserLaunch final : public WorkerThread {
 public:
     void SetAddress(std::string address) { address_ = std::move(address); }
     void SetCommand(std::string command) { command_ = std::move(command); }
@@ -52,12 +52,12 @@ private:
 // Starts a browser thread for the address and returns at once. Returns the thread (kept alive by
 // the launcher until it has ended), or nothing when the address is not an http or https one.
 // `messages` must outlive the thread.
-std::shared_ptr<CBrowserThread>
-OpenInBrowser(const std::string& address, const std::string& browserCommand, Messages& messages);
-std::shared_ptr<CBrowserThread> OpenInBrowser(const std::string& address, const Settings& settings,
-                                              Messages& messages);
+std::shared_ptr<BrowserLaunch> OpenInBrowser(const std::string& address,
+                                             const std::string& browserCommand, Messages& messages);
+std::shared_ptr<BrowserLaunch> OpenInBrowser(const std::string& address, const Settings& settings,
+                                             Messages& messages);
 
 // The most recently started browser thread, or nothing.
-std::shared_ptr<CBrowserThread> LatestBrowserThread();
+std::shared_ptr<BrowserLaunch> LatestBrowserThread();
 
 } // namespace bidmoor

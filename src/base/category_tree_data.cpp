@@ -14,18 +14,18 @@ ItemLook SubcategoryLook() {
     return {0, 0, 255, "Arial", 17, 0, true};
 }
 
-CCategoryTreeData::Item& CCategoryTreeData::At(TreeItem item) {
+CategoryTreeData::Item& CategoryTreeData::At(TreeItem item) {
     if (item < 0 || static_cast<std::size_t>(item) >= items_.size()) {
         throw std::out_of_range("no such tree item");
     }
     return items_[static_cast<std::size_t>(item)];
 }
 
-const CCategoryTreeData::Item& CCategoryTreeData::At(TreeItem item) const {
-    return const_cast<CCategoryTreeData*>(this)->At(item);
+const CategoryTreeData::Item& CategoryTreeData::At(TreeItem item) const {
+    return const_cast<CategoryTreeData*>(this)->At(item);
 }
 
-TreeItem CCategoryTreeData::InsertItem(std::string text, TreeItem parent) {
+TreeItem CategoryTreeData::InsertItem(std::string text, TreeItem parent) {
     if (parent != kNoItem) {
         At(parent); // the parent must exist
     }
@@ -41,7 +41,7 @@ TreeItem CCategoryTreeData::InsertItem(std::string text, TreeItem parent) {
     return item;
 }
 
-void CCategoryTreeData::SetItemLook(TreeItem item, ItemLook look) {
+void CategoryTreeData::SetItemLook(TreeItem item, ItemLook look) {
     Item& target = At(item);
     std::size_t index = 0;
     while (index < looks_.size() && !(looks_[index] == look)) {
@@ -53,32 +53,32 @@ void CCategoryTreeData::SetItemLook(TreeItem item, ItemLook look) {
     target.look = static_cast<std::uint32_t>(index);
 }
 
-void CCategoryTreeData::SetItemAttachment(TreeItem item,
-                                          std::unique_ptr<TreeAttachment> attachment) {
+void CategoryTreeData::SetItemAttachment(TreeItem item,
+                                         std::unique_ptr<TreeAttachment> attachment) {
     At(item).attachment = std::move(attachment);
 }
 
-const std::vector<TreeItem>& CCategoryTreeData::Children(TreeItem item) const {
+const std::vector<TreeItem>& CategoryTreeData::Children(TreeItem item) const {
     return item == kNoItem ? topLevel_ : At(item).children;
 }
 
-TreeItem CCategoryTreeData::Parent(TreeItem item) const {
+TreeItem CategoryTreeData::Parent(TreeItem item) const {
     return At(item).parent;
 }
 
-const std::string& CCategoryTreeData::Text(TreeItem item) const {
+const std::string& CategoryTreeData::Text(TreeItem item) const {
     return At(item).text;
 }
 
-const ItemLook& CCategoryTreeData::Look(TreeItem item) const {
+const ItemLook& CategoryTreeData::Look(TreeItem item) const {
     return looks_[At(item).look];
 }
 
-const TreeAttachment* CCategoryTreeData::Attachment(TreeItem item) const {
+const TreeAttachment* CategoryTreeData::Attachment(TreeItem item) const {
     return At(item).attachment.get();
 }
 
-TreeItem CCategoryTreeData::FindChild(TreeItem parent, std::string_view text) const {
+TreeItem CategoryTreeData::FindChild(TreeItem parent, std::string_view text) const {
     for (const TreeItem child : Children(parent)) {
         if (At(child).text == text) {
             return child;
@@ -87,7 +87,7 @@ TreeItem CCategoryTreeData::FindChild(TreeItem parent, std::string_view text) co
     return kNoItem;
 }
 
-void CCategoryTreeData::DeleteAllKeywordItems() {
+void CategoryTreeData::DeleteAllKeywordItems() {
     if (!topLevel_.empty()) {
         At(topLevel_.front()).attachment.reset();
     }

@@ -50,11 +50,11 @@ public:
 using TreeItem = long;
 inline constexpr TreeItem kNoItem = -1;
 
-class CCategoryTreeData {
+class CategoryTreeData {
 public:
-    CCategoryTreeData() = default;
-    CCategoryTreeData(const CCategoryTreeData&) = delete;
-    CCategoryTreeData& operator=(const CCategoryTreeData&) = delete;
+    CategoryTreeData() = default;
+    CategoryTreeData(const CategoryTreeData&) = delete;
+    CategoryTreeData& operator=(const CategoryTreeData&) = delete;
 
     // Appends an item after the last child of `parent` (kNoItem: at the top level).
     TreeItem InsertItem(std::string text, TreeItem parent = kNoItem);
@@ -110,7 +110,7 @@ private:
 class TreeFillSink {
 public:
     virtual ~TreeFillSink() = default;
-    virtual void TreeFilled(const CCategoryTreeData& tree) = 0;
+    virtual void TreeFilled(const CategoryTreeData& tree) = 0;
 };
 
 // The list beside a tree: shows the attachment of the item the user chose, or nothing (null),

@@ -14,7 +14,7 @@
 
 namespace bidmoor {
 
-class CListingsIndex;
+class ListingsIndex;
 
 // The loaders of the vendor's files (category keywords, wholesale directory).
 class LoaderServices {
@@ -32,10 +32,10 @@ public:
 class ListingsPageServices {
 public:
     virtual ~ListingsPageServices() = default;
-    virtual CListingsIndex& ListingsIndex(SiteId site) = 0;
-    virtual const CMarketplaceSite& Site(SiteId site) const = 0;
+    virtual ListingsIndex& ListingsIndexOf(SiteId site) = 0;
+    virtual const MarketplaceSite& Site(SiteId site) const = 0;
     // PageFetch on the main window's shared connection object (page text, 6000-byte buffer).
-    virtual FetchResult MainWindowPageFetch(std::string_view url) = 0;
+    virtual FetchResult FetchPage(std::string_view url) = 0;
     // A listings page worker has finished (a direct call of the loaders' handler).
     virtual void CountFinishedTask(LoadTicket load) = 0;
 };
@@ -44,8 +44,8 @@ public:
 class AuctionCounterServices {
 public:
     virtual ~AuctionCounterServices() = default;
-    virtual CListingsIndex& ListingsIndex(SiteId site) = 0;
-    virtual const CMarketplaceSite& Site(SiteId site) const = 0;
+    virtual ListingsIndex& ListingsIndexOf(SiteId site) = 0;
+    virtual const MarketplaceSite& Site(SiteId site) const = 0;
     virtual void SetTotal(SiteId site, long long total) = 0;
     virtual void LoaderFinished(LoadTicket load) = 0;
 };
@@ -54,9 +54,9 @@ public:
 class QueryServices {
 public:
     virtual ~QueryServices() = default;
-    virtual CListingsIndex& ListingsIndex(SiteId site) = 0;
-    virtual const CMarketplaceSite& Site(SiteId site) const = 0;
-    virtual FetchResult MainWindowPageFetch(std::string_view url) = 0;
+    virtual ListingsIndex& ListingsIndexOf(SiteId site) = 0;
+    virtual const MarketplaceSite& Site(SiteId site) const = 0;
+    virtual FetchResult FetchPage(std::string_view url) = 0;
     // The running flag, which the stop command clears.
     virtual bool QueryRunning() const = 0;
     // Sets the running flag, clears the report and shows the matching button pictures.
@@ -70,8 +70,8 @@ class ToolServices {
 public:
     virtual ~ToolServices() = default;
     virtual const std::string& VendorBaseUrl() const = 0;
-    virtual const CMarketplaceSite& Site(SiteId site) const = 0;
-    virtual FetchResult MainWindowPageFetch(std::string_view url) = 0;
+    virtual const MarketplaceSite& Site(SiteId site) const = 0;
+    virtual FetchResult FetchPage(std::string_view url) = 0;
 };
 
 // The item watch's timer thread and its dialog.
@@ -79,7 +79,7 @@ class WatchServices {
 public:
     virtual ~WatchServices() = default;
     // The site selected in the main window now: every update and "Display Page" reads it anew.
-    virtual const CMarketplaceSite& CurrentSite() const = 0;
+    virtual const MarketplaceSite& CurrentSite() const = 0;
     // The watch dialog's status line; nothing once the dialog has gone.
     virtual void ShowWatchStatus(const std::string& text) = 0;
     // An update has written the status columns of a row.

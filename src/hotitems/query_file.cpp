@@ -62,13 +62,13 @@ private:
     std::string bytes_;
 };
 
-void WriteGroupChoices(ArchiveWriter& out, const CMySettings::Group& group) {
+void WriteGroupChoices(ArchiveWriter& out, const QueryFileRecord::Group& group) {
     out.Flag(group.greaterChosen);
     out.Flag(group.lessChosen);
     out.Flag(group.rangeChosen);
 }
 
-void WriteGroupValues(ArchiveWriter& out, const CMySettings::Group& group) {
+void WriteGroupValues(ArchiveWriter& out, const QueryFileRecord::Group& group) {
     out.Int(group.greaterValue);
     out.Int(group.lessValue);
     out.Int(group.from);
@@ -87,8 +87,8 @@ class QueryFileReader {
 public:
     explicit QueryFileReader(std::string_view bytes) : bytes_(bytes) {}
 
-    std::optional<CMySettings> Read() {
-        CMySettings settings;
+    std::optional<QueryFileRecord> Read() {
+        QueryFileRecord settings;
         if (!ReadObject(Kind::Settings, nullptr) || !ReadSettings(settings)) {
             return std::nullopt;
         }
@@ -218,10 +218,10 @@ private:
     }
 
     static std::optional<Kind> KnownClass(std::string_view name) {
-        if (name == CMySettings::kClassName) {
+        if (name == QueryFileRecord::kClassName) {
             return Kind::Settings;
         }
-        if (name == CCategoryNameObject::kClassName) {
+        if (name == QueryFileCategory::kClassName) {
             return Kind::CategoryName;
         }
         return std::nullopt;
@@ -284,14 +284,14 @@ private:
         return true;
     }
 
-    bool ReadGroupChoices(CMySettings::Group& group) {
+    bool ReadGroupChoices(QueryFileRecord::Group& group) {
         return Flag(group.greaterChosen) && Flag(group.lessChosen) && Flag(group.rangeChosen);
     }
-    bool ReadGroupValues(CMySettings::Group& group) {
+    bool ReadGroupValues(QueryFileRecord::Group& group) {
         return Int(group.greaterValue) && Int(group.lessValue) && Int(group.from) && Int(group.to);
     }
 
-    bool ReadSettings(CMySettings& s) {
+    bool ReadSettings(QueryFileRecord& s) {
         std::int32_t count = 0;
         if (!Int(count) || !Flag(s.bids_.filterOn) || !Flag(s.days_.filterOn) ||
             !Flag(s.price_.filterOn) || !Int(s.site_) || !Text(s.keywords_) ||
@@ -335,9 +335,9 @@ private:
     std::vector<Item> items_{Item{}};
 };
 
-std::string WriteQueryFileBytes(const CMySettings& settings) {
+std::string WriteQueryFileBytes(const QueryFileRecord& settings) {
     ArchiveWriter out;
-    out.NewClass(CMySettings::kSchema, CMySettings::kClassName);
+    out.NewClass(QueryFileRecord::kSchema, QueryFileRecord::kClassName);
     out.Int(static_cast<std::int32_t>(settings.categories().size()));
     out.Flag(settings.bids().filterOn);
     out.Flag(settings.days().filterOn);
@@ -361,7 +361,7 @@ std::string WriteQueryFileBytes(const CMySettings& settings) {
     for (const std::string& name : settings.categories()) {
         if (first) {
             // The third item of the archive: after the settings class and the settings record.
-            out.NewClass(CCategoryNameObject::kSchema, CCategoryNameObject::kClassName);
+            out.NewClass(QueryFileCategory::kSchema, QueryFileCategory::kClassName);
             first = false;
         } else {
             out.Word(kClassTag | 3);
@@ -371,11 +371,11 @@ std::string WriteQueryFileBytes(const CMySettings& settings) {
     return out.Take();
 }
 
-std::optional<CMySettings> ReadQueryFileBytes(std::string_view bytes) {
+std::optional<QueryFileRecord> ReadQueryFileBytes(std::string_view bytes) {
     return QueryFileReader(bytes).Read();
 }
 
-std::optional<CMySettings> LoadQueryFile(const std::string& path, QueryFileStatus& status) {
+std::optional<QueryFileRecord> LoadQueryFile(const std::string& path, QueryFileStatus& status) {
     QFile file(QFile::decodeName(path.c_str()));
     if (!file.open(QIODevice::ReadOnly)) {
         status = {QueryFileStatus::Kind::CannotOpen, file.errorString().toStdString()};
@@ -401,7 +401,7 @@ std::optional<CMySettings> LoadQueryFile(const std::string& path, QueryFileStatu
     return settings;
 }
 
-QueryFileStatus SaveQueryFile(const std::string& path, const CMySettings& settings) {
+QueryFileStatus SaveQueryFile(const std::string& path, const QueryFileRecord& settings) {
     QSaveFile file(QFile::decodeName(path.c_str()));
     if (!file.open(QIODevice::WriteOnly)) {
         return {QueryFileStatus::Kind::CannotOpen, file.errorString().toStdString()};

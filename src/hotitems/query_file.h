@@ -1,8 +1,8 @@
 #pragma once
-// The query file: a `CMySettings` and its category names in the object archive layout the
+// The query file: a `QueryFileRecord` and its category names in the object archive layout the
 // program has always written, and the load and save of such a file.
 
-#include "hotitems/query_settings.h"
+#include "hotitems/query_file_record.h"
 
 #include <optional>
 #include <string>
@@ -19,10 +19,10 @@ inline constexpr const char* kCannotLoadFile = "Cannot Load File :";
 inline constexpr const char* kCannotSaveFile = "Cannot Save To File :";
 
 // The bytes of a query file holding `settings`.
-std::string WriteQueryFileBytes(const CMySettings& settings);
+std::string WriteQueryFileBytes(const QueryFileRecord& settings);
 // The record of a query file's bytes; nothing when the bytes are no query file (cut short, an
 // unknown or wrong class, a reference or a length or count the bytes cannot hold).
-std::optional<CMySettings> ReadQueryFileBytes(std::string_view bytes);
+std::optional<QueryFileRecord> ReadQueryFileBytes(std::string_view bytes);
 
 struct QueryFileStatus {
     enum class Kind {
@@ -40,10 +40,10 @@ struct QueryFileStatus {
 };
 
 // Reads the whole file. Nothing on a failure, with the reason in `status`.
-std::optional<CMySettings> LoadQueryFile(const std::string& path, QueryFileStatus& status);
+std::optional<QueryFileRecord> LoadQueryFile(const std::string& path, QueryFileStatus& status);
 // Writes the whole file into a temporary file beside it that replaces the old file only once
 // complete, so a failed save leaves the previous query whole.
-QueryFileStatus SaveQueryFile(const std::string& path, const CMySettings& settings);
+QueryFileStatus SaveQueryFile(const std::string& path, const QueryFileRecord& settings);
 
 // A name typed without an extension gets ".sbqry".
 std::string WithQueryFileExtension(std::string path);

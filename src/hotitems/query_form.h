@@ -168,7 +168,7 @@ private:
 class QueryDialogHost {
 public:
     virtual ~QueryDialogHost() = default;
-    virtual const CMarketplaceSite& Site(SiteId site) const = 0;
+    virtual const MarketplaceSite& Site(SiteId site) const = 0;
     // The names of the top-level categories of the site's listings index; none while it is not
     // built.
     virtual std::vector<std::string> CategoryNames(SiteId site) const = 0;

@@ -15,9 +15,9 @@ SharedAuctionRows NoRows() {
 
 } // namespace
 
-CAuctionsListData::CAuctionsListData(SiteId site) : site_(site), rows_(NoRows()) {}
+AuctionsListData::AuctionsListData(SiteId site) : site_(site), rows_(NoRows()) {}
 
-void CAuctionsListData::DeleteAllRows() {
+void AuctionsListData::DeleteAllRows() {
     SharedAuctionRows previous;
     {
         std::lock_guard lock(mutex_);
@@ -26,13 +26,13 @@ void CAuctionsListData::DeleteAllRows() {
     ReleaseInBackground(std::move(previous));
 }
 
-void CAuctionsListData::SetRows(std::vector<AuctionRow> rows) {
+void AuctionsListData::SetRows(std::vector<AuctionRow> rows) {
     auto shared = std::make_shared<const std::vector<AuctionRow>>(std::move(rows));
     std::lock_guard lock(mutex_);
     shared.swap(rows_); // the previous rows go outside the lock
 }
 
-void CAuctionsListData::SetSortedRows(std::vector<AuctionRow> rows, int column, int direction) {
+void AuctionsListData::SetSortedRows(std::vector<AuctionRow> rows, int column, int direction) {
     auto shared = std::make_shared<const std::vector<AuctionRow>>(std::move(rows));
     std::lock_guard lock(mutex_);
     shared.swap(rows_);
@@ -40,7 +40,7 @@ void CAuctionsListData::SetSortedRows(std::vector<AuctionRow> rows, int column, 
     sortDirection_ = direction;
 }
 
-void CAuctionsListData::SortRows(int column, int direction) {
+void AuctionsListData::SortRows(int column, int direction) {
     std::lock_guard lock(mutex_);
     std::vector<AuctionRow> rows = *rows_;
     SortAuctionRows(rows, column, direction);
@@ -49,32 +49,32 @@ void CAuctionsListData::SortRows(int column, int direction) {
     sortDirection_ = direction;
 }
 
-SharedAuctionRows CAuctionsListData::Rows() const {
+SharedAuctionRows AuctionsListData::Rows() const {
     std::lock_guard lock(mutex_);
     return rows_;
 }
 
-std::size_t CAuctionsListData::RowCount() const {
+std::size_t AuctionsListData::RowCount() const {
     std::lock_guard lock(mutex_);
     return rows_->size();
 }
 
-int CAuctionsListData::sortColumn() const {
+int AuctionsListData::sortColumn() const {
     std::lock_guard lock(mutex_);
     return sortColumn_;
 }
 
-int CAuctionsListData::sortDirection() const {
+int AuctionsListData::sortDirection() const {
     std::lock_guard lock(mutex_);
     return sortDirection_;
 }
 
-void CAuctionsListData::SetObserver(AuctionsListObserver* observer) {
+void AuctionsListData::SetObserver(AuctionsListObserver* observer) {
     std::lock_guard lock(mutex_);
     observer_ = observer;
 }
 
-void CAuctionsListData::RowsReady() {
+void AuctionsListData::RowsReady() {
     AuctionsListObserver* observer = nullptr;
     {
         std::lock_guard lock(mutex_);

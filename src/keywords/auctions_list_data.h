@@ -10,13 +10,13 @@
 
 namespace bidmoor {
 
-class CAuctionsListData;
+class AuctionsListData;
 
 // The desktop list is told once per count, after the rows are complete and sorted.
 class AuctionsListObserver {
 public:
     virtual ~AuctionsListObserver() = default;
-    virtual void AuctionRowsReady(const CAuctionsListData& list) = 0;
+    virtual void AuctionRowsReady(const AuctionsListData& list) = 0;
 };
 
 // The rows of a list as one count left them: shared, never changed, so that a view shows them
@@ -25,11 +25,11 @@ using SharedAuctionRows = std::shared_ptr<const std::vector<AuctionRow>>;
 
 // The rows of one site's auctions list. The counter is its only writer while it runs; readers
 // share the rows.
-class CAuctionsListData {
+class AuctionsListData {
 public:
-    explicit CAuctionsListData(SiteId site);
-    CAuctionsListData(const CAuctionsListData&) = delete;
-    CAuctionsListData& operator=(const CAuctionsListData&) = delete;
+    explicit AuctionsListData(SiteId site);
+    AuctionsListData(const AuctionsListData&) = delete;
+    AuctionsListData& operator=(const AuctionsListData&) = delete;
 
     SiteId site() const { return site_; }
     // Lets go of every row with its record; they are freed on the release thread, so that

@@ -4,25 +4,25 @@
 
 namespace bidmoor {
 
-std::vector<TopKeywordExportRow> TopKeywordRows(const CCategoryTreeData& tree) {
+std::vector<TopKeywordExportRow> TopKeywordRows(const CategoryTreeData& tree) {
     std::vector<TopKeywordExportRow> rows;
     if (tree.TopLevelItems().empty()) {
         return rows;
     }
-    if (const CKeywordArray* list = KeywordsOf(tree, tree.TopLevelItems().front())) {
+    if (const KeywordRecordList* list = KeywordsOf(tree, tree.TopLevelItems().front())) {
         rows.reserve(list->size());
-        for (const CKeywordRecord* record : *list) {
+        for (const KeywordRecord* record : *list) {
             rows.push_back({std::string(record->keyword()), std::string(record->searchAddress())});
         }
     }
     return rows;
 }
 
-ExportResult ExportTopKeywords(const CCategoryTreeData& tree, const std::string& path) {
+ExportResult ExportTopKeywords(const CategoryTreeData& tree, const std::string& path) {
     return ExportTopKeywords(path, TopKeywordRows(tree));
 }
 
-std::string RenderTopKeywords(const CCategoryTreeData& tree, ExportForm form) {
+std::string RenderTopKeywords(const CategoryTreeData& tree, ExportForm form) {
     return RenderTopKeywords(form, TopKeywordRows(tree));
 }
 

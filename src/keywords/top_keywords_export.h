@@ -11,9 +11,9 @@ namespace bidmoor {
 
 // Writes the first top-level item's list (whatever is selected) in the form the file name's
 // extension selects. Without a list, the headings only.
-ExportResult ExportTopKeywords(const CCategoryTreeData& tree, const std::string& path);
-std::string RenderTopKeywords(const CCategoryTreeData& tree, ExportForm form);
+ExportResult ExportTopKeywords(const CategoryTreeData& tree, const std::string& path);
+std::string RenderTopKeywords(const CategoryTreeData& tree, ExportForm form);
 // The rows those write.
-std::vector<TopKeywordExportRow> TopKeywordRows(const CCategoryTreeData& tree);
+std::vector<TopKeywordExportRow> TopKeywordRows(const CategoryTreeData& tree);
 
 } // namespace bidmoor

@@ -7,7 +7,7 @@ namespace bidmoor {
 
 // The rows in list order as a run of short chunks: an insert moves at most one chunk's rows, and
 // finding the chunk walks a few hundred sizes at a hundred thousand rows.
-class CHotItemsListData::Order {
+class HotItemsListData::Order {
 public:
     static constexpr std::size_t kChunkRows = 512;
 
@@ -80,11 +80,11 @@ private:
     std::size_t size_ = 0;
 };
 
-CHotItemsListData::CHotItemsListData() : order_(std::make_unique<Order>()) {}
+HotItemsListData::HotItemsListData() : order_(std::make_unique<Order>()) {}
 
-CHotItemsListData::~CHotItemsListData() = default;
+HotItemsListData::~HotItemsListData() = default;
 
-long CHotItemsListData::InsertRow(long position, HotItemRow row) {
+long HotItemsListData::InsertRow(long position, HotItemRow row) {
     {
         const std::lock_guard lock(mutex_);
         const long count = static_cast<long>(order_->size());
@@ -97,15 +97,15 @@ long CHotItemsListData::InsertRow(long position, HotItemRow row) {
     return position;
 }
 
-void CHotItemsListData::Sort(int column, bool ascending) {
+void HotItemsListData::Sort(int column, bool ascending) {
     SortRows(std::nullopt, column, ascending);
 }
 
-bool CHotItemsListData::SortFill(std::uint64_t fill, int column, bool ascending) {
+bool HotItemsListData::SortFill(std::uint64_t fill, int column, bool ascending) {
     return SortRows(fill, column, ascending);
 }
 
-bool CHotItemsListData::SortRows(std::optional<std::uint64_t> fill, int column, bool ascending) {
+bool HotItemsListData::SortRows(std::optional<std::uint64_t> fill, int column, bool ascending) {
     const ListSortRules& rules = HotItemsSortRules();
     if (column < 0 || static_cast<std::size_t>(column) >= rules.columns.size()) {
         return false;
@@ -135,7 +135,7 @@ bool CHotItemsListData::SortRows(std::optional<std::uint64_t> fill, int column, 
     return true;
 }
 
-std::uint64_t CHotItemsListData::Empty() {
+std::uint64_t HotItemsListData::Empty() {
     std::uint64_t fill = 0;
     {
         const std::lock_guard lock(mutex_);
@@ -146,22 +146,22 @@ std::uint64_t CHotItemsListData::Empty() {
     return fill;
 }
 
-std::uint64_t CHotItemsListData::Fill() const {
+std::uint64_t HotItemsListData::Fill() const {
     const std::lock_guard lock(mutex_);
     return emptied_;
 }
 
-std::size_t CHotItemsListData::RowCount() const {
+std::size_t HotItemsListData::RowCount() const {
     const std::lock_guard lock(mutex_);
     return order_->size();
 }
 
-std::vector<SharedHotItemRow> CHotItemsListData::Rows() const {
+std::vector<SharedHotItemRow> HotItemsListData::Rows() const {
     const std::lock_guard lock(mutex_);
     return order_->Flattened();
 }
 
-std::vector<ListingRow> CHotItemsListData::Listings() const {
+std::vector<ListingRow> HotItemsListData::Listings() const {
     std::vector<ListingRow> listings;
     for (const SharedHotItemRow& row : Rows()) {
         listings.push_back(row->listing);
@@ -169,12 +169,12 @@ std::vector<ListingRow> CHotItemsListData::Listings() const {
     return listings;
 }
 
-SortState CHotItemsListData::Sorting() const {
+SortState HotItemsListData::Sorting() const {
     const std::lock_guard lock(mutex_);
     return sort_;
 }
 
-CHotItemsListData::Snapshot CHotItemsListData::TakeSnapshot() {
+HotItemsListData::Snapshot HotItemsListData::TakeSnapshot() {
     // Cleared first: a change made while the rows are copied is told again.
     notified_.store(false);
     Snapshot snapshot;
@@ -185,13 +185,13 @@ CHotItemsListData::Snapshot CHotItemsListData::TakeSnapshot() {
     return snapshot;
 }
 
-void CHotItemsListData::SetObserver(HotItemsListObserver* observer) {
+void HotItemsListData::SetObserver(HotItemsListObserver* observer) {
     const std::lock_guard lock(observerMutex_);
     observer_ = observer;
     notified_.store(false);
 }
 
-void CHotItemsListData::Changed() {
+void HotItemsListData::Changed() {
     if (notified_.exchange(true)) {
         return;
     }

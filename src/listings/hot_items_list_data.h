@@ -3,9 +3,9 @@
 // from their threads, the driver sorts it, the command line prints it and the desktop list shows
 // it. Inserting at any position stays cheap at a hundred thousand rows.
 
-#include "listings/row_compare.h"
-#include "listings/hot_item_row.h"
 #include "export/list_export.h"
+#include "listings/hot_item_row.h"
+#include "listings/row_compare.h"
 
 #include <atomic>
 #include <cstddef>
@@ -40,12 +40,12 @@ public:
     virtual std::uint64_t Fill() const = 0;
 };
 
-class CHotItemsListData final : public HotItemsResults {
+class HotItemsListData final : public HotItemsResults {
 public:
-    CHotItemsListData();
-    ~CHotItemsListData() override;
-    CHotItemsListData(const CHotItemsListData&) = delete;
-    CHotItemsListData& operator=(const CHotItemsListData&) = delete;
+    HotItemsListData();
+    ~HotItemsListData() override;
+    HotItemsListData(const HotItemsListData&) = delete;
+    HotItemsListData& operator=(const HotItemsListData&) = delete;
 
     // Inserts the row at `position` (at the end when past it, at the top when negative), stores
     // that position in its listing and returns it. Any thread.

@@ -31,7 +31,7 @@ bool IsBrowsableAddress(std::string_view address) {
     return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
 }
 
-CMarketplaceSite::CMarketplaceSite(SiteId id, const SiteSettings& settings)
+MarketplaceSite::MarketplaceSite(SiteId id, const SiteSettings& settings)
     : id_(id), listingsUrl_(settings.listingsUrl),
       listingsHost_(WithoutScheme(settings.listingsUrl)), domainSuffix_("." + settings.domain),
       searchUrl_(settings.searchUrl),
@@ -40,15 +40,15 @@ CMarketplaceSite::CMarketplaceSite(SiteId id, const SiteSettings& settings)
       loginUrl_(settings.loginHost + "/aw-cgi/eBayISAPI.dll?MyEbayLogin"),
       currencyWord_(id == SiteId::USA ? "Dollars" : "Pounds") {}
 
-std::string CMarketplaceSite::SearchAddress(std::string_view word) const {
+std::string MarketplaceSite::SearchAddress(std::string_view word) const {
     return searchUrl_ + std::string(word);
 }
 
-std::string CMarketplaceSite::FurtherResultPage(std::string_view word, long offset) const {
+std::string MarketplaceSite::FurtherResultPage(std::string_view word, long offset) const {
     return SearchAddress(word) + "_W0QQfrtsZ" + std::to_string(offset) + "QQfsooZ1QQfsopZ1";
 }
 
-std::string CMarketplaceSite::ItemPage(std::string_view itemNumber) const {
+std::string MarketplaceSite::ItemPage(std::string_view itemNumber) const {
     return itemPageUrl_ + std::string(itemNumber);
 }
 

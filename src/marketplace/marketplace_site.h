@@ -16,9 +16,9 @@ enum class CategoryView { Current, NewToday, EndingToday, GoingGoingGone };
 // Sort orders of a word search, appended to the search address.
 enum class SearchSort { EndingFirst, NewlyListed, LowestPriced, HighestPrice };
 
-class CMarketplaceSite {
+class MarketplaceSite {
 public:
-    CMarketplaceSite(SiteId id, const SiteSettings& settings);
+    MarketplaceSite(SiteId id, const SiteSettings& settings);
 
     SiteId id() const { return id_; }
     const std::string& listingsUrl() const { return listingsUrl_; }

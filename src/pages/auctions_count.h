@@ -11,7 +11,7 @@
 
 namespace bidmoor {
 
-struct CAuctionRecord {
+struct AuctionRecord {
     std::shared_ptr<const std::string> categoryKey; // the key of the section the row was found
                                                     // in, shared by the section's rows
     long rowIndex = 0;   // the list position at which the row was inserted
@@ -23,7 +23,7 @@ struct AuctionRow {
     std::string name;       // column 0
     std::string count;      // column 1, digits grouped with ","
     std::string percentage; // column 2, "%.2f" and "%"
-    CAuctionRecord record;
+    AuctionRecord record;
 };
 
 struct AuctionCount {

@@ -2,7 +2,7 @@
 
 namespace bidmoor {
 
-CategoryFileReader::CategoryFileReader(CCategoryTreeData& tree, std::function<void()> stepProgress)
+CategoryFileReader::CategoryFileReader(CategoryTreeData& tree, std::function<void()> stepProgress)
     : tree_(tree), stepProgress_(std::move(stepProgress)) {
     currentCategory_ = tree_.InsertItem(std::string(kTopKeywordsItem));
     tree_.SetItemLook(currentCategory_, CategoryLook());
@@ -46,7 +46,7 @@ void CategoryFileReader::Line(std::string_view line) {
     }
 }
 
-const CKeywordArray* CategoryFileReader::Finish() {
+const KeywordRecordList* CategoryFileReader::Finish() {
     return BuildTopKeywords(tree_);
 }
 

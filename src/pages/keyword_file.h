@@ -19,17 +19,17 @@ class CategoryFileReader {
 public:
     // `stepProgress` runs once per "~CAT~" line. No line waits: the tree is handed to its view
     // in one step once the file is read, so a pause would only keep the seller waiting.
-    explicit CategoryFileReader(CCategoryTreeData& tree, std::function<void()> stepProgress = {});
+    explicit CategoryFileReader(CategoryTreeData& tree, std::function<void()> stepProgress = {});
 
     // The text the lines handed to Line are views of, when they are: the keyword lists then
     // refer to it rather than copy their texts.
     void ShareTextOf(std::shared_ptr<const std::string> text) { text_ = std::move(text); }
     void Line(std::string_view line);
     // The top list, attached to "Top 200 Keywords".
-    const CKeywordArray* Finish();
+    const KeywordRecordList* Finish();
 
 private:
-    CCategoryTreeData& tree_;
+    CategoryTreeData& tree_;
     std::function<void()> stepProgress_;
     TreeItem currentCategory_ = kNoItem;
     TreeItem currentSubcategory_ = kNoItem;

@@ -13,25 +13,25 @@
 
 namespace bidmoor {
 
-std::string_view CKeywordRecord::categoryAddress() const {
+std::string_view KeywordRecord::categoryAddress() const {
     const auto& span = list_->Category(category_);
     return list_->Text(span.offset, span.length);
 }
 
-std::string_view CKeywordRecord::searchAddress() const {
+std::string_view KeywordRecord::searchAddress() const {
     return list_->Text(search_, searchLength_);
 }
 
-std::string_view CKeywordRecord::keyword() const {
+std::string_view KeywordRecord::keyword() const {
     return list_->Text(keyword_, keywordLength_);
 }
 
-bool CKeywordRecord::operator==(const CKeywordRecord& other) const {
+bool KeywordRecord::operator==(const KeywordRecord& other) const {
     return keyword() == other.keyword() && searchAddress() == other.searchAddress() &&
            categoryAddress() == other.categoryAddress();
 }
 
-void CKeywordArray::Reserve(std::size_t records, std::size_t textBytes) {
+void KeywordRecordList::Reserve(std::size_t records, std::size_t textBytes) {
     owned_.reserve(owned_.size() + records);
     if (textBytes > 0 && !shared_) {
         std::string& text = MakeRare().text;
@@ -39,14 +39,14 @@ void CKeywordArray::Reserve(std::size_t records, std::size_t textBytes) {
     }
 }
 
-CKeywordArray::Rare& CKeywordArray::MakeRare() {
+KeywordRecordList::Rare& KeywordRecordList::MakeRare() {
     if (!rare_) {
         rare_ = std::make_unique<Rare>();
     }
     return *rare_;
 }
 
-void CKeywordArray::ShareText(std::shared_ptr<const std::string> text) {
+void KeywordRecordList::ShareText(std::shared_ptr<const std::string> text) {
     if (!owned_.empty() || categoryCount_ > 0) {
         throw std::logic_error("a list shares its text from its first record");
     }
@@ -59,7 +59,7 @@ bool IsViewOf(std::string_view view, const std::string& text) {
            notAfter(view.data() + view.size(), text.data() + text.size());
 }
 
-std::uint32_t CKeywordArray::Append(std::string_view bytes) {
+std::uint32_t KeywordRecordList::Append(std::string_view bytes) {
     if (shared_) {
         if (bytes.empty()) {
             return 0;
@@ -82,13 +82,13 @@ std::uint32_t CKeywordArray::Append(std::string_view bytes) {
     return offset;
 }
 
-void CKeywordArray::Add(std::string_view categoryAddress, std::string_view searchAddress,
-                        std::string_view keyword) {
+void KeywordRecordList::Add(std::string_view categoryAddress, std::string_view searchAddress,
+                            std::string_view keyword) {
     BeginCategory(categoryAddress);
     AddInCategory(searchAddress, keyword);
 }
 
-void CKeywordArray::BeginCategory(std::string_view categoryAddress) {
+void KeywordRecordList::BeginCategory(std::string_view categoryAddress) {
     if (categoryCount_ > 0) {
         const Span& last = Category(categoryCount_ - 1);
         if (Text(last.offset, last.length) == categoryAddress) {
@@ -104,18 +104,18 @@ void CKeywordArray::BeginCategory(std::string_view categoryAddress) {
     ++categoryCount_;
 }
 
-void CKeywordArray::AddInCategory(std::string_view searchAddress, std::string_view keyword) {
+void KeywordRecordList::AddInCategory(std::string_view searchAddress, std::string_view keyword) {
     if (categoryCount_ == 0) {
         BeginCategory({});
     }
     const std::uint32_t text = Append(keyword);
     const std::uint32_t search = Append(searchAddress);
-    owned_.push_back(CKeywordRecord(*this, text, static_cast<std::uint32_t>(keyword.size()), search,
-                                    static_cast<std::uint32_t>(searchAddress.size()),
-                                    categoryCount_ - 1));
+    owned_.push_back(KeywordRecord(*this, text, static_cast<std::uint32_t>(keyword.size()), search,
+                                   static_cast<std::uint32_t>(searchAddress.size()),
+                                   categoryCount_ - 1));
 }
 
-void CKeywordArray::AddReference(const CKeywordRecord& record) {
+void KeywordRecordList::AddReference(const KeywordRecord& record) {
     MakeRare().references.push_back(&record);
 }
 
@@ -234,10 +234,10 @@ CategoryLineFields CategoryFields(std::string_view line, const LineLayout& layou
             SubstringView(line, addressStart, addressEnd)};
 }
 
-std::unique_ptr<CKeywordArray> KeywordPairs(std::string_view line, const LineLayout& layout,
-                                            Pos fieldStart, Pos firstSearch,
-                                            std::string_view categoryAddress,
-                                            const std::shared_ptr<const std::string>& sharedText) {
+std::unique_ptr<KeywordRecordList>
+KeywordPairs(std::string_view line, const LineLayout& layout, Pos fieldStart, Pos firstSearch,
+             std::string_view categoryAddress,
+             const std::shared_ptr<const std::string>& sharedText) {
     // Once to measure the pairs, once to keep them, so that the list takes exactly their room.
     auto scan = [&](auto pair) {
         SeparatorCursor separators(layout.separators);
@@ -265,7 +265,7 @@ std::unique_ptr<CKeywordArray> KeywordPairs(std::string_view line, const LineLay
         ++pairs;
         bytes += keyword.size() + address.size();
     });
-    auto list = std::make_unique<CKeywordArray>();
+    auto list = std::make_unique<KeywordRecordList>();
     if (sharedText && IsViewOf(line, *sharedText) &&
         (categoryAddress.empty() || IsViewOf(categoryAddress, *sharedText))) {
         list->ShareText(sharedText);

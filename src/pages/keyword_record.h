@@ -15,11 +15,11 @@
 
 namespace bidmoor {
 
-class CKeywordArray;
+class KeywordRecordList;
 
 // One keyword: views of the text its list keeps or shares, valid as long as the list. A record
 // takes 32 bytes besides its texts, because a keyword file may hold millions of them.
-class CKeywordRecord {
+class KeywordRecord {
 public:
     // The listing page of the most recent category line before the keyword line.
     std::string_view categoryAddress() const;
@@ -29,16 +29,16 @@ public:
     std::string_view keyword() const;
 
     // The three texts are equal.
-    bool operator==(const CKeywordRecord& other) const;
+    bool operator==(const KeywordRecord& other) const;
 
 private:
-    friend class CKeywordArray;
-    CKeywordRecord(const CKeywordArray& list, std::uint32_t keyword, std::uint32_t keywordLength,
-                   std::uint32_t search, std::uint32_t searchLength, std::uint32_t category)
+    friend class KeywordRecordList;
+    KeywordRecord(const KeywordRecordList& list, std::uint32_t keyword, std::uint32_t keywordLength,
+                  std::uint32_t search, std::uint32_t searchLength, std::uint32_t category)
         : list_(&list), keyword_(keyword), keywordLength_(keywordLength), search_(search),
           searchLength_(searchLength), category_(category) {}
 
-    const CKeywordArray* list_;
+    const KeywordRecordList* list_;
     std::uint32_t keyword_; // where the keyword begins in the list's text
     std::uint32_t keywordLength_;
     std::uint32_t search_;
@@ -51,13 +51,13 @@ private:
 // refers to records of other lists (AddReference: the "Top 200 Keywords" list refers to
 // records of the category lists); iteration gives the owned records, then the references. Adding
 // may move the records added before; once a list is complete its records stay where they are, so
-// views may keep `const CKeywordRecord*` as row data until the tree is emptied. A tree item
+// views may keep `const KeywordRecord*` as row data until the tree is emptied. A tree item
 // carries one as its attachment.
-class CKeywordArray final : public TreeAttachment {
+class KeywordRecordList final : public TreeAttachment {
 public:
-    CKeywordArray() = default;
-    CKeywordArray(const CKeywordArray&) = delete;
-    CKeywordArray& operator=(const CKeywordArray&) = delete;
+    KeywordRecordList() = default;
+    KeywordRecordList(const KeywordRecordList&) = delete;
+    KeywordRecordList& operator=(const KeywordRecordList&) = delete;
 
     // Room for `records` more records of `textBytes` more bytes of keywords and addresses.
     void Reserve(std::size_t records, std::size_t textBytes);
@@ -73,28 +73,28 @@ public:
     // The same as Add for many records of one category: the address is compared once.
     void BeginCategory(std::string_view categoryAddress);
     void AddInCategory(std::string_view searchAddress, std::string_view keyword);
-    void AddReference(const CKeywordRecord& record);
+    void AddReference(const KeywordRecord& record);
 
     std::size_t size() const { return owned_.size() + (rare_ ? rare_->references.size() : 0); }
     bool empty() const { return size() == 0; }
-    const CKeywordRecord& operator[](std::size_t index) const {
+    const KeywordRecord& operator[](std::size_t index) const {
         return index < owned_.size() ? owned_[index] : *rare_->references[index - owned_.size()];
     }
-    const CKeywordRecord& front() const { return (*this)[0]; }
+    const KeywordRecord& front() const { return (*this)[0]; }
     // How many of the records this list owns.
     std::size_t OwnedCount() const { return owned_.size(); }
 
     class Iterator {
     public:
         using iterator_category = std::forward_iterator_tag;
-        using value_type = const CKeywordRecord*;
+        using value_type = const KeywordRecord*;
         using difference_type = std::ptrdiff_t;
         using pointer = void;
-        using reference = const CKeywordRecord*;
+        using reference = const KeywordRecord*;
 
         Iterator() = default;
-        Iterator(const CKeywordArray* list, std::size_t index) : list_(list), index_(index) {}
-        const CKeywordRecord* operator*() const { return &(*list_)[index_]; }
+        Iterator(const KeywordRecordList* list, std::size_t index) : list_(list), index_(index) {}
+        const KeywordRecord* operator*() const { return &(*list_)[index_]; }
         Iterator& operator++() {
             ++index_;
             return *this;
@@ -107,14 +107,14 @@ public:
         bool operator==(const Iterator&) const = default;
 
     private:
-        const CKeywordArray* list_ = nullptr;
+        const KeywordRecordList* list_ = nullptr;
         std::size_t index_ = 0;
     };
     Iterator begin() const { return {this, 0}; }
     Iterator end() const { return {this, size()}; }
 
 private:
-    friend class CKeywordRecord;
+    friend class KeywordRecord;
     std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
         const std::string_view text = shared_ ? std::string_view(*shared_)
                                       : rare_ ? std::string_view(rare_->text)
@@ -132,12 +132,12 @@ private:
     // it, so that tens of thousands of lists take little more than their records.
     struct Rare {
         std::string text; // every owned record's keyword and address, then each category address
-        std::vector<const CKeywordRecord*> references;
+        std::vector<const KeywordRecord*> references;
         std::vector<Span> laterCategories;
     };
     Rare& MakeRare();
 
-    std::vector<CKeywordRecord> owned_;
+    std::vector<KeywordRecord> owned_;
     std::shared_ptr<const std::string> shared_; // the records' text, when shared
     std::unique_ptr<Rare> rare_;
     // In order of first use; records repeat the last one. Nearly every list has one, kept here.
@@ -186,7 +186,7 @@ CategoryLineFields CategoryFields(std::string_view line, const LineLayout& layou
 // The first item starts at `fieldStart` (just after the marker) and ends at the first separator
 // found from `firstSearch` on. The scan ends when no separator follows a first item; a last second
 // item without its closing separator is kept as empty and ends the line.
-std::unique_ptr<CKeywordArray>
+std::unique_ptr<KeywordRecordList>
 KeywordPairs(std::string_view line, const LineLayout& layout, Pos fieldStart, Pos firstSearch,
              std::string_view categoryAddress,
              const std::shared_ptr<const std::string>& sharedText = nullptr);

@@ -5,20 +5,21 @@
 
 namespace bidmoor {
 
-const CKeywordArray* KeywordsOf(const CCategoryTreeData& tree, TreeItem item) {
-    return tree.AttachmentAs<CKeywordArray>(item);
+const KeywordRecordList* KeywordsOf(const CategoryTreeData& tree, TreeItem item) {
+    return tree.AttachmentAs<KeywordRecordList>(item);
 }
 
-void SetItemKeywords(CCategoryTreeData& tree, TreeItem item, std::unique_ptr<CKeywordArray> list) {
+void SetItemKeywords(CategoryTreeData& tree, TreeItem item,
+                     std::unique_ptr<KeywordRecordList> list) {
     tree.SetItemAttachment(item, std::move(list));
 }
 
-const CKeywordArray* BuildTopKeywords(CCategoryTreeData& tree) {
+const KeywordRecordList* BuildTopKeywords(CategoryTreeData& tree) {
     const std::vector<TreeItem>& topLevel = tree.TopLevelItems();
     if (topLevel.empty()) {
         return nullptr;
     }
-    auto top = std::make_unique<CKeywordArray>();
+    auto top = std::make_unique<KeywordRecordList>();
     std::unordered_set<std::string_view> taken;
     bool visiting = true;
     // Once the list is full nothing more can join it, so the visit ends there.
@@ -28,7 +29,7 @@ const CKeywordArray* BuildTopKeywords(CCategoryTreeData& tree) {
             if (tree.Text(child).empty()) {
                 continue;
             }
-            const CKeywordArray* list = KeywordsOf(tree, child);
+            const KeywordRecordList* list = KeywordsOf(tree, child);
             if (list == nullptr) {
                 visiting = false;
                 break;
@@ -36,7 +37,7 @@ const CKeywordArray* BuildTopKeywords(CCategoryTreeData& tree) {
             if (list->empty()) {
                 continue;
             }
-            const CKeywordRecord& first = list->front();
+            const KeywordRecord& first = list->front();
             if (first.keyword() == kNoKnownKeywords || !taken.insert(first.keyword()).second) {
                 continue;
             }
@@ -48,7 +49,7 @@ const CKeywordArray* BuildTopKeywords(CCategoryTreeData& tree) {
     }
     // A list a keyword line attached here before any category line is released now; the top list
     // never refers to its records, since the first item's children are not visited.
-    const CKeywordArray* built = top.get();
+    const KeywordRecordList* built = top.get();
     SetItemKeywords(tree, topLevel.front(), std::move(top));
     return built;
 }

@@ -370,7 +370,7 @@ std::string UkNextPage(std::string_view page, long from, std::string_view listin
     return std::string(listingsUrl) + path;
 }
 
-ListingPage CutListingPage(const CMarketplaceSite& site, std::string_view page) {
+ListingPage CutListingPage(const MarketplaceSite& site, std::string_view page) {
     return site.id() == SiteId::USA
                ? CutUsaListingPage(page, site.itemLinkMarker(), site.listingsUrl())
                : CutUkListingPage(page, site.itemLinkMarker(), site.listingsUrl());

@@ -38,7 +38,7 @@ ListingPage CutUsaListingPage(std::string_view page, std::string_view itemLinkMa
 ListingPage CutUkListingPage(std::string_view page, std::string_view itemLinkMarker,
                              std::string_view listingsUrl);
 // The cut of the site's own layout.
-ListingPage CutListingPage(const CMarketplaceSite& site, std::string_view page);
+ListingPage CutListingPage(const MarketplaceSite& site, std::string_view page);
 
 // The next-page links, as the cuts read them: USA anywhere in the page; UK after `from`, the
 // continuation point of the page's last item. Empty when there is none.

@@ -59,7 +59,7 @@ Pos CategorySectionEnd(const std::vector<Pos>& linkStarts, Pos begin, std::size_
     return next != linkStarts.end() ? *next : static_cast<Pos>(pageSize);
 }
 
-void CListingsIndex::Fill(std::string pageText, ListingsOverview overview) {
+void ListingsIndex::Fill(std::string pageText, ListingsOverview overview) {
     if (ready_.IsSet()) {
         return;
     }

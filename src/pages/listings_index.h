@@ -34,11 +34,11 @@ Pos CategorySectionEnd(const std::vector<Pos>& linkStarts, Pos begin, std::size_
 
 // Written once, before its ready event is set; read-only afterwards, so readers that have waited
 // for the event need no lock.
-class CListingsIndex {
+class ListingsIndex {
 public:
-    CListingsIndex() = default;
-    CListingsIndex(const CListingsIndex&) = delete;
-    CListingsIndex& operator=(const CListingsIndex&) = delete;
+    ListingsIndex() = default;
+    ListingsIndex(const ListingsIndex&) = delete;
+    ListingsIndex& operator=(const ListingsIndex&) = delete;
 
     // Stores the index; ignored once the event is set, so readers never see a change.
     void Fill(std::string pageText, ListingsOverview overview);

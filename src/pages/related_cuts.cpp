@@ -31,7 +31,7 @@ RelatedPageEnd ParseUkRelatedPage(std::string_view page, std::string_view itemLi
     return Offer(CutUkListingPage(page, itemLinkMarker, {}), hooks);
 }
 
-RelatedPageEnd ParseRelatedPage(const CMarketplaceSite& site, std::string_view page,
+RelatedPageEnd ParseRelatedPage(const MarketplaceSite& site, std::string_view page,
                                 const RelatedPageHooks& hooks) {
     return site.id() == SiteId::USA ? ParseUsaRelatedPage(page, site.itemLinkMarker(), hooks)
                                     : ParseUkRelatedPage(page, site.itemLinkMarker(), hooks);

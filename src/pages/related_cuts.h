@@ -3,8 +3,8 @@
 // hot item query's listing cuts; a result page has no next-page link to follow, and the search
 // may end between any two listings.
 
-#include "pages/listing_cuts.h"
 #include "marketplace/marketplace_site.h"
+#include "pages/listing_cuts.h"
 
 #include <functional>
 #include <string_view>
@@ -29,7 +29,7 @@ RelatedPageEnd ParseUsaRelatedPage(std::string_view page, std::string_view itemL
 RelatedPageEnd ParseUkRelatedPage(std::string_view page, std::string_view itemLinkMarker,
                                   const RelatedPageHooks& hooks);
 // The parser of the site's own layout.
-RelatedPageEnd ParseRelatedPage(const CMarketplaceSite& site, std::string_view page,
+RelatedPageEnd ParseRelatedPage(const MarketplaceSite& site, std::string_view page,
                                 const RelatedPageHooks& hooks);
 
 } // namespace bidmoor

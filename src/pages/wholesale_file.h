@@ -14,21 +14,21 @@ namespace bidmoor {
 
 // The wholesale tree: categories at the top level, subcategories under them; each item may carry
 // a supplier list (records: keyword = company, search address = web address).
-using CWholesaleTreeData = CCategoryTreeData;
+using WholesaleTreeData = CategoryTreeData;
 
 // Builds the wholesale tree one line at a time. "~SUBOFSUBCAT~" is not a marker here, and a
 // "~SUBCAT~" or "~KEYWORD~" line before the first "~CAT~" line has no item to belong to and is
 // ignored.
 class WholesaleFileReader {
 public:
-    explicit WholesaleFileReader(CWholesaleTreeData& tree) : tree_(tree) {}
+    explicit WholesaleFileReader(WholesaleTreeData& tree) : tree_(tree) {}
 
     // As CategoryFileReader::ShareTextOf.
     void ShareTextOf(std::shared_ptr<const std::string> text) { text_ = std::move(text); }
     void Line(std::string_view line);
 
 private:
-    CWholesaleTreeData& tree_;
+    WholesaleTreeData& tree_;
     TreeItem currentCategory_ = kNoItem;
     TreeItem currentSubcategory_ = kNoItem;
     RememberedAddress categoryAddress_;

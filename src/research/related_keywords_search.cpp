@@ -110,7 +110,7 @@ void RelatedKeywordsSearch::SetStatus(std::uint64_t search, std::string text, bo
 }
 
 RelatedKeywordsSearch::StartResult RelatedKeywordsSearch::Start(const std::string& keywordEdit,
-                                                                const CMarketplaceSite& site) {
+                                                                const MarketplaceSite& site) {
     if (running_.load()) {
         return StartResult::Running;
     }
@@ -151,7 +151,7 @@ RelatedKeywordsSearch::StartResult RelatedKeywordsSearch::Start(const std::strin
         ReapFinished();
         Search entry;
         entry.owner = std::make_unique<SearchOwner>(*this, search);
-        entry.driver = std::make_unique<CLoadRelatedKeywordsTitlesThread>(runningPoll_);
+        entry.driver = std::make_unique<RelatedSearchDriver>(runningPoll_);
         entry.driver->SetKeyword(keywordEdit);
         entry.driver->SetSite(site);
         entry.driver->SetTitles(&titles_, &insertLock_);
@@ -178,7 +178,7 @@ void RelatedKeywordsSearch::Stop() {
 }
 
 void RelatedKeywordsSearch::StopStatistics() {
-    std::vector<CRelatedKeywordsStatisticsThread*> running;
+    std::vector<RelatedStatistics*> running;
     {
         const std::lock_guard lock(mutex_);
         for (Search& entry : searches_) {
@@ -189,7 +189,7 @@ void RelatedKeywordsSearch::StopStatistics() {
         }
     }
     // Released only under mutex_ once ended, so the pointers stay valid while waited for.
-    for (CRelatedKeywordsStatisticsThread* statistics : running) {
+    for (RelatedStatistics* statistics : running) {
         statistics->Wait();
     }
 }
@@ -206,7 +206,7 @@ void RelatedKeywordsSearch::StartStatistics(std::uint64_t search) {
         if (entry == nullptr || entry->statistics) {
             return;
         }
-        auto statistics = std::make_unique<CRelatedKeywordsStatisticsThread>();
+        auto statistics = std::make_unique<RelatedStatistics>();
         statistics->SetSharedRows([this] {
             // Taken under the insertion lock: the rows as they stand once the pages are over.
             const std::lock_guard insert(insertLock_);
@@ -266,7 +266,7 @@ void RelatedKeywordsSearch::WaitUntilDone() {
     }
 }
 
-const CLoadRelatedKeywordsTitlesThread* RelatedKeywordsSearch::LastDriver() const {
+const RelatedSearchDriver* RelatedKeywordsSearch::LastDriver() const {
     const std::lock_guard lock(mutex_);
     return searches_.empty() ? nullptr : searches_.back().driver.get();
 }

@@ -7,10 +7,10 @@
 #include "base/messages.h"
 #include "listings/hot_items_list_data.h"
 #include "listings/word_report.h"
-#include "research/related_search.h"
-#include "research/related_threads.h"
 #include "marketplace/marketplace_site.h"
 #include "marketplace/settings.h"
+#include "research/related_search.h"
+#include "research/related_search_tasks.h"
 
 #include <atomic>
 #include <cstdint>
@@ -56,7 +56,7 @@ public:
     void SetObserver(RelatedSearchObserver* observer);
     // Where each probe page is copied; unset, "table.txt" in the working directory.
     void SetProbeCopyFile(std::string path);
-    // Unset: the thread default (CLoadRelatedKeywordsTitlesThread::kRunningPoll).
+    // Unset: the thread default (RelatedSearchDriver::kRunningPoll).
     void SetRunningPoll(std::chrono::milliseconds poll) { runningPoll_ = poll; }
 
     enum class StartResult {
@@ -69,7 +69,7 @@ public:
     // statistics worker is stopped and waited for, both lists are emptied, "Total Words :" is 0,
     // the finished pages 0, the state running, and a driver starts for `keywordEdit` (trimmed by
     // the driver) on `site`.
-    StartResult Start(const std::string& keywordEdit, const CMarketplaceSite& site);
+    StartResult Start(const std::string& keywordEdit, const MarketplaceSite& site);
     // The search button while running: "No Search Detected" and idle at once; the threads see
     // it at their next check and the driver tells the user that the search was stopped.
     void Stop();
@@ -85,8 +85,8 @@ public:
 
     // The titles list's rows: the dialog's results list shows them, the page workers insert into
     // them under InsertLock().
-    CHotItemsListData& Titles() { return titles_; }
-    const CHotItemsListData& Titles() const { return titles_; }
+    HotItemsListData& Titles() { return titles_; }
+    const HotItemsListData& Titles() const { return titles_; }
     std::mutex& InsertLock() { return insertLock_; }
 
     // The last word report handed over (empty after Start).
@@ -100,7 +100,7 @@ public:
     // on the GUI thread while a driver may be showing a message there).
     void WaitUntilDone();
     // The driver of the last search; null before the first.
-    const CLoadRelatedKeywordsTitlesThread* LastDriver() const;
+    const RelatedSearchDriver* LastDriver() const;
 
 private:
     class SearchOwner;
@@ -120,14 +120,14 @@ private:
     NetworkSettings network_;
     Messages* messages_;
     std::string probeCopyFile_ = kProbeCopyFile;
-    std::chrono::milliseconds runningPoll_ = CLoadRelatedKeywordsTitlesThread::kRunningPoll;
+    std::chrono::milliseconds runningPoll_ = RelatedSearchDriver::kRunningPoll;
 
     std::atomic<std::uint64_t> search_{0};
     std::atomic<bool> running_{false};
     std::atomic<long long> pagesFinished_{0};
     std::atomic<long long> pageCount_{0};
 
-    CHotItemsListData titles_;
+    HotItemsListData titles_;
     // Shared by the page workers; Start empties the titles under it, so no row of an earlier
     // search lands in the new list.
     std::mutex insertLock_;
@@ -142,8 +142,8 @@ private:
     // released once its driver and its statistics worker have ended.
     struct Search {
         std::unique_ptr<SearchOwner> owner;
-        std::unique_ptr<CLoadRelatedKeywordsTitlesThread> driver;
-        std::unique_ptr<CRelatedKeywordsStatisticsThread> statistics;
+        std::unique_ptr<RelatedSearchDriver> driver;
+        std::unique_ptr<RelatedStatistics> statistics;
     };
     std::vector<Search> searches_;
 };

@@ -53,11 +53,11 @@ std::optional<long long> RelatedPageCount(std::string_view probePage) {
     return count;
 }
 
-std::string RelatedProbeUrl(const CMarketplaceSite& site, std::string_view keyword) {
+std::string RelatedProbeUrl(const MarketplaceSite& site, std::string_view keyword) {
     return site.SearchAddress(keyword);
 }
 
-std::string RelatedPageUrl(const CMarketplaceSite& site, std::string_view keyword, long long page) {
+std::string RelatedPageUrl(const MarketplaceSite& site, std::string_view keyword, long long page) {
     return site.FurtherResultPage(keyword, static_cast<long>(page * kRelatedOffsetStep));
 }
 

@@ -4,9 +4,9 @@
 // search's threads need of the dialog that runs it.
 
 #include "listings/hot_item_criteria.h"
-#include "pages/listing_cuts.h"
 #include "listings/word_report.h"
 #include "marketplace/marketplace_site.h"
+#include "pages/listing_cuts.h"
 
 #include <climits>
 #include <optional>
@@ -46,9 +46,9 @@ inline constexpr long long kMaxRelatedPageCount = LONG_MAX / kRelatedOffsetStep;
 std::optional<long long> RelatedPageCount(std::string_view probePage);
 
 // The probe page: the site's search address with the keyword, unchanged.
-std::string RelatedProbeUrl(const CMarketplaceSite& site, std::string_view keyword);
+std::string RelatedProbeUrl(const MarketplaceSite& site, std::string_view keyword);
 // Result page `page` (from 0): the keyword, "_W0QQfrtsZ", 50 × page, "QQfsooZ1QQfsopZ1".
-std::string RelatedPageUrl(const CMarketplaceSite& site, std::string_view keyword, long long page);
+std::string RelatedPageUrl(const MarketplaceSite& site, std::string_view keyword, long long page);
 
 // The search's filter: more than 0 bids, price and days left any.
 HotItemCriteria RelatedFilter();

@@ -7,7 +7,7 @@ namespace bidmoor {
 HeadlessWatchServices::HeadlessWatchServices(const Settings& settings, SiteId site)
     : usa_(SiteId::USA, settings.usa), uk_(SiteId::UK, settings.uk), site_(site) {}
 
-const CMarketplaceSite& HeadlessWatchServices::CurrentSite() const {
+const MarketplaceSite& HeadlessWatchServices::CurrentSite() const {
     return site_.load() == SiteId::USA ? usa_ : uk_;
 }
 

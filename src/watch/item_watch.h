@@ -4,12 +4,12 @@
 // and `bidmoor-cli watch` both run on it.
 
 #include "base/main_window_services.h"
+#include "marketplace/marketplace_site.h"
+#include "marketplace/settings.h"
+#include "net/connection.h"
 #include "watch/watch_change.h"
 #include "watch/watch_list.h"
-#include "watch/watch_timer_thread.h"
-#include "marketplace/marketplace_site.h"
-#include "net/connection.h"
-#include "marketplace/settings.h"
+#include "watch/watch_timer.h"
 
 #include <atomic>
 #include <chrono>
@@ -26,14 +26,14 @@ public:
     // Any thread.
     void SelectSite(SiteId site) { site_.store(site); }
     SiteId SelectedSite() const { return site_.load(); }
-    const CMarketplaceSite& CurrentSite() const override;
+    const MarketplaceSite& CurrentSite() const override;
     void ShowWatchStatus(const std::string&) override {}
     void WatchRowsChanged() override {}
     void WatchItemChanged(const WatchChange&) override {}
 
 private:
-    CMarketplaceSite usa_;
-    CMarketplaceSite uk_;
+    MarketplaceSite usa_;
+    MarketplaceSite uk_;
     std::atomic<SiteId> site_;
 };
 
@@ -55,7 +55,7 @@ public:
     const WatchList& List() const { return list_; }
     HeadlessWatchServices& Services() { return *services_; }
     Connection& ItemConnection() { return connection_; }
-    WatchTimerThread& Timer() { return timer_; }
+    WatchTimer& Timer() { return timer_; }
 
     // Starts the countdown (once).
     void Start();
@@ -71,7 +71,7 @@ private:
     WatchList list_;
     Connection connection_;
     // Last: stopped and joined before what it uses goes.
-    WatchTimerThread timer_;
+    WatchTimer timer_;
 };
 
 } // namespace bidmoor

@@ -1,10 +1,10 @@
 #include "watch/watch_update.h"
 
 #include "base/main_window_services.h"
+#include "marketplace/marketplace_site.h"
+#include "pages/watch_page.h"
 #include "watch/watch_change.h"
 #include "watch/watch_list.h"
-#include "pages/watch_page.h"
-#include "marketplace/marketplace_site.h"
 
 namespace bidmoor {
 
@@ -28,7 +28,7 @@ std::string UpdatingItemText(const std::string& itemNumber) {
     return "Updating Item #" + itemNumber;
 }
 
-WatchUpdateOutcome UpdateAll(WatchList& list, const CMarketplaceSite& site, Connection& connection,
+WatchUpdateOutcome UpdateAll(WatchList& list, const MarketplaceSite& site, Connection& connection,
                              const WatchUpdateOptions& options) {
     const auto items = list.BeginUpdate();
     if (!items) {

@@ -9,7 +9,7 @@
 
 namespace bidmoor {
 
-class CMarketplaceSite;
+class MarketplaceSite;
 class WatchList;
 class WatchChangeSink;
 class WatchServices;
@@ -38,7 +38,7 @@ enum class WatchUpdateOutcome {
 
 // The site is read once by the caller and serves for the whole update. A row deleted meanwhile
 // is skipped; the updating flag is cleared on every way out.
-WatchUpdateOutcome UpdateAll(WatchList& list, const CMarketplaceSite& site, Connection& connection,
+WatchUpdateOutcome UpdateAll(WatchList& list, const MarketplaceSite& site, Connection& connection,
                              const WatchUpdateOptions& options = {});
 
 } // namespace bidmoor

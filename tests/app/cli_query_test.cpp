@@ -2,12 +2,12 @@
 // marketplace.
 
 #include "app/headless_services.h"
-#include "listings/hot_items_list_data.h"
+#include "export/list_export.h"
 #include "hotitems/query_file.h"
+#include "listings/hot_items_list_data.h"
 #include "listings/word_report.h"
 #include "support/sample_suite.h"
 #include "support/test_support.h"
-#include "export/list_export.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ protected:
         std::vector<ListingRow> listings;
         std::string searched;
     };
-    Results InProcess(const CMySettings& query) const {
+    Results InProcess(const QueryFileRecord& query) const {
         HeadlessServices services(Settings::Load(settingsFile_), "");
         services.StartListingsPages(services.Protocol().BeginLoad(0));
         services.StartHotItemQuery(FromRecord(query)).Wait();
@@ -54,8 +54,8 @@ TEST_F(CliQueryTest, HotItemsPrintsTheFinishedResultsAndTheSearchedPages) {
                         "2", "--price-lt", "500", "--sort", "price", "--descending"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
-    CMySettings query;
-    query.SetSite(CMySettings::kSiteUSA);
+    QueryFileRecord query;
+    query.SetSite(QueryFileRecord::kSiteUSA);
     query.SetCategories({FirstUsaCategory()});
     query.SetPageDepth(2);
     query.SetPriceLess(500);
@@ -118,8 +118,8 @@ TEST_F(CliQueryTest, QueryFileWrittenFromOptionsShowsAsJson) {
     ASSERT_EQ(written.exitCode, 0) << written.err;
 
     // A name without an extension gets the query file's, and the bytes are the record's.
-    CMySettings expected;
-    expected.SetSite(CMySettings::kSiteUK);
+    QueryFileRecord expected;
+    expected.SetSite(QueryFileRecord::kSiteUK);
     expected.SetCategories({"Books", "Music"});
     expected.SetKeywords("red shoes, \xA3"
                          "5");
@@ -176,7 +176,7 @@ TEST_F(CliQueryTest, QueryFileWrittenFromOptionsShowsAsJson) {
         Cli({"query-file", "write", dir_.File("changed.sbqry"), "--query", dir_.File("saved.sbqry"),
              "--bids-gt", "5", "--category", "Art", "--descending"});
     ASSERT_EQ(changed.exitCode, 0) << changed.err;
-    CMySettings overridden = expected;
+    QueryFileRecord overridden = expected;
     overridden.ClearBids();
     overridden.SetBidsGreater(5);
     overridden.SetCategories({"Art"});

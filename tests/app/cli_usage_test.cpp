@@ -3,7 +3,7 @@
 // child, with the settings of a sample marketplace so that nothing leaves loopback.
 
 #include "hotitems/query_file.h"
-#include "hotitems/query_settings.h"
+#include "hotitems/query_file_record.h"
 #include "sample_server.h"
 #include "support/test_support.h"
 
@@ -206,8 +206,8 @@ TEST_F(CliUsageTest, TheEqualsFormReadsAsTheSeparateForm) {
     r = Cli(args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
-    CMySettings expected;
-    expected.SetSite(CMySettings::kSiteUK);
+    QueryFileRecord expected;
+    expected.SetSite(QueryFileRecord::kSiteUK);
     expected.SetCategories({"Books", "Music"});
     expected.SetKeywords("red shoes");
     expected.SetPageDepth(3);
@@ -234,8 +234,8 @@ TEST_F(CliUsageTest, ADoubleDashLetsAnArgumentStartWithADash) {
     // A query file whose name starts with a dash.
     auto r = Cli({"query-file", "write", "--category", "Art", "--", "-dash"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    CMySettings art;
-    art.SetSite(CMySettings::kSiteUSA);
+    QueryFileRecord art;
+    art.SetSite(QueryFileRecord::kSiteUSA);
     art.SetPageDepth(1);
     art.SetSortByDateEnded(true);
     art.SetCategories({"Art"});
@@ -258,8 +258,8 @@ TEST_F(CliUsageTest, ADoubleDashLetsAnArgumentStartWithADash) {
 }
 
 TEST_F(CliUsageTest, OptionsOverTheQueryFileWhereverTheyStand) {
-    CMySettings file;
-    file.SetSite(CMySettings::kSiteUK);
+    QueryFileRecord file;
+    file.SetSite(QueryFileRecord::kSiteUK);
     file.SetCategories({"Books", "Music"});
     file.SetPageDepth(2);
     file.SetBidsLess(7);
@@ -270,13 +270,13 @@ TEST_F(CliUsageTest, OptionsOverTheQueryFileWhereverTheyStand) {
     const struct {
         const char* name;
         std::vector<std::string> options;
-        CMySettings expected;
+        QueryFileRecord expected;
     } cases[] = {
         {"nothing over the file", {"--query", "file.sbqry"}, file},
         {"after the file",
          {"--query", "file.sbqry", "--bids-gt", "5", "--category", "Art", "--category", "Toys"},
          [&] {
-             CMySettings q = file;
+             QueryFileRecord q = file;
              q.ClearBids();
              q.SetBidsGreater(5);
              q.SetCategories({"Art", "Toys"});
@@ -285,9 +285,9 @@ TEST_F(CliUsageTest, OptionsOverTheQueryFileWhereverTheyStand) {
         {"before the file",
          {"--depth", "4", "--site=usa", "--query=file.sbqry", "--descending"},
          [&] {
-             CMySettings q = file;
+             QueryFileRecord q = file;
              q.SetPageDepth(4);
-             q.SetSite(CMySettings::kSiteUSA);
+             q.SetSite(QueryFileRecord::kSiteUSA);
              q.SetAscending(false);
              return q;
          }()},
@@ -295,7 +295,7 @@ TEST_F(CliUsageTest, OptionsOverTheQueryFileWhereverTheyStand) {
          {"--query", "file.sbqry", "--price-gt", "3", "--price-gt", "8", "--sort", "bids", "--sort",
           "title"},
          [&] {
-             CMySettings q = file;
+             QueryFileRecord q = file;
              q.ClearPrice();
              q.SetPriceGreater(8);
              q.SetSortByPrice(false);

@@ -3,10 +3,11 @@
 // newer query, the driver's sort modes, and listing pages that fail in each way a fetch fails.
 
 #include "app/headless_services.h"
-#include "listings/hot_item_criteria.h"
 #include "hotitems/hot_item_query.h"
+#include "hotitems/hot_item_query_driver.h"
+#include "listings/hot_item_criteria.h"
+#include "net/page_fetch.h"
 #include "pages/listing_cuts.h"
-#include "hotitems/query_driver_thread.h"
 #include "pages/listings_index.h"
 #include "sample_content.h"
 #include "sample_listings.h"
@@ -15,7 +16,6 @@
 #include "support/recording_messages.h"
 #include "support/sample_suite.h"
 #include "support/test_support.h"
-#include "net/page_fetch.h"
 #include "text/search.h"
 
 #include <gtest/gtest.h>
@@ -88,12 +88,12 @@ struct QueryRun {
     // Fills both indexes from these overview pages, as the listings page workers would.
     void FillIndexes(const std::string& usa, const std::string& uk) {
         for (const auto& [site, page] : {std::pair{SiteId::USA, usa}, std::pair{SiteId::UK, uk}}) {
-            CListingsIndex& index = services.ListingsIndex(site);
+            ListingsIndex& index = services.ListingsIndexOf(site);
             index.Fill(page, BuildListingsOverview(page));
             index.Set();
         }
     }
-    CInitialiseHotItemQueryThread& Start(const HotItemQuery& query) {
+    HotItemQueryDriver& Start(const HotItemQuery& query) {
         return services.StartHotItemQuery(query);
     }
     std::vector<ListingRow> Rows() { return services.HotItems().Listings(); }
@@ -106,7 +106,7 @@ struct Walked {
     long pages = 0;
 };
 
-Walked WalkCategory(const CMarketplaceSite& site, const std::string& overview,
+Walked WalkCategory(const MarketplaceSite& site, const std::string& overview,
                     const std::string& key, long depth, const HotItemCriteria& criteria) {
     Walked walked;
     Connection connection;
@@ -153,11 +153,11 @@ TEST_F(HotItemQueryTest, EachCategoryGivesWhatItsPagesHoldAndTheQueryCompletesOn
     HotItemQuery query = Query(SiteId::USA, {top[0].name, top[1].name}, 3);
     query.criteria.price = {Criterion::Mode::Less, 300};
     query.criteria.bids = {Criterion::Mode::Greater, 0};
-    CInitialiseHotItemQueryThread& driver = run.Start(query);
+    HotItemQueryDriver& driver = run.Start(query);
     EXPECT_TRUE(run.services.QueryRunning());
     driver.Wait();
 
-    EXPECT_EQ(driver.ending(), CInitialiseHotItemQueryThread::Ending::Completed);
+    EXPECT_EQ(driver.ending(), HotItemQueryDriver::Ending::Completed);
     EXPECT_EQ(driver.workersStarted(), 2U);
     EXPECT_FALSE(run.services.QueryRunning());
     EXPECT_EQ(run.services.Queries().CurrentQuery(), 0);
@@ -191,9 +191,9 @@ TEST_F(HotItemQueryTest, AQueryWithoutCategoriesOrWithUnknownOnesCompletesAtOnce
          {std::vector<std::string>{}, std::vector<std::string>{"No Such Category"}}) {
         QueryRun run(*settings_);
         run.FetchIndexes();
-        CInitialiseHotItemQueryThread& driver = run.Start(Query(SiteId::UK, categories, 1));
+        HotItemQueryDriver& driver = run.Start(Query(SiteId::UK, categories, 1));
         driver.Wait();
-        EXPECT_EQ(driver.ending(), CInitialiseHotItemQueryThread::Ending::Completed);
+        EXPECT_EQ(driver.ending(), HotItemQueryDriver::Ending::Completed);
         EXPECT_EQ(CompletionMessages(run.messages), 1);
         EXPECT_TRUE(run.Rows().empty());
         EXPECT_EQ(run.services.Protocol().SearchedPages(), 0);
@@ -295,7 +295,7 @@ TEST_P(FailingCategoryPages, EndThatCategoryAndTheQueryStillCompletes) {
     const FaultCase& c = GetParam();
     Settings settings = *settings_;
     settings.network.stallTimeoutSeconds = 1;
-    const CMarketplaceSite site = Site(SiteId::UK);
+    const MarketplaceSite site = Site(SiteId::UK);
     // The failing category: the one with the fewest listing addresses, for the stalls' sake.
     const auto& top = Catalog(SiteId::UK).top;
     const auto failing = std::min_element(top.begin(), top.end(), [](const auto& a, const auto& b) {
@@ -331,11 +331,10 @@ TEST_P(FailingCategoryPages, EndThatCategoryAndTheQueryStillCompletes) {
     }
     QueryRun run(settings);
     run.FillIndexes(Overview(SiteId::USA), ukOverview);
-    CInitialiseHotItemQueryThread& driver =
-        run.Start(Query(SiteId::UK, {failing->name, healthy.name}, 2));
+    HotItemQueryDriver& driver = run.Start(Query(SiteId::UK, {failing->name, healthy.name}, 2));
     driver.Wait();
 
-    EXPECT_EQ(driver.ending(), CInitialiseHotItemQueryThread::Ending::Completed);
+    EXPECT_EQ(driver.ending(), HotItemQueryDriver::Ending::Completed);
     EXPECT_EQ(CompletionMessages(run.messages), 1);
     const std::set<long> failingIds = Ids(*failing);
     const std::set<long> healthyIds = Ids(healthy);
@@ -481,7 +480,7 @@ TEST_F(HeldQueryTest, StoppingTheQueryEndsTheWorkersAtTheirNextCheckAndKeepsTheR
     market_.Hold(secondPage);
     QueryRun run(settings_);
     run.FetchIndexes();
-    CInitialiseHotItemQueryThread& driver = run.Start(Query(SiteId::USA, {category.name}, 3));
+    HotItemQueryDriver& driver = run.Start(Query(SiteId::USA, {category.name}, 3));
     market_.WaitUntilWaiting(secondPage);
 
     // The first page is cut and searched; the worker now waits for the second.
@@ -492,7 +491,7 @@ TEST_F(HeldQueryTest, StoppingTheQueryEndsTheWorkersAtTheirNextCheckAndKeepsTheR
     market_.Release(secondPage);
     driver.Wait();
 
-    EXPECT_EQ(driver.ending(), CInitialiseHotItemQueryThread::Ending::Stopped);
+    EXPECT_EQ(driver.ending(), HotItemQueryDriver::Ending::Stopped);
     EXPECT_EQ(run.services.HotItems().RowCount(), found);
     EXPECT_EQ(run.services.Protocol().SearchedPages(), 1);
     EXPECT_EQ(CompletionMessages(run.messages), 0);
@@ -508,19 +507,19 @@ TEST_F(HeldQueryTest, AStoppedDriverLeavesTheNewerQueryAlone) {
     market_.Hold(FirstPage(newer));
     QueryRun run(settings_);
     run.FetchIndexes();
-    CInitialiseHotItemQueryThread& first = run.Start(Query(SiteId::USA, {older.name}, 1));
+    HotItemQueryDriver& first = run.Start(Query(SiteId::USA, {older.name}, 1));
     market_.WaitUntilWaiting(FirstPage(older));
     // Stopped, and a new query started while the first one's worker still waits for its page.
     run.services.Protocol().ClearQueryRunning();
     HotItemQuery query = Query(SiteId::USA, {newer.name}, 1);
     query.sort = ResultsSort::Price;
-    CInitialiseHotItemQueryThread& second = run.Start(query);
+    HotItemQueryDriver& second = run.Start(query);
     market_.WaitUntilWaiting(FirstPage(newer));
     EXPECT_NE(first.query(), second.query());
 
     market_.Release(FirstPage(older));
     first.Wait();
-    EXPECT_EQ(first.ending(), CInitialiseHotItemQueryThread::Ending::Superseded);
+    EXPECT_EQ(first.ending(), HotItemQueryDriver::Ending::Superseded);
     // No sort, no state change, no message, and the reference to the newer query stays.
     EXPECT_TRUE(run.services.QueryRunning());
     EXPECT_EQ(run.services.Queries().CurrentQuery(), second.query());
@@ -531,7 +530,7 @@ TEST_F(HeldQueryTest, AStoppedDriverLeavesTheNewerQueryAlone) {
 
     market_.Release(FirstPage(newer));
     second.Wait();
-    EXPECT_EQ(second.ending(), CInitialiseHotItemQueryThread::Ending::Completed);
+    EXPECT_EQ(second.ending(), HotItemQueryDriver::Ending::Completed);
     EXPECT_FALSE(run.services.QueryRunning());
     EXPECT_EQ(run.services.Queries().CurrentQuery(), 0);
     EXPECT_EQ(run.services.HotItems().Sorting().column, 2);

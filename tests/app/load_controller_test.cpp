@@ -98,27 +98,25 @@ TEST_F(LoadControllerTest, ARefreshWhileALoadRunsChangesNothing) {
 // Views whose every sink throws, as a view out of memory would.
 class ThrowingViews final : public LoadViews, public TreeFillSink, public KeywordListSink {
 public:
-    CCategoryTreeData& KeywordTree(SiteId site) override {
-        return site == SiteId::USA ? usa_ : uk_;
-    }
-    TreeFillSink* KeywordTreeView(SiteId) override { return this; }
+    CategoryTreeData& KeywordTree(SiteId site) override { return site == SiteId::USA ? usa_ : uk_; }
+    TreeFillSink* KeywordTreeSink(SiteId) override { return this; }
     KeywordListSink* KeywordList(SiteId) override { return nullptr; }
-    CCategoryTreeData& WholesaleTree() override { return wholesale_; }
-    TreeFillSink* WholesaleTreeView() override { return this; }
+    CategoryTreeData& WholesaleTree() override { return wholesale_; }
+    TreeFillSink* WholesaleTreeSink() override { return this; }
     void EmptyKeywordTree(SiteId site) override { KeywordTree(site).DeleteAllKeywordItems(); }
     void EmptyAuctionsList(SiteId) override {}
     void EmptyWholesaleTree() override { wholesale_.DeleteAllKeywordItems(); }
 
-    void TreeFilled(const CCategoryTreeData&) override {
+    void TreeFilled(const CategoryTreeData&) override {
         ++calls;
         throw std::bad_alloc();
     }
-    void ShowKeywords(const CKeywordArray*) override { throw std::bad_alloc(); }
+    void ShowKeywords(const KeywordRecordList*) override { throw std::bad_alloc(); }
 
     std::atomic<int> calls{0};
 
 private:
-    CCategoryTreeData usa_, uk_, wholesale_;
+    CategoryTreeData usa_, uk_, wholesale_;
 };
 
 TEST_F(LoadControllerTest, LoadersThatThrowStillCompleteTheLoadAndARefreshIsAccepted) {

@@ -161,7 +161,7 @@ TEST(OpenInBrowser, OtherSchemesOpenNothing) {
         EXPECT_EQ(OpenInBrowser(address, browser.command(), messages), nullptr) << address;
     }
     // A thread given such an address directly does not start the browser either.
-    CBrowserThread direct;
+    BrowserLaunch direct;
     direct.SetAddress("file:///etc/passwd");
     direct.SetCommand(browser.command());
     direct.SetMessages(&messages);

@@ -27,7 +27,7 @@ private:
 class OtherKind final : public TreeAttachment {};
 
 TEST(CategoryTreeData, ItemsKeepFileOrderUnderTheirParents) {
-    CCategoryTreeData tree;
+    CategoryTreeData tree;
     const TreeItem a = tree.InsertItem("A");
     const TreeItem a1 = tree.InsertItem("A1", a);
     const TreeItem b = tree.InsertItem("B");
@@ -47,7 +47,7 @@ TEST(CategoryTreeData, ItemsKeepFileOrderUnderTheirParents) {
 
 TEST(CategoryTreeData, HoldsAndHandsBackTheSubsystemsAttachment) {
     std::vector<std::string> released;
-    CCategoryTreeData tree;
+    CategoryTreeData tree;
     const TreeItem a = tree.InsertItem("A");
     EXPECT_EQ(tree.Attachment(a), nullptr);
 
@@ -69,7 +69,7 @@ TEST(CategoryTreeData, HoldsAndHandsBackTheSubsystemsAttachment) {
 
 TEST(CategoryTreeData, DeleteAllReleasesTheFirstItemsAttachmentFirst) {
     std::vector<std::string> released;
-    CCategoryTreeData tree;
+    CategoryTreeData tree;
     const TreeItem top = tree.InsertItem("Top");
     const TreeItem a = tree.InsertItem("A");
     const TreeItem a1 = tree.InsertItem("A1", a);
@@ -92,7 +92,7 @@ TEST(CategoryTreeData, DeleteAllReleasesTheFirstItemsAttachmentFirst) {
 }
 
 TEST(CategoryTreeData, LooksOfTheLoaders) {
-    CCategoryTreeData tree;
+    CategoryTreeData tree;
     const TreeItem a = tree.InsertItem("A");
     EXPECT_EQ(tree.Look(a), ItemLook{});
     tree.SetItemLook(a, CategoryLook());

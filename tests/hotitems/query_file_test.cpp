@@ -50,15 +50,15 @@ const std::string kPlainTail =
 const std::string kPlainFile =
     kSettingsClass + kZero + Times(3, kZero) + kOne + Hex("00") + kPlainTail;
 
-CMySettings PlainQuery() {
-    CMySettings settings;
-    settings.SetSite(CMySettings::kSiteUSA);
+QueryFileRecord PlainQuery() {
+    QueryFileRecord settings;
+    settings.SetSite(QueryFileRecord::kSiteUSA);
     settings.SetPageDepth(3);
     return settings;
 }
 
-CMySettings BooksAndMusic() {
-    CMySettings settings = PlainQuery();
+QueryFileRecord BooksAndMusic() {
+    QueryFileRecord settings = PlainQuery();
     settings.SetCategories({"Books", "Music"});
     return settings;
 }
@@ -73,7 +73,7 @@ TEST(QueryFileBytes, PlainQueryWritesEveryFieldInFileOrder) {
 }
 
 TEST(QueryFileBytes, CategoriesFollowAsObjectsOfTheThirdItem) {
-    CMySettings one = PlainQuery();
+    QueryFileRecord one = PlainQuery();
     one.SetCategories({"Books"});
     const std::string bytes = WriteQueryFileBytes(one);
     const std::string end = kCategoryClass + "\x05" + "Books";
@@ -85,8 +85,8 @@ TEST(QueryFileBytes, CategoriesFollowAsObjectsOfTheThirdItem) {
 }
 
 TEST(QueryFileBytes, EveryFieldInItsPlace) {
-    CMySettings settings;
-    settings.SetSite(CMySettings::kSiteUK);
+    QueryFileRecord settings;
+    settings.SetSite(QueryFileRecord::kSiteUK);
     settings.SetKeywords("  red shoes \t");
     settings.SetBidsGreater(5);
     settings.SetPriceRange(10, 20);
@@ -121,7 +121,7 @@ TEST(QueryFileBytes, KeywordLengthsTakeTheirThreeForms) {
         {70000, Hex("FF FF FF 70 11 01 00")},
     };
     for (const Case& c : cases) {
-        CMySettings settings = PlainQuery();
+        QueryFileRecord settings = PlainQuery();
         settings.SetKeywords(std::string(c.length, 'k'));
         const std::string bytes = WriteQueryFileBytes(settings);
         EXPECT_EQ(bytes.substr(37, c.prefix.size()), c.prefix) << c.length;
@@ -133,8 +133,8 @@ TEST(QueryFileBytes, KeywordLengthsTakeTheirThreeForms) {
 }
 
 TEST(QueryFileBytes, RoundTripsByteForByte) {
-    CMySettings full;
-    full.SetSite(CMySettings::kSiteUK);
+    QueryFileRecord full;
+    full.SetSite(QueryFileRecord::kSiteUK);
     full.SetKeywords("vintage lamp, \xA3"
                      "5 shade");
     full.SetBidsRange(1, 9);
@@ -149,7 +149,8 @@ TEST(QueryFileBytes, RoundTripsByteForByte) {
                        std::string(static_cast<std::size_t>(i), 'x'));
     }
     full.SetCategories(many);
-    for (const CMySettings& settings : {PlainQuery(), BooksAndMusic(), full, CMySettings{}}) {
+    for (const QueryFileRecord& settings :
+         {PlainQuery(), BooksAndMusic(), full, QueryFileRecord{}}) {
         const std::string bytes = WriteQueryFileBytes(settings);
         const auto read = ReadQueryFileBytes(bytes);
         ASSERT_TRUE(read);
@@ -177,7 +178,7 @@ TEST_P(QueryFileAccepts, ReadsTheRecord) {
     EXPECT_EQ(read->keywords(), GetParam().keywords);
     EXPECT_EQ(read->categories(), GetParam().categories);
     EXPECT_EQ(read->pageDepth(), 3);
-    EXPECT_EQ(read->site(), CMySettings::kSiteUSA);
+    EXPECT_EQ(read->site(), QueryFileRecord::kSiteUSA);
 }
 
 // A plain query with other keyword bytes and category bytes.
@@ -323,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST(QueryFileRefusesCut, EveryShorterPrefixOfAValidFile) {
-    CMySettings settings = BooksAndMusic();
+    QueryFileRecord settings = BooksAndMusic();
     settings.SetKeywords(std::string(300, 'k'));
     const std::string bytes = WriteQueryFileBytes(settings);
     ASSERT_TRUE(ReadQueryFileBytes(bytes));
@@ -341,17 +342,17 @@ TEST(QueryFileRefusesCut, EveryShorterPrefixOfAWideFile) {
     }
 }
 
-TEST(CMySettings, SettersKeepTheCriteriaConsistent) {
-    CMySettings settings;
-    EXPECT_EQ(settings.bids(), CMySettings::Group{});
+TEST(QueryFileRecord, SettersKeepTheCriteriaConsistent) {
+    QueryFileRecord settings;
+    EXPECT_EQ(settings.bids(), QueryFileRecord::Group{});
     EXPECT_TRUE(settings.ascending());
 
     settings.SetBidsGreater(-1);
     settings.SetPriceRange(5, -1);
     settings.SetDaysRange(-1, 4);
-    EXPECT_EQ(settings.bids(), CMySettings::Group{});
-    EXPECT_EQ(settings.price(), CMySettings::Group{});
-    EXPECT_EQ(settings.days(), CMySettings::Group{});
+    EXPECT_EQ(settings.bids(), QueryFileRecord::Group{});
+    EXPECT_EQ(settings.price(), QueryFileRecord::Group{});
+    EXPECT_EQ(settings.days(), QueryFileRecord::Group{});
 
     settings.SetBidsLess(0);
     EXPECT_TRUE(settings.bids().filterOn);
@@ -405,7 +406,7 @@ TEST(QueryFile, FailedSaveKeepsThePreviousQuery) {
     const std::string path = dir.File("kept.sbqry");
     ASSERT_TRUE(SaveQueryFile(path, BooksAndMusic()).ok());
 
-    CMySettings big = PlainQuery();
+    QueryFileRecord big = PlainQuery();
     big.SetKeywords(std::string(200000, 'k'));
     // The kernel refuses writes past this size, whoever runs the test.
     rlimit before{};

@@ -1,5 +1,5 @@
+#include "hotitems/query_file_record.h"
 #include "hotitems/query_form.h"
-#include "hotitems/query_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -356,8 +356,8 @@ TEST(QueryFormSave, AMinusOneBidLeavesTheModeUnset) {
     QueryForm form = Opened();
     form.SetCriterionText(G::Bids, 0, "-1");
     form.ReadFields();
-    const CMySettings saved = ToRecord(form.Query());
-    EXPECT_EQ(saved.bids(), CMySettings::Group{});
+    const QueryFileRecord saved = ToRecord(form.Query());
+    EXPECT_EQ(saved.bids(), QueryFileRecord::Group{});
     EXPECT_TRUE(saved.days().greaterChosen);
     EXPECT_EQ(saved.days().greaterValue, 0);
 }
@@ -379,7 +379,7 @@ TEST(QueryFormSave, TakesEveryControl) {
     form.SetTypoHunter(true);
     ASSERT_EQ(form.ReadFields(), std::nullopt);
 
-    CMySettings expected;
+    QueryFileRecord expected;
     expected.SetKeywords("brass lamp");
     expected.SetPageDepth(25);
     expected.SetDaysRange(1, 5);
@@ -389,7 +389,7 @@ TEST(QueryFormSave, TakesEveryControl) {
     expected.SetTypoHunter(true);
     expected.SetCategories({"Antiques & Art", "Motors"});
     EXPECT_EQ(ToRecord(form.Query()), expected);
-    EXPECT_EQ(ToRecord(form.Query()).site(), CMySettings::kSiteUK);
+    EXPECT_EQ(ToRecord(form.Query()).site(), QueryFileRecord::kSiteUK);
 }
 
 TEST(QueryFormStart, HandsTheSelectedCategoriesByName) {
@@ -438,7 +438,7 @@ TEST(QueryFormLoad, NoSortFlagLeavesNoSortRadioSelected) {
     form.Load(query);
     EXPECT_EQ(form.sortSelected(), (std::array<bool, 4>{false, false, false, false}));
     form.ReadFields();
-    const CMySettings again = ToRecord(form.Query());
+    const QueryFileRecord again = ToRecord(form.Query());
     EXPECT_FALSE(again.sortByDateEnded() || again.sortByItemTitle() || again.sortByPrice() ||
                  again.sortByBids());
 }
@@ -453,7 +453,7 @@ TEST(QueryFormLoad, SelectsTheFirstEntryBeginningWithEachNameIgnoringCase) {
 }
 
 TEST(QueryFormLoad, SiteZeroShowsTheUkCategories) {
-    CMySettings settings;
+    QueryFileRecord settings;
     settings.SetCategories({"motors"});
     QueryForm form = Opened();
     form.Load(FromRecord(settings));
@@ -479,7 +479,7 @@ TEST(QueryFormLoad, SaveThenLoadGivesTheSameRecordAndControls) {
     form.SetAscending(false);
     form.SetTypoHunter(true);
     ASSERT_EQ(form.ReadFields(), std::nullopt);
-    const CMySettings saved = ToRecord(form.Query());
+    const QueryFileRecord saved = ToRecord(form.Query());
 
     QueryForm loaded = Opened();
     loaded.Load(FromRecord(saved));

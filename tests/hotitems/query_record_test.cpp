@@ -2,7 +2,7 @@
 // records the program writes, which come back byte for byte through the query.
 
 #include "hotitems/query_file.h"
-#include "hotitems/query_settings.h"
+#include "hotitems/query_file_record.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +17,18 @@ namespace bidmoor {
 namespace {
 
 using Mode = Criterion::Mode;
-using Group = CMySettings::Group;
+using Group = QueryFileRecord::Group;
 
-CMySettings Record(const std::function<void(CMySettings&)>& change) {
-    CMySettings record;
+QueryFileRecord Record(const std::function<void(QueryFileRecord&)>& change) {
+    QueryFileRecord record;
     change(record);
     return record;
 }
 
 // A record whose bid group holds `group` as it stands, as a file may hold it, which the setters
 // cannot make: the group's fields written into the bytes of a record with no keywords.
-CMySettings WithBidGroup(const Group& group) {
-    std::string bytes = WriteQueryFileBytes(CMySettings{});
+QueryFileRecord WithBidGroup(const Group& group) {
+    std::string bytes = WriteQueryFileBytes(QueryFileRecord{});
     const auto put = [&bytes](std::size_t at, std::int32_t value) {
         for (int i = 0; i < 4; ++i) {
             bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -44,17 +44,17 @@ CMySettings WithBidGroup(const Group& group) {
     put(78, group.lessValue);
     put(82, group.from);
     put(86, group.to);
-    const std::optional<CMySettings> read = ReadQueryFileBytes(bytes);
+    const std::optional<QueryFileRecord> read = ReadQueryFileBytes(bytes);
     EXPECT_TRUE(read.has_value());
-    EXPECT_EQ(read.value_or(CMySettings{}).bids(), group);
-    return read.value_or(CMySettings{});
+    EXPECT_EQ(read.value_or(QueryFileRecord{}).bids(), group);
+    return read.value_or(QueryFileRecord{});
 }
 
 // ---- Records the program writes come back whole ------------------------------------------
 
 struct RecordCase {
     const char* name;
-    CMySettings record;
+    QueryFileRecord record;
 };
 
 void PrintTo(const RecordCase& c, std::ostream* os) {
@@ -64,8 +64,8 @@ void PrintTo(const RecordCase& c, std::ostream* os) {
 class RecordRoundTrip : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(RecordRoundTrip, ThroughTheQueryGivesTheSameRecordAndBytes) {
-    const CMySettings& record = GetParam().record;
-    const CMySettings again = ToRecord(FromRecord(record));
+    const QueryFileRecord& record = GetParam().record;
+    const QueryFileRecord again = ToRecord(FromRecord(record));
     EXPECT_EQ(again, record);
     EXPECT_EQ(WriteQueryFileBytes(again), WriteQueryFileBytes(record));
     // And the query made from the record again is the same query.
@@ -75,46 +75,48 @@ TEST_P(RecordRoundTrip, ThroughTheQueryGivesTheSameRecordAndBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Records, RecordRoundTrip,
     ::testing::Values(
-        RecordCase{"Empty", CMySettings{}},
-        RecordCase{"UsaWithCategoriesKeywordsAndDepth", Record([](CMySettings& r) {
-                       r.SetSite(CMySettings::kSiteUSA);
+        RecordCase{"Empty", QueryFileRecord{}},
+        RecordCase{"UsaWithCategoriesKeywordsAndDepth", Record([](QueryFileRecord& r) {
+                       r.SetSite(QueryFileRecord::kSiteUSA);
                        r.SetCategories({"Books", "Music & Film", "/antiques_W0QQ"});
                        r.SetKeywords("red shoes, \xA3"
                                      "5");
                        r.SetPageDepth(25);
                    })},
-        RecordCase{"BidsGreater", Record([](CMySettings& r) { r.SetBidsGreater(5); })},
-        RecordCase{"BidsGreaterThanZero", Record([](CMySettings& r) { r.SetBidsGreater(0); })},
-        RecordCase{"BidsLess", Record([](CMySettings& r) { r.SetBidsLess(20); })},
-        RecordCase{"BidsRange", Record([](CMySettings& r) { r.SetBidsRange(2, 9); })},
+        RecordCase{"BidsGreater", Record([](QueryFileRecord& r) { r.SetBidsGreater(5); })},
+        RecordCase{"BidsGreaterThanZero", Record([](QueryFileRecord& r) { r.SetBidsGreater(0); })},
+        RecordCase{"BidsLess", Record([](QueryFileRecord& r) { r.SetBidsLess(20); })},
+        RecordCase{"BidsRange", Record([](QueryFileRecord& r) { r.SetBidsRange(2, 9); })},
         RecordCase{"PriceGreaterNegative",
-                   Record([](CMySettings& r) { r.SetPriceGreater(INT_MIN); })},
-        RecordCase{"PriceLess", Record([](CMySettings& r) { r.SetPriceLess(300); })},
+                   Record([](QueryFileRecord& r) { r.SetPriceGreater(INT_MIN); })},
+        RecordCase{"PriceLess", Record([](QueryFileRecord& r) { r.SetPriceLess(300); })},
         RecordCase{"PriceRangeToTheTop",
-                   Record([](CMySettings& r) { r.SetPriceRange(0, INT_MAX); })},
-        RecordCase{"DaysMore", Record([](CMySettings& r) { r.SetDaysMore(2); })},
-        RecordCase{"DaysLess", Record([](CMySettings& r) { r.SetDaysLess(1); })},
-        RecordCase{"DaysRange", Record([](CMySettings& r) { r.SetDaysRange(0, 12); })},
-        RecordCase{"EveryGroupOn", Record([](CMySettings& r) {
+                   Record([](QueryFileRecord& r) { r.SetPriceRange(0, INT_MAX); })},
+        RecordCase{"DaysMore", Record([](QueryFileRecord& r) { r.SetDaysMore(2); })},
+        RecordCase{"DaysLess", Record([](QueryFileRecord& r) { r.SetDaysLess(1); })},
+        RecordCase{"DaysRange", Record([](QueryFileRecord& r) { r.SetDaysRange(0, 12); })},
+        RecordCase{"EveryGroupOn", Record([](QueryFileRecord& r) {
                        r.SetBidsLess(9);
                        r.SetPriceRange(10, 80);
                        r.SetDaysMore(3);
                    })},
         // Groups whose filter is off beside one that is on.
-        RecordCase{"OnlyPriceOn", Record([](CMySettings& r) { r.SetPriceGreater(100); })},
-        RecordCase{"OnlyDaysOn", Record([](CMySettings& r) { r.SetDaysRange(1, 5); })},
-        RecordCase{"SortByDateEnded", Record([](CMySettings& r) { r.SetSortByDateEnded(true); })},
-        RecordCase{"SortByItemTitle", Record([](CMySettings& r) { r.SetSortByItemTitle(true); })},
-        RecordCase{"SortByPrice", Record([](CMySettings& r) { r.SetSortByPrice(true); })},
-        RecordCase{"SortByBids", Record([](CMySettings& r) { r.SetSortByBids(true); })},
-        RecordCase{"SortByPriceDescending", Record([](CMySettings& r) {
+        RecordCase{"OnlyPriceOn", Record([](QueryFileRecord& r) { r.SetPriceGreater(100); })},
+        RecordCase{"OnlyDaysOn", Record([](QueryFileRecord& r) { r.SetDaysRange(1, 5); })},
+        RecordCase{"SortByDateEnded",
+                   Record([](QueryFileRecord& r) { r.SetSortByDateEnded(true); })},
+        RecordCase{"SortByItemTitle",
+                   Record([](QueryFileRecord& r) { r.SetSortByItemTitle(true); })},
+        RecordCase{"SortByPrice", Record([](QueryFileRecord& r) { r.SetSortByPrice(true); })},
+        RecordCase{"SortByBids", Record([](QueryFileRecord& r) { r.SetSortByBids(true); })},
+        RecordCase{"SortByPriceDescending", Record([](QueryFileRecord& r) {
                        r.SetSortByPrice(true);
                        r.SetAscending(false);
                    })},
-        RecordCase{"NoSortDescending", Record([](CMySettings& r) { r.SetAscending(false); })},
-        RecordCase{"TypoHunter", Record([](CMySettings& r) { r.SetTypoHunter(true); })},
-        RecordCase{"EveryField", Record([](CMySettings& r) {
-                       r.SetSite(CMySettings::kSiteUK);
+        RecordCase{"NoSortDescending", Record([](QueryFileRecord& r) { r.SetAscending(false); })},
+        RecordCase{"TypoHunter", Record([](QueryFileRecord& r) { r.SetTypoHunter(true); })},
+        RecordCase{"EveryField", Record([](QueryFileRecord& r) {
+                       r.SetSite(QueryFileRecord::kSiteUK);
                        r.SetCategories({"Antiques & Art", "Motors"});
                        r.SetKeywords("brass lamp");
                        r.SetPageDepth(10000);
@@ -127,15 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QueryRecord, TheDefaultQueryIsTheDefaultRecord) {
-    EXPECT_EQ(ToRecord(HotItemQuery{}), CMySettings{});
-    EXPECT_EQ(FromRecord(CMySettings{}), HotItemQuery{});
+    EXPECT_EQ(ToRecord(HotItemQuery{}), QueryFileRecord{});
+    EXPECT_EQ(FromRecord(QueryFileRecord{}), HotItemQuery{});
 }
 
 // ---- What a record means as a query -------------------------------------------------------
 
 struct MeaningCase {
     const char* name;
-    std::function<CMySettings()> record;
+    std::function<QueryFileRecord()> record;
     Criterion bids;
 };
 
@@ -157,13 +159,13 @@ Group On(Group group) {
 INSTANTIATE_TEST_SUITE_P(
     Groups, RecordCriterion,
     ::testing::Values(
-        MeaningCase{"NoneChosen", [] { return CMySettings{}; }, {}},
+        MeaningCase{"NoneChosen", [] { return QueryFileRecord{}; }, {}},
         MeaningCase{"GreaterThanZero",
-                    [] { return Record([](CMySettings& r) { r.SetBidsGreater(0); }); },
+                    [] { return Record([](QueryFileRecord& r) { r.SetBidsGreater(0); }); },
                     {Mode::Greater, 0}},
         MeaningCase{"GreaterBeforeLessAndRange",
                     [] {
-                        return Record([](CMySettings& r) {
+                        return Record([](QueryFileRecord& r) {
                             r.SetBidsGreater(3);
                             r.SetBidsLess(4);
                             r.SetBidsRange(1, 2);
@@ -172,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {Mode::Greater, 3}},
         MeaningCase{"LessBeforeRange",
                     [] {
-                        return Record([](CMySettings& r) {
+                        return Record([](QueryFileRecord& r) {
                             r.SetBidsLess(4);
                             r.SetBidsRange(1, 2);
                         });
@@ -209,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QueryRecord, GroupsCountOnlyWhileTheirFilterIsOn) {
-    CMySettings settings;
+    QueryFileRecord settings;
     settings.SetKeywords("  red shoes ");
     settings.SetBidsGreater(5);
     settings.SetPriceRange(10, 20);
@@ -226,7 +228,7 @@ TEST(QueryRecord, GroupsCountOnlyWhileTheirFilterIsOn) {
 
 TEST(QueryRecord, TheFirstSortFlagInTheOrderDateTitlePriceBidsWins) {
     const auto sort = [](bool date, bool title, bool price, bool bids) {
-        CMySettings record;
+        QueryFileRecord record;
         record.SetSortByDateEnded(date);
         record.SetSortByItemTitle(title);
         record.SetSortByPrice(price);
@@ -241,12 +243,12 @@ TEST(QueryRecord, TheFirstSortFlagInTheOrderDateTitlePriceBidsWins) {
 }
 
 TEST(QueryRecord, SitesAndCategoriesAsTheRecordNamesThem) {
-    CMySettings record;
-    record.SetSite(CMySettings::kSiteUSA);
+    QueryFileRecord record;
+    record.SetSite(QueryFileRecord::kSiteUSA);
     record.SetCategories({"Books", "/music_W0QQ"});
     EXPECT_EQ(FromRecord(record).site, SiteId::USA);
     EXPECT_EQ(FromRecord(record).categories, (std::vector<std::string>{"Books", "/music_W0QQ"}));
-    record.SetSite(CMySettings::kSiteUK);
+    record.SetSite(QueryFileRecord::kSiteUK);
     EXPECT_EQ(FromRecord(record).site, SiteId::UK);
     // Any other number is the UK site, as the query dialog shows it.
     record.SetSite(7);
@@ -258,7 +260,7 @@ TEST(QueryRecord, AValueOfMinusOneCannotBeStoredSoItsModeIsNotSet) {
     query.criteria.bids = {Mode::Greater, -1};
     query.criteria.price = {Mode::Range, 5, -1};
     query.criteria.days = {Mode::Less, -1};
-    const CMySettings record = ToRecord(query);
+    const QueryFileRecord record = ToRecord(query);
     EXPECT_EQ(record.bids(), Group{});
     EXPECT_EQ(record.price(), Group{});
     EXPECT_EQ(record.days(), Group{});

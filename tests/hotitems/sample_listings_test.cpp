@@ -7,11 +7,11 @@
 #include "sample_listings.h"
 #include "sample_server.h"
 
+#include "marketplace/settings.h"
+#include "net/page_fetch.h"
 #include "pages/listings_index.h"
 #include "support/sample_suite.h"
 #include "support/test_support.h"
-#include "net/page_fetch.h"
-#include "marketplace/settings.h"
 #include "text/search.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(SampleListingsTest, OverviewLinksTheListingPagesOfEachCategory) {
     for (const SiteId id : {SiteId::USA, SiteId::UK}) {
-        const CMarketplaceSite site = Site(id);
+        const MarketplaceSite site = Site(id);
         const std::string overview = Fetch(site.listingsUrl());
         const ListingsOverview index = BuildListingsOverview(overview);
         const auto& catalog = Catalog(id);
@@ -104,7 +104,7 @@ TEST_F(SampleListingsTest, OverviewLinksTheListingPagesOfEachCategory) {
 
 TEST_F(SampleListingsTest, CutsEveryRowOfEveryPage) {
     for (const SiteId id : {SiteId::USA, SiteId::UK}) {
-        const CMarketplaceSite site = Site(id);
+        const MarketplaceSite site = Site(id);
         const std::string itemHost =
             id == SiteId::USA ? settings_->usa.itemHost : settings_->uk.itemHost;
         const auto& catalog = Catalog(id);
@@ -167,7 +167,7 @@ TEST_F(SampleListingsTest, SamplePagesHoldEveryKindOfRow) {
 }
 
 TEST_F(SampleListingsTest, WalkReadsEveryPageOfACategoryOnce) {
-    const CMarketplaceSite site = Site(SiteId::UK);
+    const MarketplaceSite site = Site(SiteId::UK);
     const std::string overview = Fetch(site.listingsUrl());
     const ListingsOverview index = BuildListingsOverview(overview);
     const auto addresses =
@@ -221,7 +221,7 @@ TEST_F(SampleListingsTest, WalkReadsEveryPageOfACategoryOnce) {
 }
 
 TEST_F(SampleListingsTest, CutShortPageGivesTheRowsBeforeTheCut) {
-    const CMarketplaceSite site = Site(SiteId::USA);
+    const MarketplaceSite site = Site(SiteId::USA);
     const auto& category = content_->Catalog(sample::Site::USA).top.front();
     const std::string address = site.listingsUrl() + category.path + "QQsosortpropertyZ1";
     const ListingPage whole = CutListingPage(site, Fetch(address));
@@ -239,7 +239,7 @@ TEST_F(SampleListingsTest, CutShortPageGivesTheRowsBeforeTheCut) {
 }
 
 TEST_F(SampleListingsTest, ItemPagesCarryTheirLinks) {
-    const CMarketplaceSite site = Site(SiteId::USA);
+    const MarketplaceSite site = Site(SiteId::USA);
     const auto& category = content_->Catalog(sample::Site::USA).top.front();
     const ListingPage cut =
         CutListingPage(site, Fetch(site.listingsUrl() + category.path + "QQsosortpropertyZ1"));

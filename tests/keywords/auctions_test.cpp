@@ -1,6 +1,6 @@
 #include "app/headless_services.h"
-#include "keywords/auction_thread.h"
-#include "keywords/listings_page_task.h"
+#include "keywords/auctions_counter.h"
+#include "keywords/listings_page_load.h"
 #include "support/raw_http_server.h"
 #include "support/test_support.h"
 #include "text/numbers.h"
@@ -485,7 +485,7 @@ TEST(PercentageText, WritesTwoDecimalsAsPrintfRoundsThem) {
 
 class RecordingObserver : public AuctionsListObserver {
 public:
-    void AuctionRowsReady(const CAuctionsListData& list) override {
+    void AuctionRowsReady(const AuctionsListData& list) override {
         std::lock_guard lock(mutex_);
         ++calls;
         rows = Texts(*list.Rows());
@@ -495,7 +495,7 @@ public:
     std::vector<RowText> rows;
 };
 
-TEST(CAuctionThread, CountsBothSitesFromTheirIndexesAndReportsOnce) {
+TEST(AuctionsCounter, CountsBothSitesFromTheirIndexesAndReportsOnce) {
     HeadlessServices services(LocalSettings(), "http://www.vendor.localhost");
     LoadProtocol& protocol = services.Protocol();
     const LoadTicket load = protocol.BeginLoad(0);
@@ -513,10 +513,10 @@ TEST(CAuctionThread, CountsBothSitesFromTheirIndexesAndReportsOnce) {
     // Rows of an earlier count are replaced.
     services.AuctionsList(SiteId::USA).SetRows({AuctionRow{"stale", "1", "1.00%", {}}});
 
-    CAuctionThread usa(services, SiteId::USA);
+    AuctionsCounter usa(services, SiteId::USA);
     usa.SetLoadTicket(load);
     usa.SetAuctionsList(services.AuctionsList(SiteId::USA));
-    CAuctionThread uk(services, SiteId::UK);
+    AuctionsCounter uk(services, SiteId::UK);
     uk.SetLoadTicket(load);
     uk.SetAuctionsList(services.AuctionsList(SiteId::UK));
     usa.Start();
@@ -526,7 +526,7 @@ TEST(CAuctionThread, CountsBothSitesFromTheirIndexesAndReportsOnce) {
     EXPECT_FALSE(protocol.TryBeginRefresh());
     for (const auto& [site, page] :
          {std::pair{SiteId::USA, usaPage}, std::pair{SiteId::UK, ukPage}}) {
-        CListingsIndex& index = services.ListingsIndex(site);
+        ListingsIndex& index = services.ListingsIndexOf(site);
         index.Fill(page, BuildListingsOverview(page));
         index.Set();
     }
@@ -549,7 +549,7 @@ TEST(CAuctionThread, CountsBothSitesFromTheirIndexesAndReportsOnce) {
     EXPECT_EQ(protocol.LoadCounter(), 2);
 
     // A second count of the same page text gives the same rows.
-    CAuctionThread again(services, SiteId::USA);
+    AuctionsCounter again(services, SiteId::USA);
     again.SetAuctionsList(services.AuctionsList(SiteId::USA));
     again.Start();
     again.Wait();
@@ -561,15 +561,15 @@ TEST(CAuctionThread, CountsBothSitesFromTheirIndexesAndReportsOnce) {
 
 // Two counts of twenty digits add up past the largest whole number: the total field shows the
 // largest one, not what the conversion of a larger floating-point total would make of it.
-TEST(CAuctionThread, ATotalPastTheLargestWholeNumberShowsTheLargest) {
+TEST(AuctionsCounter, ATotalPastTheLargestWholeNumberShowsTheLargest) {
     HeadlessServices services(LocalSettings(), "http://www.vendor.localhost");
     const std::string page = Top(kUsaHost, "/Art", "Art", "99999999999999999999") +
                              Sub(kUsaHost, "/Art/Oil", "Oil", "99999999999999999999") +
                              More(kUsaHost);
-    CListingsIndex& index = services.ListingsIndex(SiteId::USA);
+    ListingsIndex& index = services.ListingsIndexOf(SiteId::USA);
     index.Fill(page, BuildListingsOverview(page));
     index.Set();
-    CAuctionThread usa(services, SiteId::USA);
+    AuctionsCounter usa(services, SiteId::USA);
     usa.SetAuctionsList(services.AuctionsList(SiteId::USA));
     usa.Start();
     usa.Wait();
@@ -577,7 +577,7 @@ TEST(CAuctionThread, ATotalPastTheLargestWholeNumberShowsTheLargest) {
     EXPECT_EQ(services.AuctionsList(SiteId::USA).RowCount(), 2u);
 }
 
-TEST(CListingsPageThread, BuildsBothIndexesOverLoopbackAndCountsTwoTasks) {
+TEST(ListingsPageLoad, BuildsBothIndexesOverLoopbackAndCountsTwoTasks) {
     const std::string usaPage = Top(kUsaHost, "/Art", "Art", "10") + More(kUsaHost);
     test::RawHttpServer server([&](const std::string& request) {
         if (request.rfind("GET /usa ", 0) == 0) {
@@ -593,14 +593,14 @@ TEST(CListingsPageThread, BuildsBothIndexesOverLoopbackAndCountsTwoTasks) {
     const LoadTicket load = services.Protocol().BeginLoad(0);
     services.StartListingsPages(load);
 
-    services.ListingsIndex(SiteId::USA).Wait();
-    services.ListingsIndex(SiteId::UK).Wait();
-    const CListingsIndex& usa = services.ListingsIndex(SiteId::USA);
+    services.ListingsIndexOf(SiteId::USA).Wait();
+    services.ListingsIndexOf(SiteId::UK).Wait();
+    const ListingsIndex& usa = services.ListingsIndexOf(SiteId::USA);
     EXPECT_EQ(usa.pageText(), "<html>" + usaPage + "</html>");
     EXPECT_EQ(usa.categoryNames(), (std::vector<std::string>{"Art"}));
     EXPECT_EQ(usa.categoryKeys(), (std::vector<std::string>{Key(kUsaHost, "/Art")}));
-    EXPECT_TRUE(services.ListingsIndex(SiteId::UK).pageText().empty());
-    EXPECT_TRUE(services.ListingsIndex(SiteId::UK).categoryNames().empty());
+    EXPECT_TRUE(services.ListingsIndexOf(SiteId::UK).pageText().empty());
+    EXPECT_TRUE(services.ListingsIndexOf(SiteId::UK).categoryNames().empty());
 
     // Counted after the event: wait for both counts through the load's remaining five tasks.
     for (int i = 0; i < 5; ++i) {
@@ -611,8 +611,8 @@ TEST(CListingsPageThread, BuildsBothIndexesOverLoopbackAndCountsTwoTasks) {
     EXPECT_FALSE(services.Protocol().Busy());
 }
 
-TEST(CListingsIndex, IsWrittenOnceAndItsEventStaysSet) {
-    CListingsIndex index;
+TEST(ListingsIndex, IsWrittenOnceAndItsEventStaysSet) {
+    ListingsIndex index;
     EXPECT_FALSE(index.IsSet());
     EXPECT_FALSE(index.Wait(std::chrono::milliseconds(1)));
     index.Fill("first", {{"A"}, {"k"}});

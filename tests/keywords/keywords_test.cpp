@@ -1,5 +1,5 @@
 #include "base/category_tree_data.h"
-#include "keywords/keywords_thread.h"
+#include "keywords/keywords_load.h"
 #include "keywords/top_keywords_export.h"
 #include "pages/keyword_record.h"
 #include "pages/keyword_tree.h"
@@ -31,7 +31,7 @@ struct Fields {
     bool operator==(const Fields&) const = default;
 };
 
-Fields FieldsOf(const CKeywordRecord& record) {
+Fields FieldsOf(const KeywordRecord& record) {
     return {std::string(record.categoryAddress()), std::string(record.searchAddress()),
             std::string(record.keyword())};
 }
@@ -41,8 +41,8 @@ void PrintTo(const Fields& f, std::ostream* out) {
 }
 
 struct Loaded {
-    CCategoryTreeData tree;
-    const CKeywordArray* top = nullptr;
+    CategoryTreeData tree;
+    const KeywordRecordList* top = nullptr;
     int steps = 0;
 };
 
@@ -95,7 +95,7 @@ TEST_P(KeywordFileTree, ListsThatShareTheBodyReadAsCopiedOnes) {
     }
     EXPECT_EQ(test::DumpRecords(shared.tree), test::DumpRecords(copied.tree));
     for (std::size_t item = 0; item < shared.tree.ItemCount(); ++item) {
-        const CKeywordArray* list = KeywordsOf(shared.tree, static_cast<TreeItem>(item));
+        const KeywordRecordList* list = KeywordsOf(shared.tree, static_cast<TreeItem>(item));
         if (list != nullptr && list->OwnedCount() > 0) {
             EXPECT_TRUE(list->SharesText()) << shared.tree.Text(static_cast<TreeItem>(item));
         }
@@ -167,13 +167,13 @@ TEST(KeywordFile, RecordsCarryTheirFieldsAndTheLatestCategoryAddress) {
                   "~SUBOFSUBCAT~Electric~|~http://l/el/list/~|~ ignored",
                   "~KEYWORD~strat~|~http://s/strat~|~tele~|~http://s/tele~|~ trailing"});
     const TreeItem music = loaded.tree.TopLevelItems().at(1);
-    const CKeywordArray* own = KeywordsOf(loaded.tree, music);
+    const KeywordRecordList* own = KeywordsOf(loaded.tree, music);
     ASSERT_NE(own, nullptr);
     ASSERT_EQ(own->size(), 1u);
     EXPECT_EQ(FieldsOf((*own)[0]), (Fields{"http://l/music/list/", "s0", "cat kw"}));
 
     const TreeItem electric = loaded.tree.Children(loaded.tree.Children(music).at(0)).at(0);
-    const CKeywordArray* list = KeywordsOf(loaded.tree, electric);
+    const KeywordRecordList* list = KeywordsOf(loaded.tree, electric);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->size(), 2u);
     EXPECT_EQ(FieldsOf((*list)[0]), (Fields{"http://l/el/list/", "http://s/strat", "strat"}));
@@ -181,8 +181,8 @@ TEST(KeywordFile, RecordsCarryTheirFieldsAndTheLatestCategoryAddress) {
     EXPECT_EQ(list->OwnedCount(), 2u);
 }
 
-TEST(CKeywordArray, KeepsEachRecordsTextsAndRefersToOthers) {
-    CKeywordArray own;
+TEST(KeywordRecordList, KeepsEachRecordsTextsAndRefersToOthers) {
+    KeywordRecordList own;
     own.Reserve(1, 4);
     own.Add("http://l/a/", "http://s/1", "one");
     own.Add("http://l/a/", "", "");
@@ -193,15 +193,15 @@ TEST(CKeywordArray, KeepsEachRecordsTextsAndRefersToOthers) {
                                        {"http://l/b/", "http://s/3", "three \xA3"},
                                        {"http://l/a/", "http://s/4", "four"}};
     std::vector<Fields> got;
-    std::vector<const CKeywordRecord*> pointers;
-    for (const CKeywordRecord* record : own) {
+    std::vector<const KeywordRecord*> pointers;
+    for (const KeywordRecord* record : own) {
         got.push_back(FieldsOf(*record));
         pointers.push_back(record);
     }
     EXPECT_EQ(got, expected);
     EXPECT_EQ(own.OwnedCount(), 4u);
 
-    CKeywordArray top;
+    KeywordRecordList top;
     top.AddReference(own[2]);
     top.AddReference(own[0]);
     ASSERT_EQ(top.size(), 2u);
@@ -209,7 +209,7 @@ TEST(CKeywordArray, KeepsEachRecordsTextsAndRefersToOthers) {
     EXPECT_EQ(&top[1], pointers[0]);
     EXPECT_EQ(top.OwnedCount(), 0u);
     // Records of different lists compare by their texts.
-    CKeywordArray copy;
+    KeywordRecordList copy;
     copy.Add("http://l/b/", "http://s/3", "three \xA3");
     EXPECT_EQ(copy.front(), top.front());
     EXPECT_FALSE(copy.front() == own.front());
@@ -230,10 +230,10 @@ TEST(KeywordFile, LastAddressWithoutClosingSeparatorIsEmpty) {
         Loaded loaded;
         Load(loaded, {"~CAT~A~|~c~|~", "~SUBCAT~B~|~c~|~", c.line});
         const TreeItem sub = loaded.tree.Children(loaded.tree.TopLevelItems().at(1)).at(0);
-        const CKeywordArray* list = KeywordsOf(loaded.tree, sub);
+        const KeywordRecordList* list = KeywordsOf(loaded.tree, sub);
         ASSERT_NE(list, nullptr) << c.line;
         std::vector<Fields> got;
-        for (const CKeywordRecord* record : *list) {
+        for (const KeywordRecord* record : *list) {
             got.push_back(FieldsOf(*record));
         }
         EXPECT_EQ(got, c.records) << c.line;
@@ -354,7 +354,7 @@ TEST(TopKeywords, RefersToRecordsOfTheCategoryLists) {
     EXPECT_EQ(loaded.top->OwnedCount(), 0u);
 
     // Computing again replaces the list and still refers to the same records.
-    const CKeywordArray* again = BuildTopKeywords(loaded.tree);
+    const KeywordRecordList* again = BuildTopKeywords(loaded.tree);
     EXPECT_EQ(&again->front(), &KeywordsOf(loaded.tree, sub)->front());
 }
 
@@ -374,7 +374,7 @@ TEST(CategoryTree, DeleteAllKeywordItemsEmptiesForTheNextLoad) {
 }
 
 TEST(CategoryTree, ItemOperations) {
-    CCategoryTreeData tree;
+    CategoryTreeData tree;
     const TreeItem a = tree.InsertItem("A");
     const TreeItem a1 = tree.InsertItem("A1", a);
     const TreeItem a2 = tree.InsertItem("A2", a);
@@ -385,7 +385,7 @@ TEST(CategoryTree, ItemOperations) {
     EXPECT_EQ(tree.FindChild(a, "A2"), a2);
     EXPECT_EQ(tree.FindChild(a, "A3"), kNoItem);
     EXPECT_EQ(KeywordsOf(tree, a1), nullptr);
-    auto list = std::make_unique<CKeywordArray>();
+    auto list = std::make_unique<KeywordRecordList>();
     list->Add("c", "s", "k");
     SetItemKeywords(tree, a1, std::move(list));
     EXPECT_EQ(KeywordsOf(tree, a1)->size(), 1u);
@@ -400,30 +400,30 @@ TEST(CategoryTree, ExportsTheTopListWhateverIsSelected) {
     EXPECT_EQ(RenderTopKeywords(loaded.tree, ExportForm::Text),
               "\tTodays Top 200 Keywords\r\n\r\nPosition\t\t\tKeyword\r\n\r\n"
               "1\t\t\t\tfish & chips\r\n");
-    CCategoryTreeData empty;
+    CategoryTreeData empty;
     EXPECT_EQ(RenderTopKeywords(empty, ExportForm::Text),
               "\tTodays Top 200 Keywords\r\n\r\nPosition\t\t\tKeyword\r\n\r\n");
 }
 
 class RecordingSinks : public TreeFillSink, public KeywordListSink {
 public:
-    void TreeFilled(const CCategoryTreeData& tree) override {
+    void TreeFilled(const CategoryTreeData& tree) override {
         order += "tree;";
         items = tree.ItemCount();
     }
-    void ShowKeywords(const CKeywordArray* list) override {
+    void ShowKeywords(const KeywordRecordList* list) override {
         order += "keywords;";
         shown = list;
     }
     std::string order;
     std::size_t items = 0;
-    const CKeywordArray* shown = nullptr;
+    const KeywordRecordList* shown = nullptr;
 };
 
 TEST(KeywordListSink, TakesAChosenItemsAttachmentOnlyWhenItIsAKeywordList) {
     class Foreign final : public TreeAttachment {};
     RecordingSinks sinks;
-    const CKeywordArray list;
+    const KeywordRecordList list;
     AttachmentSink& beside = sinks;
     beside.ShowAttachment(&list);
     EXPECT_EQ(sinks.shown, &list);
@@ -449,9 +449,9 @@ TEST(KeywordsThread, LoadsTheSiteFileFromTheVendorServer) {
     });
     test::RecordingLoaderServices services(server.Url(""));
     RecordingSinks sinks;
-    CCategoryTreeData tree;
+    CategoryTreeData tree;
     {
-        CKeyWordsThread thread(SiteId::USA);
+        KeywordsLoad thread(SiteId::USA);
         thread.SetServices(&services);
         thread.SetLoadTicket(7);
         thread.SetTree(&tree);
@@ -474,9 +474,9 @@ TEST(KeywordsThread, UnreachableServerLeavesOnlyTheTopItem) {
     test::RecordingLoaderServices services("http://127.0.0.1:" +
                                            std::to_string(test::ClosedPort()));
     RecordingSinks sinks;
-    CCategoryTreeData tree;
+    CategoryTreeData tree;
     {
-        CKeyWordsThread thread(SiteId::UK);
+        KeywordsLoad thread(SiteId::UK);
         EXPECT_EQ(thread.fileName(), "/CategoryListUK2.txt");
         thread.SetServices(&services);
         thread.SetLoadTicket(3);

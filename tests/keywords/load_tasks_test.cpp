@@ -1,8 +1,8 @@
 // The listings page worker and the auctions counter still count toward their load when their work
 // fails, so that no load is left waiting and no counter waits on an index for ever.
 
-#include "keywords/auction_thread.h"
-#include "keywords/listings_page_task.h"
+#include "keywords/auctions_counter.h"
+#include "keywords/listings_page_load.h"
 #include "marketplace/settings.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@ namespace {
 
 class FailingPageServices final : public ListingsPageServices {
 public:
-    CListingsIndex& ListingsIndex(SiteId) override { return index; }
-    const CMarketplaceSite& Site(SiteId) const override { return site_; }
-    FetchResult MainWindowPageFetch(std::string_view) override { throw std::bad_alloc(); }
+    ListingsIndex& ListingsIndexOf(SiteId) override { return index; }
+    const MarketplaceSite& Site(SiteId) const override { return site_; }
+    FetchResult FetchPage(std::string_view) override { throw std::bad_alloc(); }
     void CountFinishedTask(LoadTicket load) override {
         // The event is set before the task counts.
         setWhenCounted = index.IsSet();
@@ -28,18 +28,18 @@ public:
         counted.push_back(load);
     }
 
-    CListingsIndex index;
+    ListingsIndex index;
     std::atomic<bool> setWhenCounted{false};
     std::mutex mutex_;
     std::vector<LoadTicket> counted;
 
 private:
-    CMarketplaceSite site_{SiteId::USA, Settings::Defaults().usa};
+    MarketplaceSite site_{SiteId::USA, Settings::Defaults().usa};
 };
 
-TEST(CListingsPageThread, AFetchThatThrowsStillSetsTheEventAndCounts) {
+TEST(ListingsPageLoad, AFetchThatThrowsStillSetsTheEventAndCounts) {
     FailingPageServices services;
-    CListingsPageThread worker(services, SiteId::USA);
+    ListingsPageLoad worker(services, SiteId::USA);
     worker.SetLoadTicket(4);
     testing::internal::CaptureStderr();
     worker.Start();
@@ -59,8 +59,8 @@ public:
         index_.Fill("<b>page</b>", {});
         index_.Set();
     }
-    CListingsIndex& ListingsIndex(SiteId) override { return index_; }
-    const CMarketplaceSite& Site(SiteId) const override { throw std::out_of_range("no such site"); }
+    ListingsIndex& ListingsIndexOf(SiteId) override { return index_; }
+    const MarketplaceSite& Site(SiteId) const override { throw std::out_of_range("no such site"); }
     void SetTotal(SiteId, long long) override { ++totals; }
     void LoaderFinished(LoadTicket load) override { finished.push_back(load); }
 
@@ -68,12 +68,12 @@ public:
     std::vector<LoadTicket> finished;
 
 private:
-    CListingsIndex index_;
+    ListingsIndex index_;
 };
 
-TEST(CAuctionThread, ACountThatThrowsStillReportsLoaderFinished) {
+TEST(AuctionsCounter, ACountThatThrowsStillReportsLoaderFinished) {
     FailingCounterServices services;
-    CAuctionThread counter(services, SiteId::UK);
+    AuctionsCounter counter(services, SiteId::UK);
     counter.SetLoadTicket(9);
     testing::internal::CaptureStderr();
     counter.RunHere();

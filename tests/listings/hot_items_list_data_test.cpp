@@ -27,7 +27,7 @@ HotItemRow Row(const std::string& title, const std::string& timeLeft = "1d 00h 0
     return MakeHotItemRow(std::move(listing));
 }
 
-std::vector<std::string> Titles(const CHotItemsListData& list) {
+std::vector<std::string> Titles(const HotItemsListData& list) {
     std::vector<std::string> titles;
     for (const SharedHotItemRow& row : list.Rows()) {
         titles.push_back(row->columns[1]);
@@ -61,7 +61,7 @@ class InsertPositions : public ::testing::TestWithParam<InsertCase> {};
 TEST_P(InsertPositions, LandWhereAPlainListPutsThem) {
     const InsertCase& c = GetParam();
     std::mt19937 random(7);
-    CHotItemsListData list;
+    HotItemsListData list;
     std::vector<std::string> expected;
     for (int i = 0; i < c.rows; ++i) {
         const long asked = c.position(i, static_cast<long>(expected.size()), random);
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(HotItemsListData, InsertPositions, ::testing::ValuesIn(
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HotItemsListData, EachListingKeepsThePositionItWasInsertedAt) {
-    CHotItemsListData list;
+    HotItemsListData list;
     list.InsertRow(0, Row("a"));
     list.InsertRow(0, Row("b"));
     list.InsertRow(9, Row("c"));
@@ -93,7 +93,7 @@ TEST(HotItemsListData, EachListingKeepsThePositionItWasInsertedAt) {
 }
 
 TEST(HotItemsListData, WorkersInsertingAtTheirOwnCountsLoseNoRow) {
-    CHotItemsListData list;
+    HotItemsListData list;
     constexpr int kWorkers = 8;
     constexpr int kRowsEach = 500;
     std::vector<std::thread> workers;
@@ -152,7 +152,7 @@ class SortByColumn : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(SortByColumn, OrdersTheRowsAndKeepsTheState) {
     const SortCase& c = GetParam();
-    CHotItemsListData list;
+    HotItemsListData list;
     for (const HotItemRow& row : c.rows) {
         list.InsertRow(static_cast<long>(list.RowCount()), row);
     }
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(HotItemsListData, SortByColumn, ::testing::ValuesIn(Sor
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HotItemsListData, ColumnsOutsideTheListChangeNothing) {
-    CHotItemsListData list;
+    HotItemsListData list;
     list.InsertRow(0, Row("b"));
     list.InsertRow(1, Row("a"));
     for (int column : {-1, 4}) {
@@ -177,7 +177,7 @@ TEST(HotItemsListData, ColumnsOutsideTheListChangeNothing) {
 }
 
 TEST(HotItemsListData, AFillIsSortedOnlyWhileItsRowsAreTheList) {
-    CHotItemsListData list;
+    HotItemsListData list;
     const std::uint64_t first = list.Empty();
     list.InsertRow(0, Row("b"));
     list.InsertRow(1, Row("a"));
@@ -204,7 +204,7 @@ public:
 };
 
 TEST(HotItemsListData, ObserverIsToldOncePerBatchOfChanges) {
-    CHotItemsListData list;
+    HotItemsListData list;
     CountingObserver observer;
     list.SetObserver(&observer);
     list.InsertRow(0, Row("a"));
@@ -228,7 +228,7 @@ TEST(HotItemsListData, ObserverIsToldOncePerBatchOfChanges) {
 }
 
 TEST(HotItemsListData, ExportRowsFollowTheResultsLayout) {
-    CHotItemsListData list;
+    HotItemsListData list;
     list.InsertRow(0, Row("Lamp", "2d 10h", "$5.00", "3"));
     const auto rows = HotItemExportRows(list.Rows());
     ASSERT_EQ(rows.size(), 1U);

@@ -1,6 +1,6 @@
-#include "support/test_support.h"
 #include "marketplace/marketplace_site.h"
 #include "marketplace/settings.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ SiteSettings Uk() {
 }
 
 TEST(MarketplaceSite, FieldsComeFromTheSitesOwnSettings) {
-    const CMarketplaceSite usa(SiteId::USA, Usa());
-    const CMarketplaceSite uk(SiteId::UK, Uk());
+    const MarketplaceSite usa(SiteId::USA, Usa());
+    const MarketplaceSite uk(SiteId::UK, Uk());
     EXPECT_EQ(usa.listingsUrl(), "http://listings.usa.test");
     EXPECT_EQ(usa.listingsHost(), "listings.usa.test");
     EXPECT_EQ(usa.domainSuffix(), ".usa.test");
@@ -39,7 +39,7 @@ TEST(MarketplaceSite, FieldsComeFromTheSitesOwnSettings) {
 }
 
 TEST(MarketplaceSite, EveryAddressForm) {
-    const CMarketplaceSite usa(SiteId::USA, Usa());
+    const MarketplaceSite usa(SiteId::USA, Usa());
     const std::string cat = "http://listings.usa.test/list/Antiques_W0QQsocmdZListingItemList";
     struct Case {
         std::string got;

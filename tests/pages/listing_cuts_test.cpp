@@ -329,9 +329,9 @@ TEST(CutListingPage, TakesTheLayoutOfTheSite) {
                     "http://cgi.uk.test"};
     const std::string usaPage = kPageTop + std::string(kUsaHeading) + kRow1;
     const std::string ukPage = kPageTop + kUkRow1;
-    EXPECT_EQ(CutListingPage(CMarketplaceSite(SiteId::USA, usa), usaPage).items.size(), 1U);
-    EXPECT_EQ(CutListingPage(CMarketplaceSite(SiteId::USA, usa), ukPage).items.size(), 0U);
-    EXPECT_EQ(CutListingPage(CMarketplaceSite(SiteId::UK, uk), ukPage).items.size(), 1U);
+    EXPECT_EQ(CutListingPage(MarketplaceSite(SiteId::USA, usa), usaPage).items.size(), 1U);
+    EXPECT_EQ(CutListingPage(MarketplaceSite(SiteId::USA, usa), ukPage).items.size(), 0U);
+    EXPECT_EQ(CutListingPage(MarketplaceSite(SiteId::UK, uk), ukPage).items.size(), 1U);
 }
 
 // Overview pages: bold top-level links with their counts, then their subcategories, closed by a

@@ -53,8 +53,8 @@ protected:
         settings_.network.stallTimeoutSeconds = 1;
     }
 
-    CMarketplaceSite Site(SiteId id) const {
-        return CMarketplaceSite(id, id == SiteId::USA ? settings_.usa : settings_.uk);
+    MarketplaceSite Site(SiteId id) const {
+        return MarketplaceSite(id, id == SiteId::USA ? settings_.usa : settings_.uk);
     }
 
     std::unique_ptr<RelatedKeywordsSearch> Search() {
@@ -145,7 +145,7 @@ TEST_P(RelatedSiteRunTest, ReadsEveryPageOnceAndReports) {
     EXPECT_FALSE(search->IsRunning());
     EXPECT_EQ(search->PagesFinished(), c.pages);
     ASSERT_NE(search->LastDriver(), nullptr);
-    EXPECT_EQ(search->LastDriver()->ending(), CLoadRelatedKeywordsTitlesThread::Ending::Finished);
+    EXPECT_EQ(search->LastDriver()->ending(), RelatedSearchDriver::Ending::Finished);
     // The statistics began before the search returned to idle.
     EXPECT_EQ(search->StatusText(), "No Search Detected");
 
@@ -200,13 +200,13 @@ TEST_P(RelatedNoResultTest, ReturnsToIdleWithoutPages) {
         usa.searchUrl = "http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/";
     }
     auto search = Search();
-    ASSERT_EQ(search->Start(c.keyword, CMarketplaceSite(SiteId::USA, usa)),
+    ASSERT_EQ(search->Start(c.keyword, MarketplaceSite(SiteId::USA, usa)),
               RelatedKeywordsSearch::StartResult::Started);
     search->WaitUntilDone();
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"No results found for this query !"});
     EXPECT_FALSE(search->IsRunning());
     EXPECT_EQ(search->StatusText(), "No Search Detected");
-    EXPECT_EQ(search->LastDriver()->ending(), CLoadRelatedKeywordsTitlesThread::Ending::NoResults);
+    EXPECT_EQ(search->LastDriver()->ending(), RelatedSearchDriver::Ending::NoResults);
     EXPECT_EQ(search->LastDriver()->pagesStarted(), 0);
     EXPECT_EQ(SearchRequests(SiteId::USA).size(), c.deadHost ? 0u : 1u);
     EXPECT_EQ(search->Titles().RowCount(), 0u);
@@ -247,7 +247,7 @@ TEST_F(RelatedRunTest, StopWhilePagesLoadStillReports) {
     search->WaitUntilDone();
 
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The query has manually been stopped !"});
-    EXPECT_EQ(search->LastDriver()->ending(), CLoadRelatedKeywordsTitlesThread::Ending::Stopped);
+    EXPECT_EQ(search->LastDriver()->ending(), RelatedSearchDriver::Ending::Stopped);
     EXPECT_LT(search->PagesFinished(), 400);
     ASSERT_GT(search->Titles().RowCount(), 0u);
     // The report of the rows found before the stop.
@@ -330,10 +330,10 @@ TEST_F(RelatedRunTest, RefusedPageIsFinishedWithoutRows) {
         void ReportRows(const std::vector<WordStatistic>&) override {}
         std::vector<long long> counted;
     } owner;
-    const CMarketplaceSite site = Site(SiteId::USA);
-    CHotItemsListData titles;
+    const MarketplaceSite site = Site(SiteId::USA);
+    HotItemsListData titles;
     std::mutex lock;
-    CLoadEachPageOfRelatedKeywordsTitlesThread worker;
+    RelatedPageLoad worker;
     worker.SetPageUrl("http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/lamp");
     worker.SetPageCount(7);
     worker.SetSite(&site);

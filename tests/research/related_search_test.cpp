@@ -3,7 +3,7 @@
 
 #include "pages/related_cuts.h"
 #include "research/related_search.h"
-#include "research/related_threads.h"
+#include "research/related_search_tasks.h"
 #include "sample_listings.h"
 #include "sample_search.h"
 
@@ -58,18 +58,18 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"LeadingZerosFit", "<b>Page 1</b> of " + std::string(40, '0') + "7<", 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
-CMarketplaceSite UsaSite() {
+MarketplaceSite UsaSite() {
     SiteSettings settings;
     settings.listingsUrl = "http://listings.usa.localhost";
     settings.domain = "usa.localhost";
     settings.searchUrl = "http://search.usa.localhost/";
     settings.itemHost = "http://cgi.usa.localhost";
     settings.loginHost = "http://cgi.usa.localhost";
-    return CMarketplaceSite(SiteId::USA, settings);
+    return MarketplaceSite(SiteId::USA, settings);
 }
 
 TEST(RelatedPageUrlTest, ProbeAndResultPages) {
-    const CMarketplaceSite site = UsaSite();
+    const MarketplaceSite site = UsaSite();
     EXPECT_EQ(RelatedProbeUrl(site, "ipod nano"), "http://search.usa.localhost/ipod nano");
     EXPECT_EQ(RelatedProbeUrl(site, ""), "http://search.usa.localhost/");
     EXPECT_EQ(RelatedPageUrl(site, "ipod", 0),
@@ -82,7 +82,7 @@ TEST(RelatedPageUrlTest, ProbeAndResultPages) {
 }
 
 TEST(RelatedPageUrlTest, DriverTrimsTheKeyword) {
-    CLoadRelatedKeywordsTitlesThread driver;
+    RelatedSearchDriver driver;
     driver.SetKeyword(" \t apple ipod \r\n");
     EXPECT_EQ(driver.keyword(), "apple ipod");
     driver.SetKeyword("   ");
@@ -163,7 +163,7 @@ public:
 
 TEST(RelatedStatisticsTest, AppleIpodNano) {
     ReportOwner owner;
-    CRelatedKeywordsStatisticsThread statistics;
+    RelatedStatistics statistics;
     statistics.SetRows([] {
         return std::vector{Listing("3", "$1", "1d", "Apple iPod Nano"),
                            Listing("2", "$1", "1d", "APPLE ipod case")};
@@ -190,7 +190,7 @@ TEST(RelatedStatisticsTest, AppleIpodNano) {
 
 TEST(RelatedStatisticsTest, StoppedReportsNothing) {
     ReportOwner owner;
-    CRelatedKeywordsStatisticsThread statistics;
+    RelatedStatistics statistics;
     statistics.SetRows([] { return std::vector{Listing("3")}; });
     statistics.SetOwner(&owner);
     statistics.RequestStop();

@@ -1,9 +1,9 @@
 // The popular search terms: the scan of the suggestion page, the list's rows and their sort, and
 // the loader against the sample marketplace and its fault modes.
 
-#include "research/search_terms_rows.h"
 #include "pages/search_terms_scan.h"
-#include "research/search_terms_thread.h"
+#include "research/search_terms_load.h"
+#include "research/search_terms_rows.h"
 
 #include "sample_server.h"
 #include "sample_suggestions.h"
@@ -186,7 +186,7 @@ protected:
         NetworkSettings network;
         network.connectTimeoutSeconds = 5;
         network.stallTimeoutSeconds = 1;
-        CLoadSearchTermsThread loader;
+        SearchTermsLoad loader;
         loader.SetWord(word);
         loader.SetService(url, network);
         loader.SetOwner(owner, 7);

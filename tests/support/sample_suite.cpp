@@ -26,8 +26,8 @@ void SampleSuite::TearDown() {
     }
 }
 
-CMarketplaceSite SampleSuite::Site(SiteId site) {
-    return CMarketplaceSite(site, site == SiteId::USA ? settings_->usa : settings_->uk);
+MarketplaceSite SampleSuite::Site(SiteId site) {
+    return MarketplaceSite(site, site == SiteId::USA ? settings_->usa : settings_->uk);
 }
 
 sample::Site SampleSuite::SampleSite(SiteId site) {

@@ -2,10 +2,10 @@
 // One sample marketplace on loopback for a whole suite: the server, the settings read from the
 // file it writes, and the content it serves, from which a test works out what a page holds.
 
-#include "sample_content.h"
-#include "sample_server.h"
 #include "marketplace/marketplace_site.h"
 #include "marketplace/settings.h"
+#include "sample_content.h"
+#include "sample_server.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ protected:
     // A fault one test sets is gone for the next.
     void TearDown() override;
 
-    static CMarketplaceSite Site(SiteId site);
+    static MarketplaceSite Site(SiteId site);
     static sample::Site SampleSite(SiteId site);
     static const sample::SiteCatalog& Catalog(SiteId site);
 

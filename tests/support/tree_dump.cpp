@@ -7,7 +7,7 @@ namespace bidmoor::test {
 namespace {
 
 template <typename Line>
-void DumpItem(const CCategoryTreeData& tree, TreeItem item, int depth, std::string& out,
+void DumpItem(const CategoryTreeData& tree, TreeItem item, int depth, std::string& out,
               const Line& line) {
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
     line(indent, item, out);
@@ -16,7 +16,7 @@ void DumpItem(const CCategoryTreeData& tree, TreeItem item, int depth, std::stri
     }
 }
 
-template <typename Line> std::string Dump(const CCategoryTreeData& tree, const Line& line) {
+template <typename Line> std::string Dump(const CategoryTreeData& tree, const Line& line) {
     std::string out;
     for (const TreeItem item : tree.TopLevelItems()) {
         DumpItem(tree, item, 0, out, line);
@@ -26,19 +26,19 @@ template <typename Line> std::string Dump(const CCategoryTreeData& tree, const L
 
 } // namespace
 
-std::string DumpListSizes(const CCategoryTreeData& tree) {
+std::string DumpListSizes(const CategoryTreeData& tree) {
     return Dump(tree, [&tree](const std::string& indent, TreeItem item, std::string& out) {
-        const CKeywordArray* list = KeywordsOf(tree, item);
+        const KeywordRecordList* list = KeywordsOf(tree, item);
         out += indent + tree.Text(item) + '\t' +
                (list != nullptr ? std::to_string(list->size()) : std::string("-")) + '\n';
     });
 }
 
-std::string DumpRecords(const CCategoryTreeData& tree) {
+std::string DumpRecords(const CategoryTreeData& tree) {
     return Dump(tree, [&tree](const std::string& indent, TreeItem item, std::string& out) {
         out += indent + tree.Text(item) + '\n';
-        if (const CKeywordArray* list = KeywordsOf(tree, item)) {
-            for (const CKeywordRecord* record : *list) {
+        if (const KeywordRecordList* list = KeywordsOf(tree, item)) {
+            for (const KeywordRecord* record : *list) {
                 out += indent + "- ";
                 out += record->keyword();
                 out += '|';
@@ -51,12 +51,12 @@ std::string DumpRecords(const CCategoryTreeData& tree) {
     });
 }
 
-std::string KeywordTexts(const CKeywordArray* list) {
+std::string KeywordTexts(const KeywordRecordList* list) {
     if (list == nullptr) {
         return "(none)";
     }
     std::string out;
-    for (const CKeywordRecord* record : *list) {
+    for (const KeywordRecord* record : *list) {
         if (!out.empty()) {
             out += ',';
         }

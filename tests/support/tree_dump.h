@@ -10,11 +10,11 @@ namespace bidmoor::test {
 
 // One item a line, two blanks of indent per level, the name, a tab and the size of its keyword
 // list ("-" without one).
-std::string DumpListSizes(const CCategoryTreeData& tree);
+std::string DumpListSizes(const CategoryTreeData& tree);
 // One item a line, two blanks of indent per level; under each item its records as
 // "- keyword|search address|category address".
-std::string DumpRecords(const CCategoryTreeData& tree);
+std::string DumpRecords(const CategoryTreeData& tree);
 // The keywords of a list joined by ","; "(none)" without a list.
-std::string KeywordTexts(const CKeywordArray* list);
+std::string KeywordTexts(const KeywordRecordList* list);
 
 } // namespace bidmoor::test

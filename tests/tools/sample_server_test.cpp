@@ -4,15 +4,12 @@
 
 #include "marketplace/marketplace_site.h"
 #include "marketplace/settings.h"
+#include "net/ftp_download.h"
 #include "net/page_fetch.h"
 #include "pages/auctions_count.h"
 #include "pages/gif_frames.h"
 #include "pages/listings_index.h"
 #include "support/test_support.h"
-#include "marketplace/marketplace_site.h"
-#include "net/ftp_download.h"
-#include "net/page_fetch.h"
-#include "marketplace/settings.h"
 #include "text/search.h"
 
 #include <curl/curl.h>
@@ -223,11 +220,11 @@ TEST_F(SampleServerTest, OverviewPageAgreesWithTheKeywordFile) {
     ASSERT_TRUE(server_->WriteSettings(dir.File("bidmoor.ini")));
     const Settings settings = Settings::Load(dir.File("bidmoor.ini"));
     struct SiteCase {
-        CMarketplaceSite site;
+        MarketplaceSite site;
         std::string_view file;
     };
-    const SiteCase sites[] = {{CMarketplaceSite(SiteId::USA, settings.usa), kCategoryListUSA},
-                              {CMarketplaceSite(SiteId::UK, settings.uk), kCategoryListUK}};
+    const SiteCase sites[] = {{MarketplaceSite(SiteId::USA, settings.usa), kCategoryListUSA},
+                              {MarketplaceSite(SiteId::UK, settings.uk), kCategoryListUK}};
     for (const SiteCase& s : sites) {
         SCOPED_TRACE(std::string(s.file));
         const KeywordFile file = ReadKeywordFile(VendorFile(settings.vendor.webSite, s.file));

@@ -353,7 +353,7 @@ TEST_F(WatchTimerTest, ShutdownDoesNotWaitForAnItemPage) {
     pages_.Hold("9");
     watch->Start();
     ASSERT_TRUE(pages_.WaitHeld("9"));
-    WatchTimerThread& timer = watch->Timer();
+    WatchTimer& timer = watch->Timer();
     ItemWatch::Shutdown(std::move(watch));
     // Returned while the page is still held; the kept watch ends once it has come.
     EXPECT_FALSE(timer.Finished());

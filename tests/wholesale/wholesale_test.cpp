@@ -1,4 +1,4 @@
-#include "wholesale/wholesale_items_thread.h"
+#include "wholesale/wholesale_load.h"
 
 #include "sample_server.h"
 #include "support/raw_http_server.h"
@@ -18,7 +18,7 @@ using test::DumpRecords;
 using Lines = std::vector<std::string>;
 
 std::string Read(const Lines& lines) {
-    CWholesaleTreeData tree;
+    WholesaleTreeData tree;
     WholesaleFileReader reader(tree);
     for (const auto& line : lines) {
         reader.Line(line);
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WholesaleFile, ItemLooks) {
-    CWholesaleTreeData tree;
+    WholesaleTreeData tree;
     WholesaleFileReader reader(tree);
     reader.Line("~CAT~Toys~|~c1~|~");
     reader.Line("~SUBCAT~Dolls~|~c2~|~");
@@ -93,13 +93,13 @@ TEST(WholesaleFile, ItemLooks) {
 
 class CountingSink : public TreeFillSink {
 public:
-    void TreeFilled(const CCategoryTreeData& tree) override { items.push_back(tree.ItemCount()); }
+    void TreeFilled(const CategoryTreeData& tree) override { items.push_back(tree.ItemCount()); }
     std::vector<std::size_t> items;
 };
 
-void RunLoader(test::RecordingLoaderServices& services, CWholesaleTreeData& tree,
-               TreeFillSink* sink, LoadTicket ticket) {
-    CWholesaleItemsThread thread;
+void RunLoader(test::RecordingLoaderServices& services, WholesaleTreeData& tree, TreeFillSink* sink,
+               LoadTicket ticket) {
+    WholesaleLoad thread;
     thread.SetServices(&services);
     thread.SetLoadTicket(ticket);
     thread.SetTree(&tree);
@@ -120,7 +120,7 @@ TEST(WholesaleThread, LoadsTheFileAndRefreshesWithoutDuplicates) {
     });
     test::RecordingLoaderServices services(server.Url(""));
     CountingSink sink;
-    CWholesaleTreeData tree;
+    WholesaleTreeData tree;
     const std::string expected = "Toys\n- Acme|http://acme|c1\n  Dolls\n  - Best|http://best|c2\n";
     RunLoader(services, tree, &sink, 1);
     EXPECT_EQ(DumpRecords(tree), expected);
@@ -141,7 +141,7 @@ TEST(WholesaleThread, ATransferResetMidBodyLeavesThePreviousLoad) {
     ASSERT_TRUE(server.Start());
     test::RecordingLoaderServices services("http://www.vendor.localhost:" +
                                            std::to_string(server.Port()));
-    CWholesaleTreeData tree;
+    WholesaleTreeData tree;
     RunLoader(services, tree, nullptr, 1);
     const std::string previous = DumpRecords(tree);
     ASSERT_GT(tree.TopLevelItems().size(), 2u);
@@ -157,7 +157,7 @@ TEST(WholesaleThread, ATransferResetMidBodyLeavesThePreviousLoad) {
 TEST(WholesaleThread, UnreachableServerLeavesTheTreeUnchanged) {
     test::RecordingLoaderServices services("http://127.0.0.1:" +
                                            std::to_string(test::ClosedPort()));
-    CWholesaleTreeData tree;
+    WholesaleTreeData tree;
     RunLoader(services, tree, nullptr, 5);
     EXPECT_TRUE(tree.empty());
     EXPECT_EQ(services.finished(), std::vector<LoadTicket>{5});

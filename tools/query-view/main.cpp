@@ -8,7 +8,7 @@
 #include "app/gui/main_dialog.h"
 #include "base/gui/qt_messages.h"
 #include "hotitems/query_file.h"
-#include "hotitems/query_settings.h"
+#include "hotitems/query_file_record.h"
 #include "marketplace/settings.h"
 
 #include <QApplication>
@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
     const bidmoor::HotItemQuery query = bidmoor::FromRecord(*record);
     const auto path = bidmoor::FindSettingsFile();
     bidmoor::QtMessages messages;
-    bidmoor::CMainApp app(path ? bidmoor::Settings::Load(*path) : bidmoor::Settings::Defaults(),
-                          messages);
-    app.SetBeforeRun([&query](bidmoor::CMainDialog& dialog) {
+    bidmoor::MainApp app(path ? bidmoor::Settings::Load(*path) : bidmoor::Settings::Defaults(),
+                         messages);
+    app.SetBeforeRun([&query](bidmoor::MainDialog& dialog) {
         auto* poll = new QTimer(&dialog);
         QObject::connect(poll, &QTimer::timeout, &dialog, [poll, &dialog, &query] {
             const auto& protocol = dialog.Services().Protocol();

@@ -7,7 +7,7 @@
 #include "app/headless_services.h"
 #include "app/load_controller.h"
 #include "base/kept_until_exit.h"
-#include "keywords/auction_thread.h"
+#include "keywords/auctions_counter.h"
 
 #include <memory>
 #include <vector>
@@ -18,7 +18,7 @@ namespace {
 
 // Views of the list's rows, which are kept until the process ends: freeing tens of thousands of
 // rows one by one would only keep the user waiting.
-std::vector<AuctionExportRow> AuctionRowsForExport(const CAuctionsListData& list) {
+std::vector<AuctionExportRow> AuctionRowsForExport(const AuctionsListData& list) {
     const SharedAuctionRows shown = list.Rows();
     KeepUntilExit(std::make_shared<SharedAuctionRows>(shown));
     std::vector<AuctionExportRow> rows;

@@ -7,9 +7,9 @@
 #include "app/headless_services.h"
 #include "app/load_protocol.h"
 #include "app/terminal_progress.h"
+#include "export/list_export.h"
 #include "listings/hot_items_list_data.h"
 #include "listings/word_report.h"
-#include "export/list_export.h"
 
 #include <string>
 #include <vector>
@@ -59,7 +59,7 @@ int HotItems(CommandRun& run) {
     HeadlessServices services(run.settings(), run.settings().vendor.webSite, &progressView);
     services.Queries().SetMessages(&messages);
     services.StartListingsPages(services.Protocol().BeginLoad(0));
-    CInitialiseHotItemQueryThread& driver = services.StartHotItemQuery(FromRecord(*query));
+    HotItemQueryDriver& driver = services.StartHotItemQuery(FromRecord(*query));
     driver.Wait();
     progress.Finish();
 

@@ -23,7 +23,7 @@ namespace {
 constexpr std::array<std::string_view, 2> kCategoryKeywordHeadings{"Keywords", "Address"};
 
 // An item by its names joined with "/"; names may hold "/" themselves, so every split is tried.
-TreeItem FindByPath(const CCategoryTreeData& tree, TreeItem parent, std::string_view path) {
+TreeItem FindByPath(const CategoryTreeData& tree, TreeItem parent, std::string_view path) {
     const auto& items = parent == kNoItem ? tree.TopLevelItems() : tree.Children(parent);
     for (const TreeItem item : items) {
         const std::string& name = tree.Text(item);
@@ -41,23 +41,23 @@ TreeItem FindByPath(const CCategoryTreeData& tree, TreeItem parent, std::string_
     return kNoItem;
 }
 
-int PrintCategory(CommandRun& run, const CCategoryTreeData& tree, const std::string& path) {
+int PrintCategory(CommandRun& run, const CategoryTreeData& tree, const std::string& path) {
     const TreeItem item = FindByPath(tree, kNoItem, path);
     if (item == kNoItem) {
         run.err << "bidmoor-cli: no category " << path << '\n';
         return kExitNotWritten;
     }
-    const CKeywordArray* list = KeywordsOf(tree, item);
+    const KeywordRecordList* list = KeywordsOf(tree, item);
     ListTable table{kCategoryKeywordHeadings, {}};
     if (list != nullptr) {
-        for (const CKeywordRecord* record : *list) {
+        for (const KeywordRecord* record : *list) {
             table.AddRow({record->keyword(), ShownAddress(record->searchAddress())});
         }
     }
     PrintList(run, table, [&] {
         std::string text;
         if (list != nullptr) {
-            for (const CKeywordRecord* record : *list) {
+            for (const KeywordRecord* record : *list) {
                 ((text += record->keyword()) += '\t') += record->searchAddress();
                 ((text += '\t') += record->categoryAddress()) += '\n';
             }
@@ -86,7 +86,7 @@ int Keywords(CommandRun& run) {
     if (!loads.RunKeywordLoader(site)) {
         return kExitStopped;
     }
-    const CCategoryTreeData& tree = views.KeywordTree(site);
+    const CategoryTreeData& tree = views.KeywordTree(site);
 
     if (args.Has("tree")) {
         PrintTree(run.out, tree, true, false);

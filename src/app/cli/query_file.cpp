@@ -3,9 +3,9 @@
 #include "app/cli/command.h"
 #include "app/cli/query_options.h"
 
-#include "hotitems/query_file.h"
-#include "hotitems/query_settings.h"
 #include "export/list_export.h"
+#include "hotitems/query_file.h"
+#include "hotitems/query_file_record.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +16,7 @@ namespace {
 
 // The record as one JSON object, its fields in their order in the file's record, texts read as
 // Windows-1252 and written as UTF-8.
-std::string QueryJson(const CMySettings& q) {
+std::string QueryJson(const QueryFileRecord& q) {
     std::string out = "{\n";
     bool first = true;
     const auto key = [&](const char* name) {

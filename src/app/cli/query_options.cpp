@@ -71,15 +71,15 @@ constexpr std::string_view kQueryHelp =
 
 // The query the command line starts from without --query: the query dialog's site, page depth
 // and order, with no criterion.
-CMySettings DefaultQuery() {
-    CMySettings query;
-    query.SetSite(CMySettings::kSiteUSA);
+QueryFileRecord DefaultQuery() {
+    QueryFileRecord query;
+    query.SetSite(QueryFileRecord::kSiteUSA);
     query.SetPageDepth(1);
     query.SetSortByDateEnded(true);
     return query;
 }
 
-void SetSortKey(CMySettings& query, const std::string& key) {
+void SetSortKey(QueryFileRecord& query, const std::string& key) {
     if (key != "date" && key != "title" && key != "price" && key != "bids") {
         throw UsageError{"--sort: '" + key + "' is not date, title, price or bids"};
     }
@@ -90,7 +90,7 @@ void SetSortKey(CMySettings& query, const std::string& key) {
 }
 
 // A criterion replaces whatever its group held before.
-void SetCriterion(CMySettings& query, const CriterionOption& option, const std::string& value) {
+void SetCriterion(QueryFileRecord& query, const CriterionOption& option, const std::string& value) {
     std::int32_t a = 0;
     std::int32_t b = -1;
     if (option.mode == Mode::Range) {
@@ -138,7 +138,7 @@ void RefuseTwoCriteriaOfAGroup(const Arguments& args) {
 }
 
 // The query options over `query`, in the order given.
-void ApplyQueryOptions(CMySettings& query, const Arguments& args) {
+void ApplyQueryOptions(QueryFileRecord& query, const Arguments& args) {
     bool categoriesGiven = false;
     for (const GivenOption& option : args.Given()) {
         const std::string& name = option.name;
@@ -149,8 +149,8 @@ void ApplyQueryOptions(CMySettings& query, const Arguments& args) {
         if (criterion != kCriteria.end()) {
             SetCriterion(query, *criterion, value);
         } else if (name == "site") {
-            query.SetSite(SiteNamed("--site", value) == SiteId::USA ? CMySettings::kSiteUSA
-                                                                    : CMySettings::kSiteUK);
+            query.SetSite(SiteNamed("--site", value) == SiteId::USA ? QueryFileRecord::kSiteUSA
+                                                                    : QueryFileRecord::kSiteUK);
         } else if (name == "category") {
             if (value.empty()) {
                 throw UsageError{"--category: needs a name"};
@@ -224,9 +224,9 @@ std::string_view QueryHelp() {
     return kQueryHelp;
 }
 
-std::optional<CMySettings> QueryFromOptions(const Arguments& args, std::ostream& err) {
+std::optional<QueryFileRecord> QueryFromOptions(const Arguments& args, std::ostream& err) {
     RefuseTwoCriteriaOfAGroup(args);
-    CMySettings query = DefaultQuery();
+    QueryFileRecord query = DefaultQuery();
     // Every value is checked before the file is read.
     ApplyQueryOptions(query, args);
     const auto file = args.Value("query");

@@ -3,7 +3,7 @@
 
 #include "app/cli/command.h"
 #include "hotitems/query_file.h"
-#include "hotitems/query_settings.h"
+#include "hotitems/query_file_record.h"
 #include "marketplace/marketplace_site.h"
 
 #include <optional>
@@ -32,7 +32,7 @@ std::string_view QueryHelp();
 // --category the categories). Throws UsageError for a wrong value or two criteria of one group,
 // before any file is read; nothing, with the file's error on `err`, when --query's file cannot
 // be read.
-std::optional<CMySettings> QueryFromOptions(const Arguments& args, std::ostream& err);
+std::optional<QueryFileRecord> QueryFromOptions(const Arguments& args, std::ostream& err);
 
 // A query file that cannot be opened names the file and the system's reason; one whose content
 // is wrong gives the program's own message, which names the file.

@@ -5,9 +5,9 @@
 #include "app/cli/query_options.h"
 
 #include "app/terminal_progress.h"
+#include "export/list_export.h"
 #include "listings/hot_items_list_data.h"
 #include "research/related_keywords_search.h"
-#include "export/list_export.h"
 
 #include <optional>
 #include <string>
@@ -58,8 +58,8 @@ int Related(CommandRun& run) {
     RelatedKeywordsSearch search(run.settings().network, &messages);
     SearchingPagesProgress progressView(search, progress);
     search.SetObserver(&progressView);
-    const CMarketplaceSite record(site,
-                                  site == SiteId::USA ? run.settings().usa : run.settings().uk);
+    const MarketplaceSite record(site,
+                                 site == SiteId::USA ? run.settings().usa : run.settings().uk);
     if (search.Start(keyword, record) != RelatedKeywordsSearch::StartResult::Started) {
         return kExitUsage;
     }
@@ -83,7 +83,7 @@ int Related(CommandRun& run) {
         const int reported = ReportExport(run, ExportWordReport(*file, rows));
         result = result != kExitDone ? result : reported;
     }
-    const CLoadRelatedKeywordsTitlesThread* driver = search.LastDriver();
+    const RelatedSearchDriver* driver = search.LastDriver();
     return driver != nullptr && driver->Failed() ? kExitStopped : result;
 }
 

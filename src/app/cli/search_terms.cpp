@@ -5,8 +5,8 @@
 #include "app/cli/list_format.h"
 #include "app/cli/query_options.h"
 
+#include "research/search_terms_load.h"
 #include "research/search_terms_rows.h"
-#include "research/search_terms_thread.h"
 
 #include <memory>
 #include <string>
@@ -49,7 +49,7 @@ int SearchTerms(CommandRun& run) {
     }
 
     auto owner = std::make_shared<StreamOwner>(run.err);
-    CLoadSearchTermsThread loader;
+    SearchTermsLoad loader;
     loader.SetWord(positional.front());
     loader.SetService(run.settings().suggestionUrl, run.settings().network);
     loader.SetOwner(owner, 1);

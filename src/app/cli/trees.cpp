@@ -10,19 +10,19 @@ namespace bidmoor::cli {
 
 namespace {
 
-void PrintItems(std::ostream& out, const CCategoryTreeData& tree, TreeItem parent, int depth,
+void PrintItems(std::ostream& out, const CategoryTreeData& tree, TreeItem parent, int depth,
                 bool counts, bool suppliers) {
     const auto& items = parent == kNoItem ? tree.TopLevelItems() : tree.Children(parent);
     for (const TreeItem item : items) {
         const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-        const CKeywordArray* list = KeywordsOf(tree, item);
+        const KeywordRecordList* list = KeywordsOf(tree, item);
         out << indent << tree.Text(item);
         if (counts) {
             out << '\t' << (list == nullptr ? std::string("-") : std::to_string(list->size()));
         }
         out << '\n';
         if (suppliers && list != nullptr) {
-            for (const CKeywordRecord* record : *list) {
+            for (const KeywordRecord* record : *list) {
                 out << indent << "  " << record->keyword() << '\t' << record->searchAddress()
                     << '\n';
             }
@@ -39,7 +39,7 @@ HeadlessLoadViews& ViewsUntilExit() {
     return *views;
 }
 
-void PrintTree(std::ostream& out, const CCategoryTreeData& tree, bool counts, bool suppliers) {
+void PrintTree(std::ostream& out, const CategoryTreeData& tree, bool counts, bool suppliers) {
     PrintItems(out, tree, kNoItem, 0, counts, suppliers);
 }
 

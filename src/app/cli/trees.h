@@ -15,6 +15,6 @@ HeadlessLoadViews& ViewsUntilExit();
 
 // Each item indented by two blanks a level; `counts` adds its keyword count ("-" without a
 // list), `suppliers` the records of its list with their addresses.
-void PrintTree(std::ostream& out, const CCategoryTreeData& tree, bool counts, bool suppliers);
+void PrintTree(std::ostream& out, const CategoryTreeData& tree, bool counts, bool suppliers);
 
 } // namespace bidmoor::cli

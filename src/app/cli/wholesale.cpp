@@ -5,7 +5,7 @@
 
 #include "app/headless_services.h"
 #include "app/load_controller.h"
-#include "wholesale/wholesale_items_thread.h"
+#include "wholesale/wholesale_load.h"
 
 namespace bidmoor::cli {
 

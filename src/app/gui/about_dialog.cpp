@@ -1,9 +1,9 @@
 #include "app/gui/about_dialog.h"
 
+#include "app/gui/picture_view.h"
 #include "app/gui/pictures.h"
 #include "app/main_navigation.h"
 #include "base/gui/display_text.h"
-#include "app/gui/picture_ctrl.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +12,7 @@
 
 namespace bidmoor {
 
-CAboutDialog::CAboutDialog(const std::string& supportEmail, QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(const std::string& supportEmail, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromLatin1(kAboutTitle));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
@@ -23,7 +23,7 @@ CAboutDialog::CAboutDialog(const std::string& supportEmail, QWidget* parent) : Q
     setPalette(white);
     setAutoFillBackground(true);
 
-    picture_ = new CPictureCtrl(this);
+    picture_ = new PictureView(this);
     picture_->move(DialogUnitsToPixelsX(7), DialogUnitsToPixelsY(7));
     if (picture_->Load(PictureFile("About.gif"))) {
         picture_->SetBkColor(Qt::white);

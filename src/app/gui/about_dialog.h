@@ -11,23 +11,23 @@ class QPushButton;
 
 namespace bidmoor {
 
-class CPictureCtrl;
+class PictureView;
 
 inline constexpr const char* kAboutTitle = "About Bidmoor";
 inline constexpr const char* kAboutVersionText = "Bidmoor Version 2.0";
 
-class CAboutDialog : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CAboutDialog(const std::string& supportEmail, QWidget* parent = nullptr);
+    explicit AboutDialog(const std::string& supportEmail, QWidget* parent = nullptr);
 
     QLabel* VersionText() const { return version_; }
     QLabel* EmailText() const { return email_; }
     QPushButton* OkButton() const { return ok_; }
-    CPictureCtrl* Picture() const { return picture_; }
+    PictureView* Picture() const { return picture_; }
 
 private:
-    CPictureCtrl* picture_ = nullptr;
+    PictureView* picture_ = nullptr;
     QLabel* version_ = nullptr;
     QLabel* email_ = nullptr;
     QPushButton* ok_ = nullptr;

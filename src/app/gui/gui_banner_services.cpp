@@ -1,12 +1,12 @@
 #include "app/gui/gui_banner_services.h"
 
+#include "app/gui/picture_view.h"
 #include "base/gui/gui_thread.h"
-#include "app/gui/picture_ctrl.h"
 
 namespace bidmoor {
 
 GuiBannerServices::GuiBannerServices(std::string vendorBaseUrl, std::shared_ptr<BannerLink> link,
-                                     CPictureCtrl* banner)
+                                     PictureView* banner)
     : vendorBaseUrl_(std::move(vendorBaseUrl)), link_(std::move(link)), banner_(banner) {}
 
 void GuiBannerServices::SetBannerLink(const std::string& link) {
@@ -21,7 +21,7 @@ void GuiBannerServices::ShowBanner(const std::string& picturePath) {
     });
 }
 
-void ShowBannerPicture(CPictureCtrl& banner, const QString& picturePath) {
+void ShowBannerPicture(PictureView& banner, const QString& picturePath) {
     // Loading stops the previous banner's animation first.
     banner.Load(picturePath);
     banner.Draw();

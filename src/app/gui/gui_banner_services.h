@@ -2,7 +2,7 @@
 // The banner loader's services in the desktop program: the banner link the main window opens on a
 // click, and the banner picture control at the window's top right corner.
 
-#include "app/banner_loader.h"
+#include "app/banner_rotation.h"
 #include "base/main_window_services.h"
 
 #include <QPointer>
@@ -12,13 +12,13 @@
 
 namespace bidmoor {
 
-class CPictureCtrl;
+class PictureView;
 
 class GuiBannerServices final : public BannerServices {
 public:
     // `banner` is a child of the main window; made on the GUI thread.
     GuiBannerServices(std::string vendorBaseUrl, std::shared_ptr<BannerLink> link,
-                      CPictureCtrl* banner);
+                      PictureView* banner);
 
     const std::string& VendorBaseUrl() const override { return vendorBaseUrl_; }
     void SetBannerLink(const std::string& link) override;
@@ -28,11 +28,11 @@ public:
 private:
     std::string vendorBaseUrl_;
     std::shared_ptr<BannerLink> link_;
-    QPointer<CPictureCtrl> banner_; // read on the GUI thread only
+    QPointer<PictureView> banner_; // read on the GUI thread only
 };
 
 // Shows the picture file in the banner control, placed at its parent's top right corner:
 // left = the parent's client width - the picture's width, top 0. GUI thread.
-void ShowBannerPicture(CPictureCtrl& banner, const QString& picturePath);
+void ShowBannerPicture(PictureView& banner, const QString& picturePath);
 
 } // namespace bidmoor

@@ -6,27 +6,27 @@
 namespace bidmoor {
 
 namespace {
-CMainApp* gInstance = nullptr;
+MainApp* gInstance = nullptr;
 }
 
-CMainApp::CMainApp(Settings settings, Messages& messages, std::string lockDirectory)
+MainApp::MainApp(Settings settings, Messages& messages, std::string lockDirectory)
     : settings_(std::move(settings)), messages_(messages),
       lock_(kSingleInstanceName, std::move(lockDirectory)),
       vendorBaseUrl_(settings_.vendor.webSite) {
     gInstance = this;
 }
 
-CMainApp::~CMainApp() {
+MainApp::~MainApp() {
     if (gInstance == this) {
         gInstance = nullptr;
     }
 }
 
-CMainApp* CMainApp::Instance() {
+MainApp* MainApp::Instance() {
     return gInstance;
 }
 
-bool CMainApp::InitInstance() {
+bool MainApp::InitInstance() {
     if (!lock_.Acquire()) {
         messages_.Show({kAlreadyRunningMessage, "", MessageButtons::Ok, MessageIcon::Error, true});
         return false;
@@ -37,7 +37,7 @@ bool CMainApp::InitInstance() {
     }
     vendorBaseUrl_ = *base;
 
-    CMainDialog dialog(*this);
+    MainDialog dialog(*this);
     mainWindow_ = &dialog;
     if (beforeRun_) {
         beforeRun_(dialog);

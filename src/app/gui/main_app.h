@@ -2,26 +2,26 @@
 // The application object: one running copy, the vendor server base URL settled by the probe, and
 // the main window's modal run.
 
-#include "app/banner_loader.h"
+#include "app/banner_rotation.h"
 #include "app/single_instance.h"
 #include "base/messages.h"
-#include "watch/item_watch.h"
 #include "marketplace/settings.h"
+#include "watch/item_watch.h"
 
 #include <functional>
 #include <string>
 
 namespace bidmoor {
 
-class CMainDialog;
+class MainDialog;
 
-class CMainApp {
+class MainApp {
 public:
     // `lockDirectory` empty: the user's runtime directory.
-    CMainApp(Settings settings, Messages& messages, std::string lockDirectory = {});
-    ~CMainApp();
-    CMainApp(const CMainApp&) = delete;
-    CMainApp& operator=(const CMainApp&) = delete;
+    MainApp(Settings settings, Messages& messages, std::string lockDirectory = {});
+    ~MainApp();
+    MainApp(const MainApp&) = delete;
+    MainApp& operator=(const MainApp&) = delete;
 
     // The start-up routine: single-instance check, probe, the main window's modal run. Returns
     // false always; the process ends when it returns.
@@ -31,7 +31,7 @@ public:
     Messages& messages() { return messages_; }
     // Fixed once the probe has settled it; read by workers without a lock.
     const std::string& VendorBaseUrl() const { return vendorBaseUrl_; }
-    CMainDialog* MainWindow() const { return mainWindow_; }
+    MainDialog* MainWindow() const { return mainWindow_; }
     // True when the main window ran; false when this copy was refused.
     bool Ran() const { return ran_; }
 
@@ -42,19 +42,19 @@ public:
     const BannerTiming& GetBannerTiming() const { return bannerTiming_; }
 
     // Called with the main window once it is built, before its modal run (tests close it).
-    void SetBeforeRun(std::function<void(CMainDialog&)> hook) { beforeRun_ = std::move(hook); }
+    void SetBeforeRun(std::function<void(MainDialog&)> hook) { beforeRun_ = std::move(hook); }
 
     // The application object of this process, while it exists.
-    static CMainApp* Instance();
+    static MainApp* Instance();
 
 private:
     Settings settings_;
     Messages& messages_;
     SingleInstanceLock lock_;
     std::string vendorBaseUrl_;
-    CMainDialog* mainWindow_ = nullptr;
+    MainDialog* mainWindow_ = nullptr;
     bool ran_ = false;
-    std::function<void(CMainDialog&)> beforeRun_;
+    std::function<void(MainDialog&)> beforeRun_;
     WatchTiming watchTiming_;
     BannerTiming bannerTiming_;
 };

@@ -1,12 +1,12 @@
 #include "app/gui/main_dialog.h"
 
-#include "app/banner_loader.h"
+#include "app/banner_rotation.h"
 #include "app/gui/about_dialog.h"
 #include "app/gui/gui_banner_services.h"
 #include "app/gui/main_app.h"
 #include "app/gui/main_window_load_views.h"
 #include "app/gui/main_window_queries.h"
-#include "app/gui/picture_ctrl.h"
+#include "app/gui/picture_view.h"
 #include "app/gui/pictures.h"
 #include "app/gui/splash_window.h"
 #include "app/gui/watch_tray_notices.h"
@@ -138,14 +138,14 @@ void SetShown(QWidget* widget, bool shown) {
 
 } // namespace
 
-CMainDialog::CMainDialog(CMainApp& app, QWidget* parent, std::unique_ptr<TrayIconHost> tray)
-    : CTrayDialog(parent, std::move(tray)), app_(app), listFont_(RequestedFont("Arial", 17, true)),
+MainDialog::MainDialog(MainApp& app, QWidget* parent, std::unique_ptr<TrayIconHost> tray)
+    : TrayDialog(parent, std::move(tray)), app_(app), listFont_(RequestedFont("Arial", 17, true)),
       labelFont_(RequestedFont("Times New Roman", 17, true)),
       viewLabelFont_(ViewLabelFont(labelFont_)) {
     OnInitDialog();
 }
 
-CMainDialog::~CMainDialog() {
+MainDialog::~MainDialog() {
     if (resultsList_ != nullptr) {
         resultsList_->SetItemWatch(nullptr);
     }
@@ -171,7 +171,7 @@ CMainDialog::~CMainDialog() {
     // The listings indexes with their events and the shared connection go with the services,
     // unless a worker still uses them. The auctions lists stop observing their rows,
     // which go with the services too.
-    for (CAuctionsListCtrl* list : {usaAuctions_, ukAuctions_}) {
+    for (AuctionsListView* list : {usaAuctions_, ukAuctions_}) {
         if (list != nullptr) {
             list->Attach(nullptr);
         }
@@ -184,7 +184,7 @@ CMainDialog::~CMainDialog() {
     GuiMainWindowServices::Shutdown(std::move(services_));
 }
 
-void CMainDialog::KeepViewsForRunningWorkers() {
+void MainDialog::KeepViewsForRunningWorkers() {
     // A loader that still runs writes into these views' data and calls them; they live on,
     // hidden and reachable, until the process ends (which does not wait for the loader).
     static auto* kept = new std::vector<QWidget*>();
@@ -201,7 +201,7 @@ void CMainDialog::KeepViewsForRunningWorkers() {
     }
 }
 
-void CMainDialog::OnInitDialog() {
+void MainDialog::OnInitDialog() {
     setWindowTitle(QString::fromLatin1(kTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -250,8 +250,8 @@ void CMainDialog::OnInitDialog() {
     queries_ = std::make_unique<MainWindowQueries>(MainWindowQueries::Parts{
         this, services_.get(), queryReport_.get(), stopQueryButton_, reportButton_,
         &app_.messages(), [this]() -> FileDialogs& { return *fileDialogs_; }});
-    connect(stopQueryButton_, &QPushButton::clicked, this, &CMainDialog::StopQuery);
-    connect(reportButton_, &QPushButton::clicked, this, &CMainDialog::Report);
+    connect(stopQueryButton_, &QPushButton::clicked, this, &MainDialog::StopQuery);
+    connect(reportButton_, &QPushButton::clicked, this, &MainDialog::Report);
     // The views, then the load.
     views_ = CreateViewControls();
     loadViews_ = std::make_unique<MainWindowLoadViews>(
@@ -261,11 +261,11 @@ void CMainDialog::OnInitDialog() {
     loads_->StartInitialLoad();
     SwitchView(MainView::Keywords, false);
     // The welcome message once the window stands behind it.
-    QTimer::singleShot(0, this, &CMainDialog::ShowWelcome);
+    QTimer::singleShot(0, this, &MainDialog::ShowWelcome);
 }
 
-void CMainDialog::StartSplash() {
-    auto* splash = new CSplashThread(this);
+void MainDialog::StartSplash() {
+    auto* splash = new SplashSequence(this);
     splash->SetAutoDelete(true);
     splash->SetPictureResource(kSplashPicture);
     splash_ = splash;
@@ -273,7 +273,7 @@ void CMainDialog::StartSplash() {
     splash->Start();
 }
 
-void CMainDialog::CreateToolDialogs() {
+void MainDialog::CreateToolDialogs() {
     watchItems_ =
         std::make_unique<WatchItemsDialog>(app_.settings(), app_.messages(), app_.GetWatchTiming());
     watchItems_->setWindowIcon(ProgramIcon());
@@ -282,9 +282,9 @@ void CMainDialog::CreateToolDialogs() {
     queryReport_ = std::make_unique<QueryReportDialog>(app_.messages(), *fileDialogs_);
     queryReport_->setWindowIcon(ProgramIcon());
     queryReport_->SetExportPicture(QIcon(ResourcePicture(kExportReportPicture)));
-    CQueryReportListCtrl& report = queryReport_->List();
+    QueryReportListView& report = queryReport_->List();
     report.SetSettings(&app_.settings());
-    report.SetCurrentSite([this]() -> const CMarketplaceSite& { return services_->Site(site_); });
+    report.SetCurrentSite([this]() -> const MarketplaceSite& { return services_->Site(site_); });
     // Deleting a word is refused while the watch updates its items.
     report.SetItemWatch(watchItems_.get());
     relatedKeywords_ =
@@ -294,12 +294,11 @@ void CMainDialog::CreateToolDialogs() {
                                   QIcon(ResourcePicture(QString::fromLatin1(kStopPicture))),
                                   QIcon(ResourcePicture(QString::fromLatin1(kExportPicture))));
     relatedKeywords_->SetCurrentSite(
-        [this]() -> const CMarketplaceSite& { return services_->Site(site_); });
+        [this]() -> const MarketplaceSite& { return services_->Site(site_); });
     // The titles list's menu works as the results list's: the main window page fetch, the
     // command threads kept by the services, "Add Item Watch" to the watch dialog.
-    CHotItemsListCtrl& titles = relatedKeywords_->TitlesList();
-    titles.SetPageFetch(
-        [this](std::string_view url) { return services_->MainWindowPageFetch(url); });
+    HotItemsListView& titles = relatedKeywords_->TitlesList();
+    titles.SetPageFetch([this](std::string_view url) { return services_->FetchPage(url); });
     titles.SetWorkerKeeper([this](std::unique_ptr<WorkerThread> worker) {
         services_->ReleaseFinishedWorkers();
         services_->Adopt(std::move(worker));
@@ -311,13 +310,13 @@ void CMainDialog::CreateToolDialogs() {
     searchTerms_->SetButtonPictures(QIcon(ResourcePicture(QString::fromLatin1(kStartPicture))),
                                     QIcon(ResourcePicture(QString::fromLatin1(kStopPicture))));
     searchTerms_->List().SetCurrentSite(
-        [this]() -> const CMarketplaceSite& { return services_->Site(site_); });
+        [this]() -> const MarketplaceSite& { return services_->Site(site_); });
 }
 
-void CMainDialog::StartBannerLoader() {
+void MainDialog::StartBannerLoader() {
     bannerServices_ =
         std::make_unique<GuiBannerServices>(app_.VendorBaseUrl(), bannerLink_, banner_);
-    bannerLoader_ = std::make_unique<CLoadBannerThread>(app_.GetBannerTiming());
+    bannerLoader_ = std::make_unique<BannerRotation>(app_.GetBannerTiming());
     bannerLoader_->SetServices(bannerServices_.get());
     const VendorSettings& vendor = app_.settings().vendor;
     bannerLoader_->SetFtpAccount({vendor.ftpHost, vendor.ftpUser, vendor.ftpPassword});
@@ -325,7 +324,7 @@ void CMainDialog::StartBannerLoader() {
     bannerLoader_->Start();
 }
 
-void CMainDialog::StopBannerLoader() {
+void MainDialog::StopBannerLoader() {
     if (!bannerLoader_) {
         return;
     }
@@ -333,22 +332,22 @@ void CMainDialog::StopBannerLoader() {
     // which is not waited for.
     bannerLoader_->Stop();
     if (bannerLoader_->Started() && !bannerLoader_->Finished()) {
-        KeepUntilExit(std::shared_ptr<CLoadBannerThread>(std::move(bannerLoader_)));
+        KeepUntilExit(std::shared_ptr<BannerRotation>(std::move(bannerLoader_)));
         KeepUntilExit(std::shared_ptr<GuiBannerServices>(std::move(bannerServices_)));
     }
     bannerLoader_.reset();
     bannerServices_.reset();
 }
 
-void CMainDialog::SetBannerLink(std::string url) {
+void MainDialog::SetBannerLink(std::string url) {
     bannerLink_->Set(std::move(url));
 }
 
-std::string CMainDialog::BannerLink() const {
+std::string MainDialog::BannerLink() const {
     return bannerLink_->Get();
 }
 
-void CMainDialog::CreateTemplateControls() {
+void MainDialog::CreateTemplateControls() {
     progressBar_ = new QProgressBar(this);
     progressBar_->setGeometry(DialogUnitsRect(154, 75, 159, 7));
     progressBar_->setRange(LoadProtocol::kProgressMinimum, LoadProtocol::kProgressMaximum);
@@ -356,17 +355,17 @@ void CMainDialog::CreateTemplateControls() {
     progressBar_->setTextVisible(false);
     progressBar_->setStyleSheet(ProgressStyleSheet(ProgressColour::Loading));
 
-    banner_ = new CPictureCtrl(this);
+    banner_ = new PictureView(this);
     banner_->setGeometry(DialogUnitsRect(502, 7, 20, 20));
     banner_->setCursor(Qt::PointingHandCursor);
 
     searchEdit_ = new QLineEdit(this);
     searchEdit_->setGeometry(DialogUnitsRect(314, 62, 78, 12));
 
-    usaFlag_ = new CPictureCtrl(this);
+    usaFlag_ = new PictureView(this);
     usaFlag_->setGeometry(DialogUnitsRect(10, 339, 26, 12));
     usaFlag_->setCursor(Qt::PointingHandCursor);
-    ukFlag_ = new CPictureCtrl(this);
+    ukFlag_ = new PictureView(this);
     ukFlag_->setGeometry(DialogUnitsRect(52, 339, 28, 12));
     ukFlag_->setCursor(Qt::PointingHandCursor);
 
@@ -377,7 +376,7 @@ void CMainDialog::CreateTemplateControls() {
     ukTotalEdit_ = CountEdit(this, DialogUnitsRect(242, 338, 65, 17), listFont_);
     watchItemsButton_ =
         PictureButton(this, DialogUnitsRect(315, 336, 32, 23), kWatchPicture, "Watch Items");
-    connect(watchItemsButton_, &QPushButton::clicked, this, &CMainDialog::OnWatchItems);
+    connect(watchItemsButton_, &QPushButton::clicked, this, &MainDialog::OnWatchItems);
     searchTermsButton_ =
         PictureButton(this, DialogUnitsRect(266, 336, 32, 23), kSearchTermsPicture, "Search Terms");
     connect(searchTermsButton_, &QPushButton::clicked, this, [this] { searchTerms_->Toggle(); });
@@ -389,16 +388,16 @@ void CMainDialog::CreateTemplateControls() {
             [this] { relatedKeywords_->Toggle(); });
 }
 
-void CMainDialog::SetUpTray() {
+void MainDialog::SetUpTray() {
     SetTrayIcon(ProgramIcon());
     SetTrayTip(QString::fromLatin1(kTrayTip));
     trayMenu_ = new QMenu(this);
-    const auto add = [this](const char* text, int command, void (CMainDialog::*slot)()) {
+    const auto add = [this](const char* text, int command, void (MainDialog::*slot)()) {
         QAction* action = trayMenu_->addAction(QString::fromLatin1(text));
         action->setData(command);
         connect(action, &QAction::triggered, this, slot);
     };
-    add("Bidmoor Home", kHomeCommand, &CMainDialog::OnHome);
+    add("Bidmoor Home", kHomeCommand, &MainDialog::OnHome);
     trayMenu_->addSeparator();
     const auto view = [this](const char* text, int command, MainView target) {
         QAction* action = trayMenu_->addAction(QString::fromLatin1(text));
@@ -410,15 +409,15 @@ void CMainDialog::SetUpTray() {
     view("View Wholesale Items", kViewWholesaleCommand, MainView::Wholesale);
     view("View Hot Items Query", kViewHotItemsCommand, MainView::HotItems);
     trayMenu_->addSeparator();
-    add("Exit", kExitCommand, &CMainDialog::OnExit);
+    add("Exit", kExitCommand, &MainDialog::OnExit);
     // The window menu is the window manager's on Linux: the About command goes here (and F1).
     trayMenu_->addSeparator();
-    add("About Bidmoor...", kAboutCommand, &CMainDialog::OnAbout);
+    add("About Bidmoor...", kAboutCommand, &MainDialog::OnAbout);
     SetTrayMenu(trayMenu_);
     SetDefaultItem(TrayDefaultItem(view_));
 }
 
-CMainDialog::ViewControls CMainDialog::CreateViewControls() {
+MainDialog::ViewControls MainDialog::CreateViewControls() {
     const Settings& settings = app_.settings();
     Messages& messages = app_.messages();
     const auto place = [this](QWidget* widget, const PixelRect& rect, const char* name) {
@@ -429,7 +428,7 @@ CMainDialog::ViewControls CMainDialog::CreateViewControls() {
         return widget;
     };
     const auto tree = [&](SiteId site, const char* name) {
-        auto* view = new CCategoryTree(this);
+        auto* view = new KeywordTreeView(this);
         view->SetSite(site == SiteId::USA ? 0 : 1);
         view->SetSettings(&settings);
         view->SetMessages(&messages);
@@ -437,14 +436,14 @@ CMainDialog::ViewControls CMainDialog::CreateViewControls() {
         return view;
     };
     const auto keywords = [&](const char* name) {
-        auto* view = new CKeywordListCtrl(this);
+        auto* view = new KeywordListView(this);
         view->SetSettings(&settings);
         view->SetMessages(&messages);
         place(view, kRightPane, name);
         return view;
     };
     const auto auctions = [&](SiteId site, const char* name) {
-        auto* view = new CAuctionsListCtrl(site, this);
+        auto* view = new AuctionsListView(site, this);
         view->SetSettings(&settings);
         view->SetMessages(&messages);
         view->Attach(&services_->AuctionsList(site));
@@ -459,9 +458,9 @@ CMainDialog::ViewControls CMainDialog::CreateViewControls() {
     ukTree_->SetAttachmentSink(ukKeywords_);
     usaAuctions_ = auctions(SiteId::USA, "usaAuctions");
     ukAuctions_ = auctions(SiteId::UK, "ukAuctions");
-    wholesaleTree_ = new CWholesaleItemsTree(this);
+    wholesaleTree_ = new WholesaleTreeView(this);
     place(wholesaleTree_, kLeftPane, "wholesaleTree");
-    sitesList_ = new CSitesListCtrl(this);
+    sitesList_ = new SitesListView(this);
     sitesList_->SetSettings(&settings);
     sitesList_->SetMessages(&messages);
     place(sitesList_, kRightPane, "wholesaleSites");
@@ -476,12 +475,11 @@ CMainDialog::ViewControls CMainDialog::CreateViewControls() {
     views.ukAuctions = ukAuctions_;
     views.wholesaleTree = wholesaleTree_;
     views.wholesaleSites = sitesList_;
-    resultsList_ = new CHotItemsListCtrl(this);
+    resultsList_ = new HotItemsListView(this);
     resultsList_->SetSettings(&settings);
     resultsList_->SetMessages(&messages);
-    resultsList_->SetPageFetch([services = services_.get()](std::string_view url) {
-        return services->MainWindowPageFetch(url);
-    });
+    resultsList_->SetPageFetch(
+        [services = services_.get()](std::string_view url) { return services->FetchPage(url); });
     // The command threads go with the services, which outlive them at shutdown.
     resultsList_->SetWorkerKeeper([this](std::unique_ptr<WorkerThread> worker) {
         services_->ReleaseFinishedWorkers();
@@ -494,21 +492,21 @@ CMainDialog::ViewControls CMainDialog::CreateViewControls() {
     return views;
 }
 
-void CMainDialog::ShowMessage(const std::string& text, const std::string& title) {
+void MainDialog::ShowMessage(const std::string& text, const std::string& title) {
     Message message;
     message.text = text;
     message.title = title;
     app_.messages().Show(message);
 }
 
-void CMainDialog::Refresh() {
+void MainDialog::Refresh() {
     // The new splash before the load begins: the load's completion closes it.
     if (!loads_->Refresh([this] { StartSplash(); })) {
         ShowMessage("System Is Already Refreshing Display");
     }
 }
 
-void CMainDialog::Export() {
+void MainDialog::Export() {
     const char* word = nullptr;
     switch (view_) {
     case MainView::Keywords:
@@ -537,7 +535,7 @@ void CMainDialog::Export() {
     app_.messages().Show(ExportOutcomeMessage(result));
 }
 
-void CMainDialog::Search(bool fromEnter) {
+void MainDialog::Search(bool fromEnter) {
     const std::string word = FromDisplay(searchEdit_->text());
     if (word.empty()) {
         ShowMessage("Please Input A Search Word !");
@@ -563,11 +561,11 @@ void CMainDialog::Search(bool fromEnter) {
     }
 }
 
-void CMainDialog::ShowWelcome() {
+void MainDialog::ShowWelcome() {
     app_.messages().Show(WelcomeMessage(app_.settings().vendor.supportEmail));
 }
 
-int CMainDialog::DoModal() {
+int MainDialog::DoModal() {
     if (closed_) {
         return result();
     }
@@ -585,32 +583,32 @@ int CMainDialog::DoModal() {
     return result();
 }
 
-void CMainDialog::SetFileDialogs(std::unique_ptr<FileDialogs> dialogs) {
+void MainDialog::SetFileDialogs(std::unique_ptr<FileDialogs> dialogs) {
     fileDialogs_ = std::move(dialogs);
     queryReport_->SetFileDialogs(*fileDialogs_);
 }
 
-void CMainDialog::SetQueryDialogRunner(std::function<bool(QueryDialog& dialog)> runner) {
+void MainDialog::SetQueryDialogRunner(std::function<bool(QueryDialog& dialog)> runner) {
     queries_->SetDialogRunner(std::move(runner));
 }
 
-void CMainDialog::OnNewQuery() {
+void MainDialog::OnNewQuery() {
     queries_->Commands().NewQuery();
 }
 
-void CMainDialog::StopQuery() {
+void MainDialog::StopQuery() {
     queries_->Commands().StopQuery();
 }
 
-void CMainDialog::Report() {
+void MainDialog::Report() {
     queries_->Commands().Report();
 }
 
-CPictureCtrl* CMainDialog::FlagPicture(SiteId site) const {
+PictureView* MainDialog::FlagPicture(SiteId site) const {
     return site == SiteId::USA ? usaFlag_ : ukFlag_;
 }
 
-void CMainDialog::SelectViewFromButton(MainView view) {
+void MainDialog::SelectViewFromButton(MainView view) {
     SwitchView(view, true);
     update();
     if (view == MainView::HotItems) {
@@ -618,7 +616,7 @@ void CMainDialog::SelectViewFromButton(MainView view) {
     }
 }
 
-void CMainDialog::SelectViewFromTray(MainView view) {
+void MainDialog::SelectViewFromTray(MainView view) {
     showNormal();
     raise();
     activateWindow();
@@ -627,7 +625,7 @@ void CMainDialog::SelectViewFromTray(MainView view) {
     repaint();
 }
 
-void CMainDialog::SwitchView(MainView view, bool fromViewButton) {
+void MainDialog::SwitchView(MainView view, bool fromViewButton) {
     view_ = view;
     reportShown_ = view == MainView::HotItems && fromViewButton;
     for (MainView v :
@@ -637,7 +635,7 @@ void CMainDialog::SwitchView(MainView view, bool fromViewButton) {
     ApplyControls(ControlsForView(view_, site_, reportShown_));
 }
 
-void CMainDialog::ApplyControls(const ShownControls& shown) {
+void MainDialog::ApplyControls(const ShownControls& shown) {
     SetShown(views_.usaTree, shown.usaTree);
     SetShown(views_.ukTree, shown.ukTree);
     SetShown(views_.usaKeywords, shown.usaKeywords);
@@ -657,7 +655,7 @@ void CMainDialog::ApplyControls(const ShownControls& shown) {
     SetShown(relatedKeywordsButton_, shown.relatedWords);
 }
 
-void CMainDialog::SelectSite(SiteId site) {
+void MainDialog::SelectSite(SiteId site) {
     if (site == site_) {
         return;
     }
@@ -670,7 +668,7 @@ void CMainDialog::SelectSite(SiteId site) {
     }
 }
 
-void CMainDialog::LoadFlagPictures() {
+void MainDialog::LoadFlagPictures() {
     usaFlag_->Stop();
     ukFlag_->Stop();
     const bool usa = site_ == SiteId::USA;
@@ -680,29 +678,29 @@ void CMainDialog::LoadFlagPictures() {
     ukFlag_->Draw();
 }
 
-void CMainDialog::OnHome() {
+void MainDialog::OnHome() {
     OpenInBrowser(app_.VendorBaseUrl(), app_.settings(), app_.messages());
 }
 
-void CMainDialog::OnMyEbay() {
+void MainDialog::OnMyEbay() {
     OpenInBrowser(services_->Site(site_).loginUrl(), app_.settings(), app_.messages());
 }
 
-void CMainDialog::OnAbout() {
-    CAboutDialog about(app_.settings().vendor.supportEmail, this);
+void MainDialog::OnAbout() {
+    AboutDialog about(app_.settings().vendor.supportEmail, this);
     about.exec();
 }
 
-void CMainDialog::OnWatchItems() {
+void MainDialog::OnWatchItems() {
     watchItems_->Toggle();
 }
 
-void CMainDialog::OnExit() {
+void MainDialog::OnExit() {
     // Posted, as the quit message is: the modal run ends once the menu has closed.
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
-void CMainDialog::OnRegion(HitRegion region) {
+void MainDialog::OnRegion(HitRegion region) {
     MainView view;
     if (IsViewButton(region, view)) {
         SelectViewFromButton(view);
@@ -729,7 +727,7 @@ void CMainDialog::OnRegion(HitRegion region) {
     }
 }
 
-void CMainDialog::mousePressEvent(QMouseEvent* event) {
+void MainDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
         const QPoint point = event->position().toPoint();
         if (banner_->geometry().contains(point)) {
@@ -749,20 +747,20 @@ void CMainDialog::mousePressEvent(QMouseEvent* event) {
         }
         update();
     }
-    CTrayDialog::mousePressEvent(event);
+    TrayDialog::mousePressEvent(event);
 }
 
-void CMainDialog::mouseReleaseEvent(QMouseEvent* event) {
+void MainDialog::mouseReleaseEvent(QMouseEvent* event) {
     UpdateCursor(event->position().toPoint());
-    CTrayDialog::mouseReleaseEvent(event);
+    TrayDialog::mouseReleaseEvent(event);
 }
 
-void CMainDialog::mouseMoveEvent(QMouseEvent* event) {
+void MainDialog::mouseMoveEvent(QMouseEvent* event) {
     UpdateCursor(event->position().toPoint());
-    CTrayDialog::mouseMoveEvent(event);
+    TrayDialog::mouseMoveEvent(event);
 }
 
-void CMainDialog::UpdateCursor(QPoint point) {
+void MainDialog::UpdateCursor(QPoint point) {
     HitRegion region;
     if (HitRegionAt(point.x(), point.y(), region)) {
         setCursor(Qt::PointingHandCursor);
@@ -771,17 +769,17 @@ void CMainDialog::UpdateCursor(QPoint point) {
     }
 }
 
-void CMainDialog::showEvent(QShowEvent* event) {
+void MainDialog::showEvent(QShowEvent* event) {
     SetDefaultItem(TrayDefaultItem(view_));
-    CTrayDialog::showEvent(event);
+    TrayDialog::showEvent(event);
 }
 
-void CMainDialog::hideEvent(QHideEvent* event) {
+void MainDialog::hideEvent(QHideEvent* event) {
     SetDefaultItem(TrayDefaultItem(view_));
-    CTrayDialog::hideEvent(event);
+    TrayDialog::hideEvent(event);
 }
 
-void CMainDialog::keyPressEvent(QKeyEvent* event) {
+void MainDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
         event->accept();
         OnAbout();
@@ -796,11 +794,11 @@ void CMainDialog::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    CTrayDialog::keyPressEvent(event);
+    TrayDialog::keyPressEvent(event);
 }
 
-void CMainDialog::paintEvent(QPaintEvent* event) {
-    CTrayDialog::paintEvent(event);
+void MainDialog::paintEvent(QPaintEvent* event) {
+    TrayDialog::paintEvent(event);
     QPainter painter(this);
     if (isMinimized()) {
         const QRect icon(QPoint(0, 0), QSize(32, 32));
@@ -810,7 +808,7 @@ void CMainDialog::paintEvent(QPaintEvent* event) {
     Paint(painter);
 }
 
-void CMainDialog::Paint(QPainter& painter) {
+void MainDialog::Paint(QPainter& painter) {
     painter.setFont(labelFont_);
     painter.setBackgroundMode(Qt::TransparentMode);
 

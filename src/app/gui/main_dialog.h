@@ -2,7 +2,7 @@
 // The main window: painted navigation over a background picture, four views of child controls,
 // two flag pictures for the site, a tray icon, and the services that workers report into.
 
-#include "app/banner_loader.h"
+#include "app/banner_rotation.h"
 #include "app/gui/gui_main_window_services.h"
 #include "app/gui/splash_window.h"
 #include "app/gui/tray_dialog.h"
@@ -24,20 +24,20 @@ class QPushButton;
 
 namespace bidmoor {
 
-class CMainApp;
+class MainApp;
 class WatchItemsDialog;
 class WatchTrayNotices;
 class QueryReportDialog;
 class RelatedKeywordsDialog;
 class SearchTermsDialog;
-class CAuctionsListCtrl;
-class CCategoryTree;
-class CHotItemsListCtrl;
-class CKeywordListCtrl;
-class CPictureCtrl;
-class CSitesListCtrl;
-class CWholesaleItemsTree;
-class CLoadBannerThread;
+class AuctionsListView;
+class KeywordTreeView;
+class HotItemsListView;
+class KeywordListView;
+class PictureView;
+class SitesListView;
+class WholesaleTreeView;
+class BannerRotation;
 class Connection;
 class GuiBannerServices;
 class LoadController;
@@ -45,7 +45,7 @@ class MainWindowLoadViews;
 class MainWindowQueries;
 class QueryDialog;
 
-class CMainDialog : public CTrayDialog {
+class MainDialog : public TrayDialog {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 796;
@@ -75,16 +75,16 @@ public:
     };
 
     // `tray` null: the system notification area.
-    explicit CMainDialog(CMainApp& app, QWidget* parent = nullptr,
-                         std::unique_ptr<TrayIconHost> tray = {});
+    explicit MainDialog(MainApp& app, QWidget* parent = nullptr,
+                        std::unique_ptr<TrayIconHost> tray = {});
     // The shutdown steps run here, whatever closed the window.
-    ~CMainDialog() override;
+    ~MainDialog() override;
 
     // Shows the window and runs until it is closed. Not application-modal: the tool dialogs
     // stay usable beside it.
     int DoModal();
 
-    CMainApp& app() { return app_; }
+    MainApp& app() { return app_; }
     Connection& SharedConnection() { return services_->SharedConnection(); }
     GuiMainWindowServices& Services() { return *services_; }
 
@@ -103,7 +103,7 @@ public:
     // it from its thread.
     void SetBannerLink(std::string url);
     std::string BannerLink() const;
-    CLoadBannerThread* BannerLoader() const { return bannerLoader_.get(); }
+    BannerRotation* BannerLoader() const { return bannerLoader_.get(); }
 
     const ViewControls& Views() const { return views_; }
     // The controls of the window's template.
@@ -117,8 +117,8 @@ public:
     QLineEdit* TotalEdit(SiteId site) const {
         return site == SiteId::USA ? usaTotalEdit_ : ukTotalEdit_;
     }
-    CPictureCtrl* BannerPicture() const { return banner_; }
-    CPictureCtrl* FlagPicture(SiteId site) const;
+    PictureView* BannerPicture() const { return banner_; }
+    PictureView* FlagPicture(SiteId site) const;
     // Arial 17 bold: the font of the trees, lists, the searched pages edit and the total edits.
     const QFont& ListFont() const { return listFont_; }
 
@@ -132,19 +132,19 @@ public:
     QLineEdit* SearchEdit() const { return searchEdit_; }
 
     // The views (null before the initial load).
-    CCategoryTree* Tree(SiteId site) const { return site == SiteId::USA ? usaTree_ : ukTree_; }
-    CKeywordListCtrl* KeywordList(SiteId site) const {
+    KeywordTreeView* Tree(SiteId site) const { return site == SiteId::USA ? usaTree_ : ukTree_; }
+    KeywordListView* KeywordList(SiteId site) const {
         return site == SiteId::USA ? usaKeywords_ : ukKeywords_;
     }
-    CAuctionsListCtrl* AuctionsList(SiteId site) const {
+    AuctionsListView* AuctionsList(SiteId site) const {
         return site == SiteId::USA ? usaAuctions_ : ukAuctions_;
     }
-    CWholesaleItemsTree* WholesaleTree() const { return wholesaleTree_; }
-    CSitesListCtrl* SitesList() const { return sitesList_; }
+    WholesaleTreeView* WholesaleTree() const { return wholesaleTree_; }
+    SitesListView* SitesList() const { return sitesList_; }
     // The hot items results list of the Hot Item Query view.
-    CHotItemsListCtrl* ResultsList() const { return resultsList_; }
+    HotItemsListView* ResultsList() const { return resultsList_; }
     // The splash of the latest load; null once it has ended.
-    CSplashThread* CurrentSplash() const { return splash_.data(); }
+    SplashSequence* CurrentSplash() const { return splash_.data(); }
     // Where the exports and the query dialog ask for a file name (tests answer it themselves).
     void SetFileDialogs(std::unique_ptr<FileDialogs> dialogs);
     // How the query dialog of a new query is run; true when it started a query. Unset: modally.
@@ -199,7 +199,7 @@ private:
     void UpdateCursor(QPoint point);
     void Paint(QPainter& painter);
 
-    CMainApp& app_;
+    MainApp& app_;
     MainView view_ = MainView::Keywords;
     SiteId site_ = SiteId::USA;
     bool reportShown_ = false; // the Hot Item Query view came from its painted button
@@ -212,10 +212,10 @@ private:
     QFont viewLabelFont_; // the same, made to fit the view buttons
 
     QProgressBar* progressBar_ = nullptr;
-    CPictureCtrl* banner_ = nullptr;
+    PictureView* banner_ = nullptr;
     QLineEdit* searchEdit_ = nullptr;
-    CPictureCtrl* usaFlag_ = nullptr;
-    CPictureCtrl* ukFlag_ = nullptr;
+    PictureView* usaFlag_ = nullptr;
+    PictureView* ukFlag_ = nullptr;
     QPushButton* stopQueryButton_ = nullptr;
     QLineEdit* searchedPagesEdit_ = nullptr;
     QLineEdit* usaTotalEdit_ = nullptr;
@@ -225,17 +225,17 @@ private:
     QPushButton* reportButton_ = nullptr;
     QPushButton* relatedKeywordsButton_ = nullptr;
     ViewControls views_;
-    CCategoryTree* usaTree_ = nullptr;
-    CCategoryTree* ukTree_ = nullptr;
-    CKeywordListCtrl* usaKeywords_ = nullptr;
-    CKeywordListCtrl* ukKeywords_ = nullptr;
-    CAuctionsListCtrl* usaAuctions_ = nullptr;
-    CAuctionsListCtrl* ukAuctions_ = nullptr;
-    CWholesaleItemsTree* wholesaleTree_ = nullptr;
-    CSitesListCtrl* sitesList_ = nullptr;
-    CHotItemsListCtrl* resultsList_ = nullptr;
+    KeywordTreeView* usaTree_ = nullptr;
+    KeywordTreeView* ukTree_ = nullptr;
+    KeywordListView* usaKeywords_ = nullptr;
+    KeywordListView* ukKeywords_ = nullptr;
+    AuctionsListView* usaAuctions_ = nullptr;
+    AuctionsListView* ukAuctions_ = nullptr;
+    WholesaleTreeView* wholesaleTree_ = nullptr;
+    SitesListView* sitesList_ = nullptr;
+    HotItemsListView* resultsList_ = nullptr;
     SplashInputBlock* inputBlock_ = nullptr;
-    QPointer<CSplashThread> splash_;
+    QPointer<SplashSequence> splash_;
     std::unique_ptr<FileDialogs> fileDialogs_;
     QMenu* trayMenu_ = nullptr;
 
@@ -249,7 +249,7 @@ private:
     std::unique_ptr<MainWindowLoadViews> loadViews_;
     std::unique_ptr<LoadController> loads_;
     std::unique_ptr<GuiBannerServices> bannerServices_;
-    std::unique_ptr<CLoadBannerThread> bannerLoader_;
+    std::unique_ptr<BannerRotation> bannerLoader_;
     // Made once the services are; goes before them.
     std::unique_ptr<MainWindowQueries> queries_;
 };

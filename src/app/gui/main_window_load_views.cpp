@@ -8,15 +8,15 @@
 
 namespace bidmoor {
 
-CCategoryTree* MainWindowLoadViews::Tree(SiteId site) const {
+KeywordTreeView* MainWindowLoadViews::Tree(SiteId site) const {
     return site == SiteId::USA ? views_.usaTree : views_.ukTree;
 }
 
-CCategoryTreeData& MainWindowLoadViews::KeywordTree(SiteId site) {
+CategoryTreeData& MainWindowLoadViews::KeywordTree(SiteId site) {
     return Tree(site)->Data();
 }
 
-TreeFillSink* MainWindowLoadViews::KeywordTreeView(SiteId site) {
+TreeFillSink* MainWindowLoadViews::KeywordTreeSink(SiteId site) {
     return Tree(site);
 }
 
@@ -24,11 +24,11 @@ KeywordListSink* MainWindowLoadViews::KeywordList(SiteId site) {
     return site == SiteId::USA ? views_.usaKeywords : views_.ukKeywords;
 }
 
-CCategoryTreeData& MainWindowLoadViews::WholesaleTree() {
+CategoryTreeData& MainWindowLoadViews::WholesaleTree() {
     return views_.wholesaleTree->Data();
 }
 
-TreeFillSink* MainWindowLoadViews::WholesaleTreeView() {
+TreeFillSink* MainWindowLoadViews::WholesaleTreeSink() {
     return views_.wholesaleTree;
 }
 

@@ -5,40 +5,40 @@
 
 namespace bidmoor {
 
-class CAuctionsListCtrl;
-class CCategoryTree;
-class CKeywordListCtrl;
-class CSitesListCtrl;
-class CWholesaleItemsTree;
+class AuctionsListView;
+class KeywordTreeView;
+class KeywordListView;
+class SitesListView;
+class WholesaleTreeView;
 
 class MainWindowLoadViews final : public LoadViews {
 public:
     struct Views {
-        CCategoryTree* usaTree = nullptr;
-        CCategoryTree* ukTree = nullptr;
-        CKeywordListCtrl* usaKeywords = nullptr;
-        CKeywordListCtrl* ukKeywords = nullptr;
-        CAuctionsListCtrl* usaAuctions = nullptr;
-        CAuctionsListCtrl* ukAuctions = nullptr;
-        CWholesaleItemsTree* wholesaleTree = nullptr;
-        CSitesListCtrl* sitesList = nullptr;
+        KeywordTreeView* usaTree = nullptr;
+        KeywordTreeView* ukTree = nullptr;
+        KeywordListView* usaKeywords = nullptr;
+        KeywordListView* ukKeywords = nullptr;
+        AuctionsListView* usaAuctions = nullptr;
+        AuctionsListView* ukAuctions = nullptr;
+        WholesaleTreeView* wholesaleTree = nullptr;
+        SitesListView* sitesList = nullptr;
     };
 
     // Every view must be given and outlive the binding.
     explicit MainWindowLoadViews(const Views& views) : views_(views) {}
 
-    CCategoryTreeData& KeywordTree(SiteId site) override;
-    TreeFillSink* KeywordTreeView(SiteId site) override;
+    CategoryTreeData& KeywordTree(SiteId site) override;
+    TreeFillSink* KeywordTreeSink(SiteId site) override;
     KeywordListSink* KeywordList(SiteId site) override;
-    CCategoryTreeData& WholesaleTree() override;
-    TreeFillSink* WholesaleTreeView() override;
+    CategoryTreeData& WholesaleTree() override;
+    TreeFillSink* WholesaleTreeSink() override;
     // GUI thread.
     void EmptyKeywordTree(SiteId site) override;
     void EmptyAuctionsList(SiteId site) override;
     void EmptyWholesaleTree() override;
 
 private:
-    CCategoryTree* Tree(SiteId site) const;
+    KeywordTreeView* Tree(SiteId site) const;
 
     Views views_;
 };

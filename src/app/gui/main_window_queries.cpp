@@ -4,7 +4,7 @@
 #include "app/gui/pictures.h"
 #include "hotitems/gui/query_dialog.h"
 #include "hotitems/gui/query_report_dialog.h"
-#include "hotitems/query_report_thread.h"
+#include "hotitems/query_report_computation.h"
 
 #include <QAbstractButton>
 
@@ -30,7 +30,7 @@ std::size_t MainWindowQueries::ResultRows() const {
 }
 
 void MainWindowQueries::StartReportComputation() {
-    auto computation = std::make_unique<CQueryReportThread>();
+    auto computation = std::make_unique<QueryReportComputation>();
     computation->SetRows([&results = parts_.services->HotItems()] { return results.Listings(); });
     computation->SetSink(parts_.reportDialog->Sink(), parts_.reportDialog->CurrentReport());
     computation->Start();
@@ -63,13 +63,13 @@ void MainWindowQueries::ShowReportIdle() {
     }
 }
 
-const CMarketplaceSite& MainWindowQueries::Site(SiteId site) const {
+const MarketplaceSite& MainWindowQueries::Site(SiteId site) const {
     return parts_.services->Site(site);
 }
 
 std::vector<std::string> MainWindowQueries::CategoryNames(SiteId site) const {
     // Read only once built: a listings page worker may still be filling it.
-    const CListingsIndex& index = parts_.services->ListingsIndex(site);
+    const ListingsIndex& index = parts_.services->ListingsIndexOf(site);
     if (!index.IsSet()) {
         return {};
     }

@@ -51,7 +51,7 @@ public:
     void ShowReportIdle() override;
 
     // QueryDialogHost.
-    const CMarketplaceSite& Site(SiteId site) const override;
+    const MarketplaceSite& Site(SiteId site) const override;
     std::vector<std::string> CategoryNames(SiteId site) const override;
     void EmptyResults() override;
     void StartQuery(const HotItemQuery& query) override;

@@ -15,7 +15,7 @@
 
 namespace bidmoor {
 
-CSplashWindow::CSplashWindow(const QImage& picture, QWidget* parent)
+SplashWindow::SplashWindow(const QImage& picture, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint),
       picture_(picture) {
     setCursor(Qt::ArrowCursor);
@@ -29,7 +29,7 @@ CSplashWindow::CSplashWindow(const QImage& picture, QWidget* parent)
     }
 }
 
-void CSplashWindow::paintEvent(QPaintEvent*) {
+void SplashWindow::paintEvent(QPaintEvent*) {
     if (picture_.isNull()) {
         return;
     }
@@ -37,7 +37,7 @@ void CSplashWindow::paintEvent(QPaintEvent*) {
     painter.drawImage(QPoint(0, 0), picture_);
 }
 
-void CSplashWindow::closeEvent(QCloseEvent* event) {
+void SplashWindow::closeEvent(QCloseEvent* event) {
     if (closingAllowed_) {
         event->accept();
     } else {
@@ -45,65 +45,65 @@ void CSplashWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
-CSplashThread::CSplashThread(QObject* parent) : QObject(parent) {
+SplashSequence::SplashSequence(QObject* parent) : QObject(parent) {
     QThread* gui = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
     if (!parent && gui && thread() != gui) {
         moveToThread(gui);
     }
 }
 
-CSplashThread::~CSplashThread() {
+SplashSequence::~SplashSequence() {
     if (window_) {
         disconnect(window_, nullptr, this, nullptr);
         delete window_.data();
     }
 }
 
-void CSplashThread::SetPictureResource(const char* name) {
+void SplashSequence::SetPictureResource(const char* name) {
     pictureFile_ = ResourcePicture(QString::fromLatin1(name));
 }
 
-void CSplashThread::SetPictureFile(const QString& fileName) {
+void SplashSequence::SetPictureFile(const QString& fileName) {
     pictureFile_ = fileName;
 }
 
-void CSplashThread::Start() {
+void SplashSequence::Start() {
     if (started_.exchange(true)) {
         return;
     }
     if (QThread::currentThread() == thread()) {
         CreateWindow();
     } else {
-        QMetaObject::invokeMethod(this, &CSplashThread::CreateWindow, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &SplashSequence::CreateWindow, Qt::QueuedConnection);
     }
 }
 
-void CSplashThread::CreateWindow() {
+void SplashSequence::CreateWindow() {
     // The load completed before the window could be made: it is never shown.
     if (closingAllowed_.load()) {
         End();
         return;
     }
     const QImage picture = pictureFile_.isEmpty() ? QImage() : QImage(pictureFile_);
-    auto* window = new CSplashWindow(picture);
+    auto* window = new SplashWindow(picture);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    connect(window, &QObject::destroyed, this, &CSplashThread::End);
+    connect(window, &QObject::destroyed, this, &SplashSequence::End);
     window_ = window;
     state_.store(State::Shown);
     window->show();
     emit WindowShown();
 }
 
-void CSplashThread::CloseSplash() {
+void SplashSequence::CloseSplash() {
     closingAllowed_.store(true);
     if (QThread::currentThread() == thread()) {
         CloseWindow();
     } else {
-        QMetaObject::invokeMethod(this, &CSplashThread::CloseWindow, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &SplashSequence::CloseWindow, Qt::QueuedConnection);
     }
 }
 
-void CSplashThread::CloseWindow() {
+void SplashSequence::CloseWindow() {
     if (!window_) {
         // Not made yet: CreateWindow sees closing allowed and ends instead.
         return;
@@ -113,7 +113,7 @@ void CSplashThread::CloseWindow() {
     window_->close();
 }
 
-void CSplashThread::End() {
+void SplashSequence::End() {
     if (state_.exchange(State::Ended) == State::Ended) {
         return;
     }

@@ -3,7 +3,7 @@
 // main window's mouse buttons and keys while it stands there.
 //
 // Every widget lives on the GUI thread, so the splash stays painted because the GUI thread is
-// never busy: the loading work runs on worker threads. `CSplashThread` keeps the shape of a
+// never busy: the loading work runs on worker threads. `SplashSequence` keeps the shape of a
 // thread of its own (created, given its picture, started, closed by `CloseSplash` from whichever
 // thread completes the load) without owning one.
 
@@ -19,11 +19,11 @@ namespace bidmoor {
 
 // A frameless top-most window of the picture's size, centred on the screen. A close request
 // (Alt+F4 included) is ignored until closing is allowed.
-class CSplashWindow : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
     // A null picture gives a window of 1 x 1 pixels that shows nothing.
-    explicit CSplashWindow(const QImage& picture, QWidget* parent = nullptr);
+    explicit SplashWindow(const QImage& picture, QWidget* parent = nullptr);
 
     bool ClosingAllowed() const { return closingAllowed_; }
     void SetClosingAllowed(bool allowed) { closingAllowed_ = allowed; }
@@ -38,7 +38,7 @@ private:
     bool closingAllowed_ = false;
 };
 
-class CSplashThread : public QObject {
+class SplashSequence : public QObject {
     Q_OBJECT
 public:
     enum class State {
@@ -49,10 +49,10 @@ public:
     };
 
     // Lives on the GUI thread wherever it is made.
-    explicit CSplashThread(QObject* parent = nullptr);
-    ~CSplashThread() override;
-    CSplashThread(const CSplashThread&) = delete;
-    CSplashThread& operator=(const CSplashThread&) = delete;
+    explicit SplashSequence(QObject* parent = nullptr);
+    ~SplashSequence() override;
+    SplashSequence(const SplashSequence&) = delete;
+    SplashSequence& operator=(const SplashSequence&) = delete;
 
     // The picture: ":/pictures/" + name. Before Start.
     void SetPictureResource(const char* name);
@@ -73,7 +73,7 @@ public:
     void CloseSplash();
 
     // GUI thread only; null before the window is made and after it is gone.
-    CSplashWindow* Window() const { return window_.data(); }
+    SplashWindow* Window() const { return window_.data(); }
 
 signals:
     void WindowShown();
@@ -89,7 +89,7 @@ private:
     std::atomic<bool> started_{false};
     std::atomic<bool> closingAllowed_{false};
     std::atomic<State> state_{State::Starting};
-    QPointer<CSplashWindow> window_;
+    QPointer<SplashWindow> window_;
 };
 
 // Discards mouse button presses (left, middle, right, double clicks), key presses and context
@@ -103,8 +103,8 @@ public:
 
     void SetMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
     // The splash of the latest load (a refresh replaces it); null for none.
-    void SetCurrentSplash(CSplashThread* splash) { splash_ = splash; }
-    CSplashThread* CurrentSplash() const { return splash_.data(); }
+    void SetCurrentSplash(SplashSequence* splash) { splash_ = splash; }
+    SplashSequence* CurrentSplash() const { return splash_.data(); }
     bool Blocking() const { return splash_ && !splash_->ClosingAllowed(); }
 
 protected:
@@ -112,7 +112,7 @@ protected:
 
 private:
     QPointer<QWidget> mainWindow_;
-    QPointer<CSplashThread> splash_;
+    QPointer<SplashSequence> splash_;
 };
 
 } // namespace bidmoor

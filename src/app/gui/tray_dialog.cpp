@@ -82,7 +82,7 @@ std::unique_ptr<TrayIconHost> MakeSystemTrayIconHost(QObject* parent) {
     return std::make_unique<SystemTrayIconHost>(parent);
 }
 
-CTrayDialog::CTrayDialog(QWidget* parent, std::unique_ptr<TrayIconHost> host)
+TrayDialog::TrayDialog(QWidget* parent, std::unique_ptr<TrayIconHost> host)
     : QDialog(parent), host_(std::move(host)) {
     if (!host_) {
         host_ = MakeSystemTrayIconHost(this);
@@ -94,7 +94,7 @@ CTrayDialog::CTrayDialog(QWidget* parent, std::unique_ptr<TrayIconHost> host)
     host_->SetCallbacks(std::move(callbacks));
 }
 
-CTrayDialog::~CTrayDialog() {
+TrayDialog::~TrayDialog() {
     if (iconShown_) {
         HideTrayIcon();
     }
@@ -102,7 +102,7 @@ CTrayDialog::~CTrayDialog() {
     host_->SetCallbacks({});
 }
 
-bool CTrayDialog::SetTrayIcon(const QIcon& icon) {
+bool TrayDialog::SetTrayIcon(const QIcon& icon) {
     if (icon.isNull()) {
         return false;
     }
@@ -110,19 +110,19 @@ bool CTrayDialog::SetTrayIcon(const QIcon& icon) {
     return true;
 }
 
-void CTrayDialog::SetTrayTip(const QString& tip) {
+void TrayDialog::SetTrayTip(const QString& tip) {
     tip_ = tip.left(kTipLength);
 }
 
-void CTrayDialog::SetTrayMenu(QMenu* menu) {
+void TrayDialog::SetTrayMenu(QMenu* menu) {
     menu_ = menu;
 }
 
-void CTrayDialog::SetDefaultItem(int position) {
+void TrayDialog::SetDefaultItem(int position) {
     defaultItem_ = position;
 }
 
-bool CTrayDialog::ShowTrayIcon() {
+bool TrayDialog::ShowTrayIcon() {
     if (iconShown_ || !host_->Add(icon_, tip_)) {
         return false;
     }
@@ -130,7 +130,7 @@ bool CTrayDialog::ShowTrayIcon() {
     return true;
 }
 
-bool CTrayDialog::HideTrayIcon() {
+bool TrayDialog::HideTrayIcon() {
     if (!iconShown_ || !host_->Remove()) {
         return false;
     }
@@ -138,17 +138,17 @@ bool CTrayDialog::HideTrayIcon() {
     return true;
 }
 
-bool CTrayDialog::ShowTrayMessage(const QString& title, const QString& text) {
+bool TrayDialog::ShowTrayMessage(const QString& title, const QString& text) {
     return iconShown_ && isHidden() && host_->ShowMessage(title, text);
 }
 
-void CTrayDialog::SetBackgroundPicture(const QImage& picture, PictureMode mode) {
+void TrayDialog::SetBackgroundPicture(const QImage& picture, PictureMode mode) {
     background_ = picture;
     mode_ = mode;
     update();
 }
 
-bool CTrayDialog::HideToTray() {
+bool TrayDialog::HideToTray() {
     // A minimise while the icon already stands for the window only keeps the window hidden.
     if (!ShowTrayIcon() && !iconShown_) {
         return false;
@@ -159,7 +159,7 @@ bool CTrayDialog::HideToTray() {
     return true;
 }
 
-void CTrayDialog::MinimiseRequested() {
+void TrayDialog::MinimiseRequested() {
     if (minimiseToTray_) {
         HideToTray();
     } else {
@@ -167,7 +167,7 @@ void CTrayDialog::MinimiseRequested() {
     }
 }
 
-void CTrayDialog::setVisible(bool visible) {
+void TrayDialog::setVisible(bool visible) {
     if (!visible && hidingToTray_) {
         QWidget::setVisible(false);
         return;
@@ -175,7 +175,7 @@ void CTrayDialog::setVisible(bool visible) {
     QDialog::setVisible(visible);
 }
 
-void CTrayDialog::done(int result) {
+void TrayDialog::done(int result) {
     if (!isHidden() || !iconShown_) {
         QDialog::done(result);
         return;
@@ -188,7 +188,7 @@ void CTrayDialog::done(int result) {
     setAttribute(Qt::WA_DontShowOnScreen, offScreen);
 }
 
-void CTrayDialog::closeEvent(QCloseEvent* event) {
+void TrayDialog::closeEvent(QCloseEvent* event) {
     if (isHidden() && iconShown_) {
         // QDialog accepts the close of a hidden dialog without ending its modal run.
         event->accept();
@@ -198,7 +198,7 @@ void CTrayDialog::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-void CTrayDialog::changeEvent(QEvent* event) {
+void TrayDialog::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !minimiseToTray_ ||
         !(windowState() & Qt::WindowMinimized) || minimisePending_) {
@@ -222,7 +222,7 @@ void CTrayDialog::changeEvent(QEvent* event) {
         Qt::QueuedConnection);
 }
 
-void CTrayDialog::OnTrayLButtonDblClk(QPoint) {
+void TrayDialog::OnTrayLButtonDblClk(QPoint) {
     if (minimiseToTray_ && HideTrayIcon()) {
         showNormal();
         raise();
@@ -230,7 +230,7 @@ void CTrayDialog::OnTrayLButtonDblClk(QPoint) {
     }
 }
 
-void CTrayDialog::MarkDefaultItem(QMenu& menu) const {
+void TrayDialog::MarkDefaultItem(QMenu& menu) const {
     const QList<QAction*> actions = menu.actions();
     QAction* defaultAction = nullptr;
     for (qsizetype i = 0; i < actions.size(); ++i) {
@@ -246,7 +246,7 @@ void CTrayDialog::MarkDefaultItem(QMenu& menu) const {
     menu.setDefaultAction(defaultAction);
 }
 
-void CTrayDialog::OnTrayRButtonDown(QPoint point) {
+void TrayDialog::OnTrayRButtonDown(QPoint point) {
     if (!menu_) {
         return;
     }
@@ -256,7 +256,7 @@ void CTrayDialog::OnTrayRButtonDown(QPoint point) {
     menu_->popup(QPoint(point.x(), point.y() - size.height()));
 }
 
-void CTrayDialog::paintEvent(QPaintEvent* event) {
+void TrayDialog::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     if (background_.isNull()) {
         return;

@@ -37,16 +37,16 @@ public:
 
 std::unique_ptr<TrayIconHost> MakeSystemTrayIconHost(QObject* parent);
 
-class CTrayDialog : public QDialog {
+class TrayDialog : public QDialog {
     Q_OBJECT
 public:
     enum class PictureMode { Tile = 0, Centre = 1, Stretch = 2 };
     static constexpr int kTipLength = 63;
 
     // `host` null: the system notification area.
-    explicit CTrayDialog(QWidget* parent = nullptr, std::unique_ptr<TrayIconHost> host = {});
+    explicit TrayDialog(QWidget* parent = nullptr, std::unique_ptr<TrayIconHost> host = {});
     // Removes the icon when it is shown.
-    ~CTrayDialog() override;
+    ~TrayDialog() override;
 
     bool SetTrayIcon(const QIcon& icon);
     // Longer texts are cut to their first 63 characters.

@@ -6,16 +6,16 @@
 
 namespace bidmoor {
 
-class CTrayDialog;
+class TrayDialog;
 
 class WatchTrayNotices final : public WatchChangeSink {
 public:
-    explicit WatchTrayNotices(CTrayDialog& window) : window_(window) {}
+    explicit WatchTrayNotices(TrayDialog& window) : window_(window) {}
     // GUI thread.
     void WatchItemChanged(const WatchChange& change) override;
 
 private:
-    CTrayDialog& window_;
+    TrayDialog& window_;
 };
 
 } // namespace bidmoor

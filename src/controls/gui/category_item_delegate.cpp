@@ -46,8 +46,8 @@ SearchingSplit SplitSearchingText(const QString& text) {
     return parts;
 }
 
-void CCategoryItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const {
+void CategoryItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     const QWidget* widget = option.widget;
@@ -91,8 +91,8 @@ void CCategoryItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->restore();
 }
 
-QSize CCategoryItemDelegate::sizeHint(const QStyleOptionViewItem& option,
-                                      const QModelIndex& index) const {
+QSize CategoryItemDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     const SearchingSplit parts = SplitSearchingText(index.data(Qt::DisplayRole).toString());
     if (parts.split) {

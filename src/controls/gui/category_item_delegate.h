@@ -22,7 +22,7 @@ struct SearchingSplit {
 };
 SearchingSplit SplitSearchingText(const QString& text);
 
-class CCategoryItemDelegate final : public QStyledItemDelegate {
+class CategoryItemDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     // The background of the selected item while the tree does not have the focus.

@@ -29,10 +29,10 @@ QFont LookFont(const ItemLook& look, const QFont& fallback) {
     return font;
 }
 
-CCategoryTreeModel::CCategoryTreeModel(const CCategoryTreeData& data, QObject* parent)
+CategoryTreeModel::CategoryTreeModel(const CategoryTreeData& data, QObject* parent)
     : QAbstractItemModel(parent), data_(data) {}
 
-void CCategoryTreeModel::ShowData() {
+void CategoryTreeModel::ShowData() {
     beginResetModel();
     rowOf_.assign(data_.ItemCount(), 0);
     const auto number = [this](const std::vector<TreeItem>& siblings) {
@@ -48,28 +48,28 @@ void CCategoryTreeModel::ShowData() {
     endResetModel();
 }
 
-void CCategoryTreeModel::HideData() {
+void CategoryTreeModel::HideData() {
     beginResetModel();
     showing_ = false;
     rowOf_.clear();
     endResetModel();
 }
 
-TreeItem CCategoryTreeModel::Item(const QModelIndex& index) const {
+TreeItem CategoryTreeModel::Item(const QModelIndex& index) const {
     if (!showing_ || !index.isValid() || index.model() != this) {
         return kNoItem;
     }
     return static_cast<TreeItem>(index.internalId());
 }
 
-QModelIndex CCategoryTreeModel::IndexOf(TreeItem item) const {
+QModelIndex CategoryTreeModel::IndexOf(TreeItem item) const {
     if (!showing_ || item < 0 || static_cast<std::size_t>(item) >= rowOf_.size()) {
         return {};
     }
     return createIndex(rowOf_[static_cast<std::size_t>(item)], 0, static_cast<quintptr>(item));
 }
 
-QModelIndex CCategoryTreeModel::index(int row, int column, const QModelIndex& parent) const {
+QModelIndex CategoryTreeModel::index(int row, int column, const QModelIndex& parent) const {
     if (!showing_ || column != 0 || row < 0 || (parent.isValid() && parent.column() != 0)) {
         return {};
     }
@@ -80,7 +80,7 @@ QModelIndex CCategoryTreeModel::index(int row, int column, const QModelIndex& pa
     return createIndex(row, 0, static_cast<quintptr>(children[static_cast<std::size_t>(row)]));
 }
 
-QModelIndex CCategoryTreeModel::parent(const QModelIndex& child) const {
+QModelIndex CategoryTreeModel::parent(const QModelIndex& child) const {
     const TreeItem item = Item(child);
     if (item == kNoItem) {
         return {};
@@ -88,18 +88,18 @@ QModelIndex CCategoryTreeModel::parent(const QModelIndex& child) const {
     return IndexOf(data_.Parent(item));
 }
 
-int CCategoryTreeModel::rowCount(const QModelIndex& parent) const {
+int CategoryTreeModel::rowCount(const QModelIndex& parent) const {
     if (!showing_ || (parent.isValid() && parent.column() != 0)) {
         return 0;
     }
     return static_cast<int>(data_.Children(parent.isValid() ? Item(parent) : kNoItem).size());
 }
 
-int CCategoryTreeModel::columnCount(const QModelIndex&) const {
+int CategoryTreeModel::columnCount(const QModelIndex&) const {
     return 1;
 }
 
-QVariant CCategoryTreeModel::data(const QModelIndex& index, int role) const {
+QVariant CategoryTreeModel::data(const QModelIndex& index, int role) const {
     const TreeItem item = Item(index);
     if (item == kNoItem) {
         return {};
@@ -125,7 +125,7 @@ QVariant CCategoryTreeModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-Qt::ItemFlags CCategoryTreeModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags CategoryTreeModel::flags(const QModelIndex& index) const {
     if (Item(index) == kNoItem) {
         return Qt::NoItemFlags;
     }

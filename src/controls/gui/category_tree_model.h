@@ -1,6 +1,6 @@
 #pragma once
 // The item model of the category trees and the wholesale tree: a read-only view of a
-// CCategoryTreeData, one column, no widget item per tree item.
+// CategoryTreeData, one column, no widget item per tree item.
 
 #include "base/category_tree_data.h"
 
@@ -14,14 +14,14 @@ namespace bidmoor {
 // The font an item's look describes; an empty face gives `fallback` (the tree's own font).
 QFont LookFont(const ItemLook& look, const QFont& fallback);
 
-class CCategoryTreeModel final : public QAbstractItemModel {
+class CategoryTreeModel final : public QAbstractItemModel {
     Q_OBJECT
 public:
     // The item handle (TreeItem, as a qlonglong) of an index.
     static constexpr int kItemRole = Qt::UserRole + 1;
 
     // `data` must outlive the model. The model starts hidden: it shows nothing and reads nothing.
-    explicit CCategoryTreeModel(const CCategoryTreeData& data, QObject* parent = nullptr);
+    explicit CategoryTreeModel(const CategoryTreeData& data, QObject* parent = nullptr);
 
     // Starts showing the data, in one reset. Call on the GUI thread once the loader is done.
     void ShowData();
@@ -42,7 +42,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    const CCategoryTreeData& data_;
+    const CategoryTreeData& data_;
     bool showing_ = false;
     // Each item's row under its parent, so that parent() is constant time in wide trees.
     std::vector<int> rowOf_;

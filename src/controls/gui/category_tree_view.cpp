@@ -35,13 +35,13 @@ private:
 
 } // namespace
 
-CCategoryTreeView::CCategoryTreeView(QWidget* parent)
-    : QTreeView(parent), model_(new CCategoryTreeModel(data_, this)) {
+CategoryTreeView::CategoryTreeView(QWidget* parent)
+    : QTreeView(parent), model_(new CategoryTreeModel(data_, this)) {
     auto* style = new BranchLinesStyle;
     style->setParent(this);
     setStyle(style);
     setModel(model_);
-    setItemDelegate(new CCategoryItemDelegate(this));
+    setItemDelegate(new CategoryItemDelegate(this));
     setHeaderHidden(true);
     setRootIsDecorated(true);
     setItemsExpandable(true);
@@ -58,33 +58,33 @@ CCategoryTreeView::CCategoryTreeView(QWidget* parent)
     // The selection stays shown without the focus, in the shade the item painting uses then.
     QPalette shades = palette();
     shades.setColor(QPalette::Inactive, QPalette::Highlight,
-                    CCategoryItemDelegate::kUnfocusedSelection);
+                    CategoryItemDelegate::kUnfocusedSelection);
     setPalette(shades);
     // Right button presses reach mousePressEvent; no context menu event is made of them.
     setContextMenuPolicy(Qt::PreventContextMenu);
     header()->setStretchLastSection(true);
 }
 
-CCategoryTreeView::~CCategoryTreeView() {
+CategoryTreeView::~CategoryTreeView() {
     // The model reads the data: let it go first.
     setModel(nullptr);
     delete model_;
 }
 
-void CCategoryTreeView::TreeFilled(const CCategoryTreeData& tree) {
+void CategoryTreeView::TreeFilled(const CategoryTreeData& tree) {
     if (&tree != &data_) {
         return;
     }
     RunOnGuiThread([this] { ShowFilledTree(); }, this);
 }
 
-void CCategoryTreeView::ShowFilledTree() {
+void CategoryTreeView::ShowFilledTree() {
     setUpdatesEnabled(false);
     model_->ShowData();
     setUpdatesEnabled(true);
 }
 
-void CCategoryTreeView::DeleteAllKeywordItems() {
+void CategoryTreeView::DeleteAllKeywordItems() {
     if (list_ != nullptr) {
         list_->ShowAttachment(nullptr);
     }
@@ -93,7 +93,7 @@ void CCategoryTreeView::DeleteAllKeywordItems() {
     data_.DeleteAllKeywordItems();
 }
 
-TreeItem CCategoryTreeView::SelectedItem() const {
+TreeItem CategoryTreeView::SelectedItem() const {
     if (selectionModel() == nullptr) {
         return kNoItem;
     }
@@ -101,7 +101,7 @@ TreeItem CCategoryTreeView::SelectedItem() const {
     return selected.isEmpty() ? kNoItem : model_->Item(selected.front());
 }
 
-void CCategoryTreeView::SelectItem(TreeItem item) {
+void CategoryTreeView::SelectItem(TreeItem item) {
     const QModelIndex index = model_->IndexOf(item);
     if (!index.isValid()) {
         return;
@@ -110,7 +110,7 @@ void CCategoryTreeView::SelectItem(TreeItem item) {
     scrollTo(index);
 }
 
-void CCategoryTreeView::ShowAttachmentOf(TreeItem item) {
+void CategoryTreeView::ShowAttachmentOf(TreeItem item) {
     if (item == kNoItem) {
         return;
     }
@@ -124,7 +124,7 @@ void CCategoryTreeView::ShowAttachmentOf(TreeItem item) {
     }
 }
 
-TreeItem CCategoryTreeView::ItemAt(const QPoint& pos, bool* onButton) const {
+TreeItem CategoryTreeView::ItemAt(const QPoint& pos, bool* onButton) const {
     if (onButton != nullptr) {
         *onButton = false;
     }
@@ -142,9 +142,9 @@ TreeItem CCategoryTreeView::ItemAt(const QPoint& pos, bool* onButton) const {
     return item;
 }
 
-void CCategoryTreeView::RightButtonPressed(QMouseEvent*) {}
+void CategoryTreeView::RightButtonPressed(QMouseEvent*) {}
 
-void CCategoryTreeView::mousePressEvent(QMouseEvent* event) {
+void CategoryTreeView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         RightButtonPressed(event);
         return;
@@ -155,18 +155,18 @@ void CCategoryTreeView::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void CCategoryTreeView::keyPressEvent(QKeyEvent* event) {
+void CategoryTreeView::keyPressEvent(QKeyEvent* event) {
     QTreeView::keyPressEvent(event);
     ShowAttachmentOf(SelectedItem());
 }
 
-void CCategoryTreeView::focusInEvent(QFocusEvent* event) {
+void CategoryTreeView::focusInEvent(QFocusEvent* event) {
     QTreeView::focusInEvent(event);
     // The selected item changes its look with the focus.
     viewport()->update();
 }
 
-void CCategoryTreeView::focusOutEvent(QFocusEvent* event) {
+void CategoryTreeView::focusOutEvent(QFocusEvent* event) {
     QTreeView::focusOutEvent(event);
     viewport()->update();
 }

@@ -13,15 +13,15 @@
 
 namespace bidmoor {
 
-class CCategoryTreeView : public QTreeView, public TreeFillSink {
+class CategoryTreeView : public QTreeView, public TreeFillSink {
     Q_OBJECT
 public:
-    explicit CCategoryTreeView(QWidget* parent = nullptr);
-    ~CCategoryTreeView() override;
+    explicit CategoryTreeView(QWidget* parent = nullptr);
+    ~CategoryTreeView() override;
 
     // What the loader fills (its SetTree) before it calls TreeFilled.
-    CCategoryTreeData& Data() { return data_; }
-    const CCategoryTreeData& Data() const { return data_; }
+    CategoryTreeData& Data() { return data_; }
+    const CategoryTreeData& Data() const { return data_; }
     // The data is complete and the view shows it (false while a load fills it).
     bool Showing() const { return model_->showing(); }
 
@@ -30,7 +30,7 @@ public:
     void SetAttachmentSink(AttachmentSink* list) { list_ = list; }
 
     // Waits for the GUI thread when called from another thread.
-    void TreeFilled(const CCategoryTreeData& tree) override;
+    void TreeFilled(const CategoryTreeData& tree) override;
 
     // Empties the view, tells the list to drop what it shows, then releases every attachment and
     // deletes all items. GUI thread.
@@ -42,7 +42,7 @@ public:
     void SelectItem(TreeItem item);
     QModelIndex IndexOf(TreeItem item) const { return model_->IndexOf(item); }
     TreeItem ItemOf(const QModelIndex& index) const { return model_->Item(index); }
-    CCategoryTreeModel& Model() { return *model_; }
+    CategoryTreeModel& Model() { return *model_; }
 
 signals:
     // An item with an attachment was chosen with the mouse or a key.
@@ -67,8 +67,8 @@ protected:
 private:
     void ShowFilledTree();
 
-    CCategoryTreeData data_;
-    CCategoryTreeModel* model_;
+    CategoryTreeData data_;
+    CategoryTreeModel* model_;
     AttachmentSink* list_ = nullptr;
 };
 

@@ -16,19 +16,18 @@ namespace bidmoor {
 // `List` is a range of `const Record*`; `TextOf` and `AddressOf` read a record's shown text and
 // its address (member functions or any callable on `const Record&`). Rows point at the records:
 // the list must be emptied (Clear(), or another fill) before their owner releases them.
-template <typename List, auto TextOf, auto AddressOf>
-class CRecordListCtrl : public CReportListCtrl {
+template <typename List, auto TextOf, auto AddressOf> class RecordListView : public ReportListView {
 public:
     using Record = std::remove_cvref_t<decltype(**std::declval<const List&>().begin())>;
 
-    CRecordListCtrl(const char* header, int width, QWidget* parent)
-        : CReportListCtrl({{header, width}}, parent) {}
+    RecordListView(const char* header, int width, QWidget* parent)
+        : ReportListView({{header, width}}, parent) {}
 
     // Empties the list, then shows one row per record of `records` in its order; null leaves the
     // list empty. GUI thread.
     void Fill(const List* records) {
         std::vector<const Record*> shown;
-        std::vector<CReportListModel::Row> rows;
+        std::vector<ReportListModel::Row> rows;
         if (records != nullptr) {
             shown.reserve(records->size());
             rows.reserve(records->size());
@@ -47,7 +46,7 @@ public:
     }
 
     void Clear() override {
-        CReportListCtrl::Clear();
+        ReportListView::Clear();
         records_.clear();
     }
 

@@ -22,18 +22,18 @@ const std::string kEmpty;
 
 } // namespace
 
-CReportListModel::CReportListModel(std::vector<QString> headers, QObject* parent)
+ReportListModel::ReportListModel(std::vector<QString> headers, QObject* parent)
     : QAbstractTableModel(parent), headers_(std::move(headers)) {}
 
-int CReportListModel::rowCount(const QModelIndex& parent) const {
+int ReportListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int CReportListModel::columnCount(const QModelIndex& parent) const {
+int ReportListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(headers_.size());
 }
 
-QVariant CReportListModel::data(const QModelIndex& index, int role) const {
+QVariant ReportListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) {
         return {};
     }
@@ -47,7 +47,7 @@ QVariant CReportListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant CReportListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 ||
         section >= static_cast<int>(headers_.size())) {
         return {};
@@ -61,13 +61,13 @@ QVariant CReportListModel::headerData(int section, Qt::Orientation orientation, 
     return {};
 }
 
-void CReportListModel::SetRows(std::vector<Row> rows) {
+void ReportListModel::SetRows(std::vector<Row> rows) {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
 }
 
-const std::string& CReportListModel::Text(int row, int column) const {
+const std::string& ReportListModel::Text(int row, int column) const {
     if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0) {
         return kEmpty;
     }
@@ -76,26 +76,26 @@ const std::string& CReportListModel::Text(int row, int column) const {
                                                            : kEmpty;
 }
 
-CReportListCtrl::CReportListCtrl(const std::vector<ReportColumn>& columns, QWidget* parent)
+ReportListView::ReportListView(const std::vector<ReportColumn>& columns, QWidget* parent)
     : QTableView(parent) {
     std::vector<QString> headers;
     for (const ReportColumn& column : columns) {
         headers.push_back(QString::fromLatin1(column.header));
     }
-    model_ = new CReportListModel(std::move(headers), this);
+    model_ = new ReportListModel(std::move(headers), this);
     setModel(model_);
     SetUp(columns);
 }
 
-CReportListCtrl::CReportListCtrl(QAbstractItemModel* model,
-                                 const std::vector<ReportColumn>& columns, QWidget* parent)
+ReportListView::ReportListView(QAbstractItemModel* model, const std::vector<ReportColumn>& columns,
+                               QWidget* parent)
     : QTableView(parent) {
     model->setParent(this);
     setModel(model);
     SetUp(columns);
 }
 
-void CReportListCtrl::SetUp(const std::vector<ReportColumn>& columns) {
+void ReportListView::SetUp(const std::vector<ReportColumn>& columns) {
     setFont(RequestedFont("Arial", 17, true));
 
     // Blue text; the selection looks the same whether or not the list has the focus.
@@ -143,23 +143,23 @@ void CReportListCtrl::SetUp(const std::vector<ReportColumn>& columns) {
     });
 }
 
-void CReportListCtrl::SetOpen(OpenFunction open) {
+void ReportListView::SetOpen(OpenFunction open) {
     open_ = std::move(open);
 }
 
-void CReportListCtrl::SetMenuExec(MenuExec exec) {
+void ReportListView::SetMenuExec(MenuExec exec) {
     menuExec_ = std::move(exec);
 }
 
-int CReportListCtrl::RowCount() const {
+int ReportListView::RowCount() const {
     return model()->rowCount();
 }
 
-const std::string& CReportListCtrl::Text(int row, int column) const {
+const std::string& ReportListView::Text(int row, int column) const {
     return model_ != nullptr ? model_->Text(row, column) : kEmpty;
 }
 
-void CReportListCtrl::SelectRow(int row) {
+void ReportListView::SelectRow(int row) {
     if (row < 0 || row >= RowCount()) {
         return;
     }
@@ -170,7 +170,7 @@ void CReportListCtrl::SelectRow(int row) {
     scrollTo(index);
 }
 
-bool CReportListCtrl::FindNext(std::string_view word, int column) {
+bool ReportListView::FindNext(std::string_view word, int column) {
     const long row = FindRowContaining(RowCount(), SelectionMark() + 1, word, [&](long r) {
         return std::string_view(Text(static_cast<int>(r), column));
     });
@@ -187,18 +187,18 @@ bool CReportListCtrl::FindNext(std::string_view word, int column) {
     return false;
 }
 
-std::unique_ptr<QMenu> CReportListCtrl::ContextMenu(int row) {
+std::unique_ptr<QMenu> ReportListView::ContextMenu(int row) {
     if (row < 0 || row >= RowCount()) {
         return nullptr;
     }
     return BuildContextMenu(row);
 }
 
-void CReportListCtrl::Clear() {
+void ReportListView::Clear() {
     SetRows({});
 }
 
-void CReportListCtrl::SetRows(std::vector<CReportListModel::Row> rows) {
+void ReportListView::SetRows(std::vector<ReportListModel::Row> rows) {
     if (model_ == nullptr) {
         return;
     }
@@ -208,7 +208,7 @@ void CReportListCtrl::SetRows(std::vector<CReportListModel::Row> rows) {
     setUpdatesEnabled(updates);
 }
 
-void CReportListCtrl::Open(const std::string& address) {
+void ReportListView::Open(const std::string& address) {
     if (open_) {
         open_(address);
         return;
@@ -220,7 +220,7 @@ void CReportListCtrl::Open(const std::string& address) {
                   *messages_);
 }
 
-CReportListCtrl::OpenFunction CReportListCtrl::Opener() const {
+ReportListView::OpenFunction ReportListView::Opener() const {
     if (open_) {
         return open_;
     }
@@ -233,15 +233,15 @@ CReportListCtrl::OpenFunction CReportListCtrl::Opener() const {
     };
 }
 
-void CReportListCtrl::AddMenuCommand(QMenu& menu, const char* text, int id,
-                                     std::function<void()> command) {
+void ReportListView::AddMenuCommand(QMenu& menu, const char* text, int id,
+                                    std::function<void()> command) {
     QAction* action = AddContextMenuCommand(menu, QString::fromLatin1(text), id);
     QObject::connect(action, &QAction::triggered, &menu,
                      [command = std::move(command)] { command(); });
 }
 
-void CReportListCtrl::AddSortedSearchCommands(QMenu& menu, const std::array<int, 4>& ids,
-                                              const std::string& searchAddress) {
+void ReportListView::AddSortedSearchCommands(QMenu& menu, const std::array<int, 4>& ids,
+                                             const std::string& searchAddress) {
     const struct {
         const char* text;
         SearchSort sort;
@@ -259,25 +259,25 @@ void CReportListCtrl::AddSortedSearchCommands(QMenu& menu, const std::array<int,
     }
 }
 
-std::unique_ptr<QMenu> CReportListCtrl::BuildContextMenu(int) {
+std::unique_ptr<QMenu> ReportListView::BuildContextMenu(int) {
     return nullptr;
 }
 
-void CReportListCtrl::RowDoubleClicked(int) {}
+void ReportListView::RowDoubleClicked(int) {}
 
-void CReportListCtrl::resizeEvent(QResizeEvent* event) {
+void ReportListView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     FitColumns();
 }
 
-void CReportListCtrl::SetColumnWidths(const std::vector<int>& widths) {
+void ReportListView::SetColumnWidths(const std::vector<int>& widths) {
     for (std::size_t i = 0; i < widths_.size() && i < widths.size(); ++i) {
         widths_[i] = widths[i];
     }
     FitColumns();
 }
 
-void CReportListCtrl::FitColumns() {
+void ReportListView::FitColumns() {
     const int available = viewport()->width();
     const int total = std::accumulate(widths_.begin(), widths_.end(), 0);
     int used = 0;
@@ -294,7 +294,7 @@ void CReportListCtrl::FitColumns() {
     }
 }
 
-void CReportListCtrl::contextMenuEvent(QContextMenuEvent* event) {
+void ReportListView::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
     // Mapped from the global position: the event may come from the header, in other coordinates.
     const QPoint point = viewport()->mapFromGlobal(event->globalPos());

@@ -30,12 +30,12 @@ struct ReportColumn {
 };
 
 // Rows of byte texts, shown through ToDisplay, every cell centred.
-class CReportListModel final : public QAbstractTableModel {
+class ReportListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     using Row = std::vector<std::string>;
 
-    explicit CReportListModel(std::vector<QString> headers, QObject* parent = nullptr);
+    explicit ReportListModel(std::vector<QString> headers, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -53,13 +53,13 @@ private:
 
 // Base of the lists. Subclasses keep what each row carries (record, address) in step with the
 // rows they hand to SetRows, and contribute the double click and the context menu.
-class CReportListCtrl : public QTableView {
+class ReportListView : public QTableView {
     Q_OBJECT
 public:
     using OpenFunction = std::function<void(const std::string& address)>;
     using MenuExec = std::function<void(QMenu& menu, const QPoint& globalPos)>;
 
-    explicit CReportListCtrl(const std::vector<ReportColumn>& columns, QWidget* parent = nullptr);
+    explicit ReportListView(const std::vector<ReportColumn>& columns, QWidget* parent = nullptr);
 
     // How addresses are opened; an empty function restores the default, which hands the address
     // to OpenInBrowser with the settings' browser command and reports through the messages (and
@@ -98,11 +98,11 @@ public:
 
 protected:
     // A list over a model of its own, whose texts it gives by overriding Text.
-    CReportListCtrl(QAbstractItemModel* model, const std::vector<ReportColumn>& columns,
-                    QWidget* parent);
+    ReportListView(QAbstractItemModel* model, const std::vector<ReportColumn>& columns,
+                   QWidget* parent);
 
     // Replaces the rows with redrawing off, in one model reset.
-    void SetRows(std::vector<CReportListModel::Row> rows);
+    void SetRows(std::vector<ReportListModel::Row> rows);
     void Open(const std::string& address);
     // What Open does, as a function that any thread may call, also once the list has gone.
     OpenFunction Opener() const;
@@ -128,7 +128,7 @@ private:
     void FitColumns();
 
     std::vector<int> widths_;
-    CReportListModel* model_ = nullptr; // null for a model of the subclass
+    ReportListModel* model_ = nullptr; // null for a model of the subclass
     OpenFunction open_;
     MenuExec menuExec_;
     const Settings* settings_ = nullptr;

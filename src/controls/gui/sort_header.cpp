@@ -14,14 +14,14 @@ constexpr int kArrowMargin = 6;
 
 } // namespace
 
-CSortHeaderCtrl::CSortHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+SortHeaderView::SortHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
     setHighlightSections(false);
     // The style's own indicator would draw a second arrow.
     setSortIndicatorShown(false);
 }
 
-void CSortHeaderCtrl::SetSort(int column, bool ascending) {
+void SortHeaderView::SetSort(int column, bool ascending) {
     if (state_.column == column && state_.ascending == ascending) {
         return;
     }
@@ -30,7 +30,7 @@ void CSortHeaderCtrl::SetSort(int column, bool ascending) {
     viewport()->update();
 }
 
-void CSortHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+void SortHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     if (logicalIndex != state_.column || rect.width() < 3 * kArrowSize) {
         QHeaderView::paintSection(painter, rect, logicalIndex);
         return;

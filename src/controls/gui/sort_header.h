@@ -9,10 +9,10 @@
 
 namespace bidmoor {
 
-class CSortHeaderCtrl final : public QHeaderView {
+class SortHeaderView final : public QHeaderView {
     Q_OBJECT
 public:
-    explicit CSortHeaderCtrl(QWidget* parent = nullptr);
+    explicit SortHeaderView(QWidget* parent = nullptr);
 
     // -1 (none) at first, ascending.
     const SortState& sortState() const { return state_; }

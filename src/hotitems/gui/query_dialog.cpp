@@ -5,7 +5,7 @@
 #include "base/gui/file_dialogs.h"
 #include "base/messages.h"
 #include "hotitems/query_file.h"
-#include "hotitems/query_settings.h"
+#include "hotitems/query_file_record.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -403,7 +403,7 @@ void QueryDialog::OnLoadQuery() {
     ReadFields();
     const std::string path = QFile::encodeName(*chosen).toStdString();
     QueryFileStatus status;
-    const std::optional<CMySettings> loaded = LoadQueryFile(path, status);
+    const std::optional<QueryFileRecord> loaded = LoadQueryFile(path, status);
     TellFileProblem(path, status);
     if (!loaded) {
         return;

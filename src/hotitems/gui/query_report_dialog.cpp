@@ -1,11 +1,11 @@
 #include "hotitems/gui/query_report_dialog.h"
 
 #include "base/dialog_units.h"
-#include "export/export_message.h"
 #include "base/gui/file_dialogs.h"
 #include "base/gui/gui_thread.h"
 #include "base/gui/requested_font.h"
 #include "base/messages.h"
+#include "export/export_message.h"
 #include "listings/gui/query_report_list.h"
 
 #include <QApplication>
@@ -74,7 +74,7 @@ QueryReportDialog::QueryReportDialog(Messages& messages, FileDialogs& fileDialog
     export_->setIconSize(QSize(48, 32));
     connect(export_, &QPushButton::clicked, this, &QueryReportDialog::OnExport);
 
-    list_ = new CQueryReportListCtrl(this);
+    list_ = new QueryReportListView(this);
     list_->setGeometry(20, 60, 550, 330);
     list_->SetMessages(&messages_);
 }

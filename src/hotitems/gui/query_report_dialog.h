@@ -2,7 +2,7 @@
 // The query report dialog (157): the word report of the last finished query, its number of
 // words, and its export. Made hidden by the main window and kept for the whole run.
 
-#include "hotitems/query_report_thread.h"
+#include "hotitems/query_report_computation.h"
 
 #include <QDialog>
 
@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace bidmoor {
 
-class CQueryReportListCtrl;
+class QueryReportListView;
 class FileDialogs;
 class Messages;
 
@@ -32,7 +32,7 @@ public:
     void SetFileDialogs(FileDialogs& fileDialogs) { fileDialogs_ = &fileDialogs; }
     ~QueryReportDialog() override;
 
-    CQueryReportListCtrl& List() const { return *list_; }
+    QueryReportListView& List() const { return *list_; }
     QLineEdit* TotalWordsEdit() const { return totalWords_; }
     QPushButton* ExportButton() const { return export_; }
     // The export picture, shown by the export button instead of its text.
@@ -56,7 +56,7 @@ public slots:
 private:
     Messages& messages_;
     FileDialogs* fileDialogs_;
-    CQueryReportListCtrl* list_;
+    QueryReportListView* list_;
     QLineEdit* totalWords_;
     QPushButton* export_;
     long report_ = 1;

@@ -34,24 +34,24 @@ SharedAuctionRows Shared(std::vector<AuctionRow> rows) {
 
 } // namespace
 
-CAuctionsModel::CAuctionsModel(QObject* parent) : QAbstractTableModel(parent), rows_(Shared({})) {}
+AuctionsModel::AuctionsModel(QObject* parent) : QAbstractTableModel(parent), rows_(Shared({})) {}
 
-int CAuctionsModel::rowCount(const QModelIndex& parent) const {
+int AuctionsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_->size());
 }
 
-int CAuctionsModel::columnCount(const QModelIndex& parent) const {
+int AuctionsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(kAuctionColumns.size());
 }
 
-const AuctionRow* CAuctionsModel::RowAt(int row) const {
+const AuctionRow* AuctionsModel::RowAt(int row) const {
     if (row < 0 || row >= static_cast<int>(rows_->size())) {
         return nullptr;
     }
     return &(*rows_)[static_cast<std::size_t>(row)];
 }
 
-QVariant CAuctionsModel::data(const QModelIndex& index, int role) const {
+QVariant AuctionsModel::data(const QModelIndex& index, int role) const {
     const AuctionRow* row = index.isValid() ? RowAt(index.row()) : nullptr;
     if (row == nullptr) {
         return {};
@@ -66,7 +66,7 @@ QVariant CAuctionsModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant CAuctionsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant AuctionsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 ||
         section >= static_cast<int>(kAuctionColumns.size())) {
         return {};
@@ -80,22 +80,22 @@ QVariant CAuctionsModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
-SharedAuctionRows CAuctionsModel::Show(SharedAuctionRows rows) {
+SharedAuctionRows AuctionsModel::Show(SharedAuctionRows rows) {
     beginResetModel();
     rows.swap(rows_);
     endResetModel();
     return rows;
 }
 
-CAuctionsListCtrl::CAuctionsListCtrl(SiteId site, QWidget* parent)
-    : CReportListCtrl(new CAuctionsModel, kAuctionColumns, parent), site_(site),
-      shown_(static_cast<CAuctionsModel*>(model())) {}
+AuctionsListView::AuctionsListView(SiteId site, QWidget* parent)
+    : ReportListView(new AuctionsModel, kAuctionColumns, parent), site_(site),
+      shown_(static_cast<AuctionsModel*>(model())) {}
 
-CAuctionsListCtrl::~CAuctionsListCtrl() {
+AuctionsListView::~AuctionsListView() {
     Attach(nullptr);
 }
 
-void CAuctionsListCtrl::Attach(CAuctionsListData* data) {
+void AuctionsListView::Attach(AuctionsListData* data) {
     if (data_ != nullptr) {
         data_->SetObserver(nullptr);
     }
@@ -105,7 +105,7 @@ void CAuctionsListCtrl::Attach(CAuctionsListData* data) {
     }
 }
 
-void CAuctionsListCtrl::AuctionRowsReady(const CAuctionsListData& data) {
+void AuctionsListView::AuctionRowsReady(const AuctionsListData& data) {
     SharedAuctionRows previous;
     RunOnGuiThread(
         [this, &data, &previous] {
@@ -117,15 +117,15 @@ void CAuctionsListCtrl::AuctionRowsReady(const CAuctionsListData& data) {
     // `previous` is released here, on the counter's thread.
 }
 
-void CAuctionsListCtrl::SetAuctionRows(std::vector<AuctionRow> rows) {
+void AuctionsListView::SetAuctionRows(std::vector<AuctionRow> rows) {
     ReleaseInBackground(ShowRows(Shared(std::move(rows))));
 }
 
-void CAuctionsListCtrl::DeleteAllRows() {
+void AuctionsListView::DeleteAllRows() {
     ReleaseInBackground(ShowRows(Shared({})));
 }
 
-void CAuctionsListCtrl::SortRows(int column, int direction) {
+void AuctionsListView::SortRows(int column, int direction) {
     std::vector<AuctionRow> rows = *shown_->Rows();
     SortAuctionRows(rows, column, direction);
     sortColumn_ = column;
@@ -133,16 +133,16 @@ void CAuctionsListCtrl::SortRows(int column, int direction) {
     ReleaseInBackground(ShowRows(Shared(std::move(rows))));
 }
 
-const AuctionRow* CAuctionsListCtrl::RowAt(int row) const {
+const AuctionRow* AuctionsListView::RowAt(int row) const {
     return shown_->RowAt(row);
 }
 
-const std::string& CAuctionsListCtrl::Text(int row, int column) const {
+const std::string& AuctionsListView::Text(int row, int column) const {
     const AuctionRow* shown = RowAt(row);
     return shown == nullptr ? kNoText : ColumnOf(*shown, column);
 }
 
-ExportResult CAuctionsListCtrl::ExportAuctions(const std::string& path) const {
+ExportResult AuctionsListView::ExportAuctions(const std::string& path) const {
     std::vector<AuctionExportRow> rows;
     rows.reserve(shown_->Rows()->size());
     for (const AuctionRow& row : *shown_->Rows()) {
@@ -151,7 +151,7 @@ ExportResult CAuctionsListCtrl::ExportAuctions(const std::string& path) const {
     return bidmoor::ExportAuctions(path, site_, rows);
 }
 
-SharedAuctionRows CAuctionsListCtrl::ShowRows(SharedAuctionRows rows) {
+SharedAuctionRows AuctionsListView::ShowRows(SharedAuctionRows rows) {
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
     SharedAuctionRows previous = shown_->Show(std::move(rows));
@@ -159,7 +159,7 @@ SharedAuctionRows CAuctionsListCtrl::ShowRows(SharedAuctionRows rows) {
     return previous;
 }
 
-std::unique_ptr<QMenu> CAuctionsListCtrl::BuildContextMenu(int row) {
+std::unique_ptr<QMenu> AuctionsListView::BuildContextMenu(int row) {
     const AuctionRow* data = RowAt(row);
     if (data == nullptr) {
         return nullptr;
@@ -185,7 +185,7 @@ std::unique_ptr<QMenu> CAuctionsListCtrl::BuildContextMenu(int row) {
     return menu;
 }
 
-void CAuctionsListCtrl::RowDoubleClicked(int row) {
+void AuctionsListView::RowDoubleClicked(int row) {
     if (const AuctionRow* data = RowAt(row)) {
         Open(data->record.address);
     }

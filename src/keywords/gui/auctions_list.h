@@ -21,10 +21,10 @@ inline constexpr int kEndingTodayCommand = 32793;
 inline constexpr int kGoingGoingGoneCommand = 32794;
 
 // The rows the list shows, shared with the count that made them.
-class CAuctionsModel final : public QAbstractTableModel {
+class AuctionsModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit CAuctionsModel(QObject* parent = nullptr);
+    explicit AuctionsModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -41,21 +41,21 @@ private:
     SharedAuctionRows rows_;
 };
 
-class CAuctionsListCtrl final : public CReportListCtrl, public AuctionsListObserver {
+class AuctionsListView final : public ReportListView, public AuctionsListObserver {
     Q_OBJECT
 public:
-    explicit CAuctionsListCtrl(SiteId site, QWidget* parent = nullptr);
+    explicit AuctionsListView(SiteId site, QWidget* parent = nullptr);
     // Stops observing the attached data.
-    ~CAuctionsListCtrl() override;
+    ~AuctionsListView() override;
 
     SiteId site() const { return site_; }
 
     // Observes `data` (null: none), so that every finished count is shown here.
-    void Attach(CAuctionsListData* data);
+    void Attach(AuctionsListData* data);
     // From the counter's thread: runs on the GUI thread and waits, and shows the data's rows in
     // their order without copying them; the rows shown before are released on the counter's
     // thread.
-    void AuctionRowsReady(const CAuctionsListData& data) override;
+    void AuctionRowsReady(const AuctionsListData& data) override;
 
     // Shows `rows` in the given order (GUI thread).
     void SetAuctionRows(std::vector<AuctionRow> rows);
@@ -87,8 +87,8 @@ private:
     SharedAuctionRows ShowRows(SharedAuctionRows rows);
 
     SiteId site_;
-    CAuctionsModel* shown_;
-    CAuctionsListData* data_ = nullptr;
+    AuctionsModel* shown_;
+    AuctionsListData* data_ = nullptr;
     int sortColumn_ = 0;
     int sortDirection_ = 1;
 };

@@ -25,31 +25,31 @@ constexpr ViewCommand kViewCommands[] = {
 
 } // namespace
 
-CCategoryTree::CCategoryTree(QWidget* parent) : CCategoryTreeView(parent), ownMessages_(this) {
+KeywordTreeView::KeywordTreeView(QWidget* parent) : CategoryTreeView(parent), ownMessages_(this) {
     setExpandsOnDoubleClick(false);
 }
 
-std::string CCategoryTree::CategoryAddress(TreeItem item) const {
+std::string KeywordTreeView::CategoryAddress(TreeItem item) const {
     if (item == kNoItem || !Showing()) {
         return {};
     }
-    const CKeywordArray* list = KeywordsOf(Data(), item);
+    const KeywordRecordList* list = KeywordsOf(Data(), item);
     if (list == nullptr || list->empty()) {
         return {};
     }
     return std::string(list->front().categoryAddress());
 }
 
-void CCategoryTree::OpenCategoryView(CategoryView view) {
+void KeywordTreeView::OpenCategoryView(CategoryView view) {
     const TreeItem item = SelectedItem();
-    const CKeywordArray* list = item == kNoItem ? nullptr : KeywordsOf(Data(), item);
+    const KeywordRecordList* list = item == kNoItem ? nullptr : KeywordsOf(Data(), item);
     if (list == nullptr || list->empty()) {
         return;
     }
     Open(CategoryViewAddress(list->front().categoryAddress(), view));
 }
 
-void CCategoryTree::Open(const std::string& address) {
+void KeywordTreeView::Open(const std::string& address) {
     if (open_) {
         open_(address);
         return;
@@ -62,7 +62,7 @@ void CCategoryTree::Open(const std::string& address) {
     }
 }
 
-std::unique_ptr<QMenu> CCategoryTree::ContextMenu(TreeItem item) {
+std::unique_ptr<QMenu> KeywordTreeView::ContextMenu(TreeItem item) {
     if (item == kNoItem) {
         return nullptr;
     }
@@ -78,7 +78,7 @@ std::unique_ptr<QMenu> CCategoryTree::ContextMenu(TreeItem item) {
     return menu;
 }
 
-void CCategoryTree::RightButtonPressed(QMouseEvent* event) {
+void KeywordTreeView::RightButtonPressed(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     bool onButton = false;
     const TreeItem item = ItemAt(pos, &onButton);
@@ -98,7 +98,7 @@ void CCategoryTree::RightButtonPressed(QMouseEvent* event) {
     }
 }
 
-void CCategoryTree::mouseDoubleClickEvent(QMouseEvent* event) {
+void KeywordTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The control's own double click would expand or collapse the item.
     if (event->button() != Qt::LeftButton) {
         return;
@@ -106,9 +106,9 @@ void CCategoryTree::mouseDoubleClickEvent(QMouseEvent* event) {
     OpenCategoryView(CategoryView::Current);
 }
 
-ExportResult CCategoryTree::ExportTopKeywords(const std::string& path) const {
+ExportResult KeywordTreeView::ExportTopKeywords(const std::string& path) const {
     if (!Showing()) {
-        const CCategoryTreeData empty;
+        const CategoryTreeData empty;
         return bidmoor::ExportTopKeywords(empty, path);
     }
     return bidmoor::ExportTopKeywords(Data(), path);

@@ -27,13 +27,13 @@ inline constexpr int kCommandNewToday = 32778;
 inline constexpr int kCommandEndingToday = 32779;
 inline constexpr int kCommandGoingGoingGone = 32790;
 
-class CCategoryTree final : public CCategoryTreeView {
+class KeywordTreeView final : public CategoryTreeView {
     Q_OBJECT
 public:
     using OpenFunction = std::function<void(const std::string& address)>;
     using MenuExec = std::function<void(QMenu& menu, const QPoint& globalPos)>;
 
-    explicit CCategoryTree(QWidget* parent = nullptr);
+    explicit KeywordTreeView(QWidget* parent = nullptr);
 
     // 0 for the UK tree, 1 for the USA tree.
     void SetSite(int site) { site_ = site; }

@@ -2,11 +2,11 @@
 
 namespace bidmoor {
 
-CKeywordListCtrl::CKeywordListCtrl(QWidget* parent)
-    : CKeywordRecordListCtrl("Keywords", 365, parent) {}
+KeywordListView::KeywordListView(QWidget* parent)
+    : KeywordRecordListView("Keywords", 365, parent) {}
 
-std::unique_ptr<QMenu> CKeywordListCtrl::BuildContextMenu(int row) {
-    const CKeywordRecord* record = RecordAt(row);
+std::unique_ptr<QMenu> KeywordListView::BuildContextMenu(int row) {
+    const KeywordRecord* record = RecordAt(row);
     if (record == nullptr) {
         return nullptr;
     }

@@ -16,19 +16,19 @@ inline constexpr int kHighestPriceCommand = 32789;
 
 // A list of keyword records (a keyword, or a supplier's company): the record's text and its
 // search (or web) address.
-using CKeywordRecordListCtrl =
-    CRecordListCtrl<CKeywordArray, &CKeywordRecord::keyword, &CKeywordRecord::searchAddress>;
+using KeywordRecordListView =
+    RecordListView<KeywordRecordList, &KeywordRecord::keyword, &KeywordRecord::searchAddress>;
 
 // Rows refer to records owned by the tree's keyword lists: the list must be emptied (Clear(), or
 // a fill) before the tree's DeleteAllKeywordItems releases them.
-class CKeywordListCtrl final : public CKeywordRecordListCtrl, public KeywordListSink {
+class KeywordListView final : public KeywordRecordListView, public KeywordListSink {
     Q_OBJECT
 public:
-    explicit CKeywordListCtrl(QWidget* parent = nullptr);
+    explicit KeywordListView(QWidget* parent = nullptr);
 
     // Empties the list, then shows one row per record in list order; null leaves it empty. From
     // any thread: a worker's call runs on the GUI thread and waits.
-    void ShowKeywords(const CKeywordArray* list) override { ShowRecords(list); }
+    void ShowKeywords(const KeywordRecordList* list) override { ShowRecords(list); }
 
 protected:
     std::unique_ptr<QMenu> BuildContextMenu(int row) override;

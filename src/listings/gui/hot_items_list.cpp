@@ -24,24 +24,24 @@ std::vector<ReportColumn> Columns() {
 
 } // namespace
 
-CHotItemsModel::CHotItemsModel(QObject* parent) : QAbstractTableModel(parent) {}
+HotItemsModel::HotItemsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-int CHotItemsModel::rowCount(const QModelIndex& parent) const {
+int HotItemsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int CHotItemsModel::columnCount(const QModelIndex& parent) const {
+int HotItemsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(kHotItemsColumns.size());
 }
 
-const HotItemRow* CHotItemsModel::RowAt(int row) const {
+const HotItemRow* HotItemsModel::RowAt(int row) const {
     if (row < 0 || row >= static_cast<int>(rows_.size())) {
         return nullptr;
     }
     return rows_[static_cast<std::size_t>(row)].get();
 }
 
-QVariant CHotItemsModel::data(const QModelIndex& index, int role) const {
+QVariant HotItemsModel::data(const QModelIndex& index, int role) const {
     const HotItemRow* row = index.isValid() ? RowAt(index.row()) : nullptr;
     if (row == nullptr || index.column() < 0 ||
         index.column() >= static_cast<int>(row->columns.size())) {
@@ -57,7 +57,7 @@ QVariant CHotItemsModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant CHotItemsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant HotItemsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 ||
         section >= static_cast<int>(kHotItemsColumns.size())) {
         return {};
@@ -71,7 +71,7 @@ QVariant CHotItemsModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
-void CHotItemsModel::Show(CHotItemsListData::Snapshot snapshot) {
+void HotItemsModel::Show(HotItemsListData::Snapshot snapshot) {
     std::vector<SharedHotItemRow>& next = snapshot.rows;
     if (snapshot.emptied != emptied_ || next.size() < rows_.size()) {
         beginResetModel();
@@ -122,9 +122,9 @@ void CHotItemsModel::Show(CHotItemsListData::Snapshot snapshot) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-CHotItemsListCtrl::CHotItemsListCtrl(QWidget* parent)
-    : CReportListCtrl(new CHotItemsModel, Columns(), parent),
-      items_(static_cast<CHotItemsModel*>(model())), header_(new CSortHeaderCtrl(this)) {
+HotItemsListView::HotItemsListView(QWidget* parent)
+    : ReportListView(new HotItemsModel, Columns(), parent),
+      items_(static_cast<HotItemsModel*>(model())), header_(new SortHeaderView(this)) {
     header_->setFont(horizontalHeader()->font());
     setHorizontalHeader(header_);
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -133,7 +133,7 @@ CHotItemsListCtrl::CHotItemsListCtrl(QWidget* parent)
     for (std::size_t i = 0; i < kHotItemsColumns.size(); ++i) {
         setColumnWidth(static_cast<int>(i), kHotItemsColumns[i].width);
     }
-    connect(header_, &QHeaderView::sectionClicked, this, &CHotItemsListCtrl::HeadingClicked);
+    connect(header_, &QHeaderView::sectionClicked, this, &HotItemsListView::HeadingClicked);
 
     // The GUI thread looks for new rows itself: a worker posts nothing to it, so no queued call
     // crosses threads and a worker never waits.
@@ -145,11 +145,11 @@ CHotItemsListCtrl::CHotItemsListCtrl(QWidget* parent)
     });
 }
 
-CHotItemsListCtrl::~CHotItemsListCtrl() {
+HotItemsListView::~HotItemsListView() {
     Attach(nullptr);
 }
 
-void CHotItemsListCtrl::Attach(CHotItemsListData* data) {
+void HotItemsListView::Attach(HotItemsListData* data) {
     if (data_ != nullptr) {
         data_->SetObserver(nullptr);
     }
@@ -163,13 +163,13 @@ void CHotItemsListCtrl::Attach(CHotItemsListData* data) {
     Refresh();
 }
 
-void CHotItemsListCtrl::HotItemRowsChanged() {
+void HotItemsListView::HotItemRowsChanged() {
     rowsChanged_.store(true);
 }
 
-void CHotItemsListCtrl::Refresh() {
+void HotItemsListView::Refresh() {
     rowsChanged_.store(false);
-    CHotItemsListData::Snapshot snapshot;
+    HotItemsListData::Snapshot snapshot;
     if (data_ != nullptr) {
         snapshot = data_->TakeSnapshot();
     } else {
@@ -180,7 +180,7 @@ void CHotItemsListCtrl::Refresh() {
     items_->Show(std::move(snapshot));
 }
 
-void CHotItemsListCtrl::Sort(int column, bool ascending) {
+void HotItemsListView::Sort(int column, bool ascending) {
     if (data_ == nullptr || column < 0 || column >= static_cast<int>(kHotItemsColumns.size())) {
         return;
     }
@@ -188,20 +188,20 @@ void CHotItemsListCtrl::Sort(int column, bool ascending) {
     Refresh();
 }
 
-void CHotItemsListCtrl::HeadingClicked(int column) {
+void HotItemsListView::HeadingClicked(int column) {
     SortState state = header_->sortState();
     state.Click(column);
     Sort(state.column, state.ascending);
 }
 
-void CHotItemsListCtrl::Empty() {
+void HotItemsListView::Empty() {
     if (data_ != nullptr) {
         data_->Empty();
     }
     Refresh();
 }
 
-const std::string& CHotItemsListCtrl::Text(int row, int column) const {
+const std::string& HotItemsListView::Text(int row, int column) const {
     const HotItemRow* shown = items_->RowAt(row);
     if (shown == nullptr || column < 0 || column >= static_cast<int>(shown->columns.size())) {
         return kEmpty;
@@ -209,30 +209,30 @@ const std::string& CHotItemsListCtrl::Text(int row, int column) const {
     return shown->columns[static_cast<std::size_t>(column)];
 }
 
-const ListingRow* CHotItemsListCtrl::RecordAt(int row) const {
+const ListingRow* HotItemsListView::RecordAt(int row) const {
     const HotItemRow* shown = items_->RowAt(row);
     return shown == nullptr ? nullptr : &shown->listing;
 }
 
-SharedHotItemRow CHotItemsListCtrl::SharedRowAt(int row) const {
+SharedHotItemRow HotItemsListView::SharedRowAt(int row) const {
     if (row < 0 || row >= static_cast<int>(items_->Rows().size())) {
         return nullptr;
     }
     return items_->Rows()[static_cast<std::size_t>(row)];
 }
 
-ExportResult CHotItemsListCtrl::ExportHotItems(const std::string& path) {
+ExportResult HotItemsListView::ExportHotItems(const std::string& path) {
     Refresh();
     return bidmoor::ExportHotItems(path, HotItemExportRows(items_->Rows()));
 }
 
-void CHotItemsListCtrl::RowDoubleClicked(int row) {
+void HotItemsListView::RowDoubleClicked(int row) {
     if (const ListingRow* listing = RecordAt(row)) {
         Open(listing->itemUrl);
     }
 }
 
-std::unique_ptr<QMenu> CHotItemsListCtrl::BuildContextMenu(int row) {
+std::unique_ptr<QMenu> HotItemsListView::BuildContextMenu(int row) {
     // The commands act on this row's item, wherever later refreshes move it.
     const SharedHotItemRow item = SharedRowAt(row);
     if (!item) {
@@ -252,11 +252,11 @@ std::unique_ptr<QMenu> CHotItemsListCtrl::BuildContextMenu(int row) {
     return menu;
 }
 
-void CHotItemsListCtrl::StartLinkCommand(const SharedHotItemRow& row, ItemPageLinkKind kind) {
+void HotItemsListView::StartLinkCommand(const SharedHotItemRow& row, ItemPageLinkKind kind) {
     if (!fetch_) {
         return;
     }
-    auto thread = std::make_unique<CItemPageLinkThread>();
+    auto thread = std::make_unique<ItemPageLinkOpener>();
     thread->SetItemUrl(row->listing.itemUrl);
     thread->SetKind(kind);
     thread->SetFetch(fetch_);
@@ -270,7 +270,7 @@ void CHotItemsListCtrl::StartLinkCommand(const SharedHotItemRow& row, ItemPageLi
     commands_.push_back(std::move(thread));
 }
 
-void CHotItemsListCtrl::AddItemWatch(const SharedHotItemRow& row) {
+void HotItemsListView::AddItemWatch(const SharedHotItemRow& row) {
     if (watch_ != nullptr) {
         watch_->AddItemWatch(ItemNumberOf(row->listing.itemUrl));
     }

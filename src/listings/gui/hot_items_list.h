@@ -1,5 +1,5 @@
 #pragma once
-// The hot items results list: the rows of a CHotItemsListData shown in four columns, sorted by a
+// The hot items results list: the rows of a HotItemsListData shown in four columns, sorted by a
 // click on a heading, searched by title, exported, and each item's pages opened from its context
 // menu.
 //
@@ -13,7 +13,7 @@
 #include "controls/gui/report_list.h"
 #include "export/list_export.h"
 #include "listings/hot_items_list_data.h"
-#include "listings/item_page_link_task.h"
+#include "listings/item_page_link_opener.h"
 
 #include <QAbstractTableModel>
 #include <QTimer>
@@ -27,7 +27,7 @@
 
 namespace bidmoor {
 
-class CSortHeaderCtrl;
+class SortHeaderView;
 
 // The context menu's commands.
 inline constexpr int kDisplayDetailsCommand = 32795;
@@ -37,10 +37,10 @@ inline constexpr int kSellersFeedbackCommand = 32799;
 inline constexpr int kAddItemWatchCommand = 32805;
 
 // The rows the list shows: the latest snapshot of the data it has taken.
-class CHotItemsModel final : public QAbstractTableModel {
+class HotItemsModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit CHotItemsModel(QObject* parent = nullptr);
+    explicit HotItemsModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -50,7 +50,7 @@ public:
     // Shows the snapshot: after an empty in one reset; otherwise its new rows first appear at the
     // end, then every row goes to its place in one layout change, the persistent indexes (the
     // selection) following their rows.
-    void Show(CHotItemsListData::Snapshot snapshot);
+    void Show(HotItemsListData::Snapshot snapshot);
 
     // The row at a position, or null.
     const HotItemRow* RowAt(int row) const;
@@ -61,7 +61,7 @@ private:
     std::uint64_t emptied_ = 0;
 };
 
-class CHotItemsListCtrl final : public CReportListCtrl, public HotItemsListObserver {
+class HotItemsListView final : public ReportListView, public HotItemsListObserver {
     Q_OBJECT
 public:
     static constexpr int kRefreshIntervalMs = 40;
@@ -70,14 +70,14 @@ public:
     // Takes a started command thread and keeps it until it has ended.
     using WorkerKeeper = std::function<void(std::unique_ptr<WorkerThread> worker)>;
 
-    explicit CHotItemsListCtrl(QWidget* parent = nullptr);
+    explicit HotItemsListView(QWidget* parent = nullptr);
     // Stops observing the data; command threads still running are waited for unless a keeper
     // holds them.
-    ~CHotItemsListCtrl() override;
+    ~HotItemsListView() override;
 
     // Shows `data` (null: nothing) and follows its changes.
-    void Attach(CHotItemsListData* data);
-    CHotItemsListData* Data() const { return data_; }
+    void Attach(HotItemsListData* data);
+    HotItemsListData* Data() const { return data_; }
 
     // The main window page fetch, for the three link commands.
     void SetPageFetch(PageFetch fetch) { fetch_ = std::move(fetch); }
@@ -90,7 +90,7 @@ public:
     void Sort(int column, bool ascending);
     // A click on a heading: a new column ascending, the sort column toggling.
     void HeadingClicked(int column);
-    CSortHeaderCtrl& SortHeader() const { return *header_; }
+    SortHeaderView& SortHeader() const { return *header_; }
 
     // Releases every row.
     void Empty();
@@ -122,9 +122,9 @@ private:
     void AddItemWatch(const SharedHotItemRow& row);
     SharedHotItemRow SharedRowAt(int row) const;
 
-    CHotItemsModel* items_;
-    CSortHeaderCtrl* header_;
-    CHotItemsListData* data_ = nullptr;
+    HotItemsModel* items_;
+    SortHeaderView* header_;
+    HotItemsListData* data_ = nullptr;
     QTimer changePoll_;
     std::atomic<bool> rowsChanged_{false};
     PageFetch fetch_;

@@ -16,14 +16,14 @@ std::vector<ReportColumn> Columns() {
     return columns;
 }
 
-CReportListModel::Row RowOf(const QueryReportRow& row) {
+ReportListModel::Row RowOf(const QueryReportRow& row) {
     return {row.begin(), row.end()};
 }
 
 } // namespace
 
-CQueryReportListCtrl::CQueryReportListCtrl(QWidget* parent)
-    : CReportListCtrl(Columns(), parent), header_(new CSortHeaderCtrl(this)) {
+QueryReportListView::QueryReportListView(QWidget* parent)
+    : ReportListView(Columns(), parent), header_(new SortHeaderView(this)) {
     // The heading in the list's own font, its texts aligned as the plain heading's; the widths are
     // fitted to the viewport again at its next resize.
     header_->setFont(font());
@@ -41,24 +41,24 @@ CQueryReportListCtrl::CQueryReportListCtrl(QWidget* parent)
     });
 }
 
-void CQueryReportListCtrl::AddReportRow(const WordStatistic& entry) {
+void QueryReportListView::AddReportRow(const WordStatistic& entry) {
     AddReportRows({entry});
 }
 
-void CQueryReportListCtrl::AddReportRows(const std::vector<WordStatistic>& entries) {
-    std::vector<CReportListModel::Row> rows;
+void QueryReportListView::AddReportRows(const std::vector<WordStatistic>& entries) {
+    std::vector<ReportListModel::Row> rows;
     rows.reserve(entries.size() + rows_.size());
     for (const QueryReportRow& row : QueryReportRows(entries)) {
         rows.push_back(RowOf(row));
     }
-    for (CReportListModel::Row& row : rows_) {
+    for (ReportListModel::Row& row : rows_) {
         rows.push_back(std::move(row));
     }
     rows_ = std::move(rows);
     Show();
 }
 
-void CQueryReportListCtrl::Sort(int column, bool ascending) {
+void QueryReportListView::Sort(int column, bool ascending) {
     const ListSortRules& rules = QueryReportSortRules();
     if (column < 0 || column >= static_cast<int>(rules.columns.size())) {
         return;
@@ -70,7 +70,7 @@ void CQueryReportListCtrl::Sort(int column, bool ascending) {
             return std::string_view(rows_[row][static_cast<std::size_t>(column)]);
         },
         rules, column, ascending);
-    std::vector<CReportListModel::Row> sorted;
+    std::vector<ReportListModel::Row> sorted;
     sorted.reserve(rows_.size());
     for (std::size_t row : order) {
         sorted.push_back(std::move(rows_[row]));
@@ -79,11 +79,11 @@ void CQueryReportListCtrl::Sort(int column, bool ascending) {
     Show();
 }
 
-SortState CQueryReportListCtrl::Sorting() const {
+SortState QueryReportListView::Sorting() const {
     return header_->sortState();
 }
 
-bool CQueryReportListCtrl::DeleteItem(int row) {
+bool QueryReportListView::DeleteItem(int row) {
     if (watch_ != nullptr && watch_->WatchUpdating()) {
         if (messages() != nullptr) {
             messages()->Show({kCannotDeleteText, kCannotDeleteTitle, MessageButtons::Ok,
@@ -99,33 +99,33 @@ bool CQueryReportListCtrl::DeleteItem(int row) {
     return true;
 }
 
-void CQueryReportListCtrl::Clear() {
+void QueryReportListView::Clear() {
     rows_.clear();
-    CReportListCtrl::Clear();
+    ReportListView::Clear();
 }
 
-void CQueryReportListCtrl::Show() {
+void QueryReportListView::Show() {
     SetRows(rows_);
 }
 
-std::vector<WordReportExportRow> CQueryReportListCtrl::ExportRows() const {
+std::vector<WordReportExportRow> QueryReportListView::ExportRows() const {
     std::vector<WordReportExportRow> rows;
     rows.reserve(rows_.size());
-    for (const CReportListModel::Row& row : rows_) {
+    for (const ReportListModel::Row& row : rows_) {
         rows.push_back({row[0], row[1], row[2], row[3]});
     }
     return rows;
 }
 
-ExportResult CQueryReportListCtrl::Export(const std::string& path) const {
+ExportResult QueryReportListView::Export(const std::string& path) const {
     return ExportWordReport(path, ExportRows());
 }
 
-std::string CQueryReportListCtrl::SearchOf(const std::string& word) const {
+std::string QueryReportListView::SearchOf(const std::string& word) const {
     return site_ ? site_().SearchAddress(word) : std::string();
 }
 
-std::unique_ptr<QMenu> CQueryReportListCtrl::BuildContextMenu(int row) {
+std::unique_ptr<QMenu> QueryReportListView::BuildContextMenu(int row) {
     if (row < 0 || row >= static_cast<int>(rows_.size())) {
         return nullptr;
     }
@@ -141,7 +141,7 @@ std::unique_ptr<QMenu> CQueryReportListCtrl::BuildContextMenu(int row) {
     return menu;
 }
 
-void CQueryReportListCtrl::RowDoubleClicked(int row) {
+void QueryReportListView::RowDoubleClicked(int row) {
     if (row < 0 || row >= static_cast<int>(rows_.size())) {
         return;
     }

@@ -15,7 +15,7 @@
 
 namespace bidmoor {
 
-class CSortHeaderCtrl;
+class SortHeaderView;
 class ItemWatchSink;
 
 // The context menu's commands.
@@ -29,12 +29,12 @@ inline constexpr const char* kCannotDeleteText =
     "Cannot delete an item while an update is taking place";
 inline constexpr const char* kCannotDeleteTitle = "Bidmoor Error !";
 
-class CQueryReportListCtrl final : public CReportListCtrl {
+class QueryReportListView final : public ReportListView {
     Q_OBJECT
 public:
-    using SiteFunction = std::function<const CMarketplaceSite&()>;
+    using SiteFunction = std::function<const MarketplaceSite&()>;
 
-    explicit CQueryReportListCtrl(QWidget* parent = nullptr);
+    explicit QueryReportListView(QWidget* parent = nullptr);
 
     // The site whose searches the words open: the main window's current site.
     void SetCurrentSite(SiteFunction site) { site_ = std::move(site); }
@@ -66,8 +66,8 @@ private:
     void Show();
     std::string SearchOf(const std::string& word) const;
 
-    CSortHeaderCtrl* header_;
-    std::vector<CReportListModel::Row> rows_;
+    SortHeaderView* header_;
+    std::vector<ReportListModel::Row> rows_;
     SiteFunction site_;
     const ItemWatchSink* watch_ = nullptr;
 };

@@ -1,13 +1,13 @@
 #include "research/gui/related_keywords_dialog.h"
 
 #include "base/dialog_units.h"
-#include "export/export_message.h"
 #include "base/gui/display_text.h"
 #include "base/gui/file_dialogs.h"
 #include "base/gui/requested_font.h"
 #include "base/gui/show_toggle.h"
 #include "base/kept_until_exit.h"
 #include "base/messages.h"
+#include "export/export_message.h"
 #include "listings/gui/hot_items_list.h"
 #include "listings/gui/query_report_list.h"
 #include "marketplace/settings.h"
@@ -80,7 +80,7 @@ RelatedKeywordsDialog::RelatedKeywordsDialog(const Settings& settings, Messages&
     searchButton_ = PictureButton(this, Units(225, 21, 19, 14), "Start or Stop Search");
     connect(searchButton_, &QPushButton::clicked, this, &RelatedKeywordsDialog::OnSearch);
 
-    titles_ = new CHotItemsListCtrl(this);
+    titles_ = new HotItemsListView(this);
     titles_->setGeometry(15, 100, 602, 380);
     // The item title is narrower here than in the main window.
     titles_->SetColumnWidths({95, 345, 100, 60});
@@ -88,7 +88,7 @@ RelatedKeywordsDialog::RelatedKeywordsDialog(const Settings& settings, Messages&
     titles_->SetMessages(&messages_);
     titles_->Attach(&search_->Titles());
 
-    report_ = new CQueryReportListCtrl(this);
+    report_ = new QueryReportListView(this);
     report_->setGeometry(15, 60, 602, 440);
     report_->SetSettings(&settings_);
     report_->SetMessages(&messages_);
@@ -184,7 +184,7 @@ void RelatedKeywordsDialog::OnSearch() {
     ShowChanges();
 }
 
-const CMarketplaceSite& RelatedKeywordsDialog::CurrentSite() const {
+const MarketplaceSite& RelatedKeywordsDialog::CurrentSite() const {
     return site_ ? site_() : usa_;
 }
 

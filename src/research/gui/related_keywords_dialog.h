@@ -28,8 +28,8 @@ class QTabWidget;
 
 namespace bidmoor {
 
-class CHotItemsListCtrl;
-class CQueryReportListCtrl;
+class HotItemsListView;
+class QueryReportListView;
 class FileDialogs;
 class Messages;
 struct Settings;
@@ -56,7 +56,7 @@ public:
     static constexpr int kStatusId = 1080;
     static constexpr int kRefreshIntervalMs = 40;
 
-    using SiteFunction = std::function<const CMarketplaceSite&()>;
+    using SiteFunction = std::function<const MarketplaceSite&()>;
 
     // The messages, the file dialogs and the settings must outlive the dialog (the messages also
     // a search still running when it goes).
@@ -79,15 +79,15 @@ public:
     QLabel* KeywordLabel() const { return keywordLabel_; }
     QLineEdit* KeywordEdit() const { return keyword_; }
     QPushButton* SearchButton() const { return searchButton_; }
-    CHotItemsListCtrl& TitlesList() const { return *titles_; }
-    CQueryReportListCtrl& ReportList() const { return *report_; }
+    HotItemsListView& TitlesList() const { return *titles_; }
+    QueryReportListView& ReportList() const { return *report_; }
     QLabel* TotalWordsLabel() const { return totalWordsLabel_; }
     QLineEdit* TotalWordsEdit() const { return totalWords_; }
     QPushButton* ExportReportButton() const { return exportReport_; }
     QPushButton* ExportTitlesButton() const { return exportTitles_; }
     QLabel* StatusLine() const { return status_; }
     // The rows the search fills and the titles list shows.
-    CHotItemsListData& Titles() { return search_->Titles(); }
+    HotItemsListData& Titles() { return search_->Titles(); }
     RelatedKeywordsSearch& Search() const { return *search_; }
 
     // Whether a search runs (the button shows STOP).
@@ -111,7 +111,7 @@ private:
     void ShowState();
     void ShowReport();
     // The main window's site; the USA site until one is set.
-    const CMarketplaceSite& CurrentSite() const;
+    const MarketplaceSite& CurrentSite() const;
     // The save dialog titled with the keyword, then the list's own export into the chosen file.
     void ExportList(const char* titleStart,
                     const std::function<ExportResult(const std::string&)>& write);
@@ -120,7 +120,7 @@ private:
     Messages& messages_;
     FileDialogs& fileDialogs_;
     SiteFunction site_;
-    CMarketplaceSite usa_;
+    MarketplaceSite usa_;
     std::shared_ptr<RelatedKeywordsSearch> search_;
     std::unique_ptr<Observer> observer_;
     QTimer changePoll_;
@@ -131,8 +131,8 @@ private:
     QLabel* keywordLabel_;
     QLineEdit* keyword_;
     QPushButton* searchButton_;
-    CHotItemsListCtrl* titles_;
-    CQueryReportListCtrl* report_;
+    HotItemsListView* titles_;
+    QueryReportListView* report_;
     QLabel* totalWordsLabel_;
     QLineEdit* totalWords_;
     QPushButton* exportReport_;

@@ -85,7 +85,7 @@ SearchTermsDialog::SearchTermsDialog(const Settings& settings, Messages& message
     searchButton_->setDefault(true);
     connect(searchButton_, &QPushButton::clicked, this, &SearchTermsDialog::OnSearch);
 
-    list_ = new SearchTermsListCtrl(this);
+    list_ = new SearchTermsListView(this);
     list_->setGeometry(20, 60, 550, 330);
     list_->SetSettings(&settings_);
     list_->SetMessages(&messages_);
@@ -102,9 +102,9 @@ SearchTermsDialog::SearchTermsDialog(const Settings& settings, Messages& message
 SearchTermsDialog::~SearchTermsDialog() {
     // A loader that still runs is in the middle of its fetch; it reports into the owner, which
     // no longer reaches a dialog.
-    for (std::unique_ptr<CLoadSearchTermsThread>& loader : loaders_) {
+    for (std::unique_ptr<SearchTermsLoad>& loader : loaders_) {
         if (!loader->Finished()) {
-            KeepUntilExit(std::shared_ptr<CLoadSearchTermsThread>(std::move(loader)));
+            KeepUntilExit(std::shared_ptr<SearchTermsLoad>(std::move(loader)));
         }
     }
 }
@@ -149,7 +149,7 @@ void SearchTermsDialog::OnSearch() {
     searchButton_->setIcon(stop_);
     searchButton_->setText(stop_.isNull() ? QStringLiteral("Stop") : QString());
 
-    auto loader = std::make_unique<CLoadSearchTermsThread>();
+    auto loader = std::make_unique<SearchTermsLoad>();
     loader->SetWord(word);
     loader->SetService(settings_.suggestionUrl, settings_.network);
     loader->SetOwner(owner_, load_);

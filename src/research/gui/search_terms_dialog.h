@@ -5,7 +5,7 @@
 
 #include "base/messages.h"
 #include "marketplace/settings.h"
-#include "research/search_terms_thread.h"
+#include "research/search_terms_load.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -20,7 +20,7 @@ class QPushButton;
 
 namespace bidmoor {
 
-class SearchTermsListCtrl;
+class SearchTermsListView;
 
 inline constexpr const char* kSearchTermsTitle = "Bidmoor - Find The Popular Search Terms";
 inline constexpr const char* kSearchTermsErrorTitle = "Bidmoor Error !";
@@ -56,7 +56,7 @@ public:
     // Loaders started and not yet finished.
     int LoadsUnderWay() const;
 
-    SearchTermsListCtrl& List() const { return *list_; }
+    SearchTermsListView& List() const { return *list_; }
     QLineEdit* WordEdit() const { return wordEdit_; }
     QPushButton* SearchButton() const { return searchButton_; }
     QLineEdit* StatusLine() const { return status_; }
@@ -76,14 +76,14 @@ private:
     QLabel* label_ = nullptr;
     QLineEdit* wordEdit_ = nullptr;
     QPushButton* searchButton_ = nullptr;
-    SearchTermsListCtrl* list_ = nullptr;
+    SearchTermsListView* list_ = nullptr;
     QLineEdit* status_ = nullptr;
     QIcon start_;
     QIcon stop_;
     bool running_ = false;
     long load_ = 0;
     std::shared_ptr<SearchTermsOwner> owner_;
-    std::vector<std::unique_ptr<CLoadSearchTermsThread>> loaders_;
+    std::vector<std::unique_ptr<SearchTermsLoad>> loaders_;
 };
 
 } // namespace bidmoor

@@ -19,8 +19,8 @@ std::vector<ReportColumn> Columns() {
 
 } // namespace
 
-SearchTermsListCtrl::SearchTermsListCtrl(QWidget* parent)
-    : CReportListCtrl(Columns(), parent), header_(new CSortHeaderCtrl(this)) {
+SearchTermsListView::SearchTermsListView(QWidget* parent)
+    : ReportListView(Columns(), parent), header_(new SortHeaderView(this)) {
     // The heading in the list's own font, its texts aligned as the plain heading's.
     header_->setFont(font());
     header_->setDefaultAlignment(horizontalHeader()->defaultAlignment());
@@ -37,25 +37,25 @@ SearchTermsListCtrl::SearchTermsListCtrl(QWidget* parent)
     });
 }
 
-void SearchTermsListCtrl::ShowLoad(const std::vector<SearchTermRow>& found) {
+void SearchTermsListView::ShowLoad(const std::vector<SearchTermRow>& found) {
     rows_.ShowLoad(found);
     header_->SetSort(rows_.sorting().column, rows_.sorting().ascending);
     Show();
 }
 
-void SearchTermsListCtrl::Sort(int column, bool ascending) {
+void SearchTermsListView::Sort(int column, bool ascending) {
     rows_.Sort(column, ascending);
     header_->SetSort(rows_.sorting().column, rows_.sorting().ascending);
     Show();
 }
 
-void SearchTermsListCtrl::Clear() {
+void SearchTermsListView::Clear() {
     rows_.Clear();
-    CReportListCtrl::Clear();
+    ReportListView::Clear();
 }
 
-void SearchTermsListCtrl::Show() {
-    std::vector<CReportListModel::Row> rows;
+void SearchTermsListView::Show() {
+    std::vector<ReportListModel::Row> rows;
     rows.reserve(rows_.rows().size());
     for (const SearchTermRow& row : rows_.rows()) {
         rows.push_back({row.rank, row.occurrences, row.term});
@@ -63,7 +63,7 @@ void SearchTermsListCtrl::Show() {
     SetRows(std::move(rows));
 }
 
-std::string SearchTermsListCtrl::SearchAtSelectionMark() const {
+std::string SearchTermsListView::SearchAtSelectionMark() const {
     const int mark = SelectionMark();
     const std::string term = mark >= 0 && mark < static_cast<int>(rows_.rows().size())
                                  ? rows_.rows()[static_cast<std::size_t>(mark)].term
@@ -71,7 +71,7 @@ std::string SearchTermsListCtrl::SearchAtSelectionMark() const {
     return site_ ? site_().SearchAddress(term) : std::string();
 }
 
-std::unique_ptr<QMenu> SearchTermsListCtrl::BuildContextMenu(int row) {
+std::unique_ptr<QMenu> SearchTermsListView::BuildContextMenu(int row) {
     if (row < 0 || row >= static_cast<int>(rows_.rows().size())) {
         return nullptr;
     }
@@ -87,7 +87,7 @@ std::unique_ptr<QMenu> SearchTermsListCtrl::BuildContextMenu(int row) {
     return menu;
 }
 
-void SearchTermsListCtrl::RowDoubleClicked(int) {
+void SearchTermsListView::RowDoubleClicked(int) {
     if (const std::string address = SearchAtSelectionMark(); !address.empty()) {
         Open(SortedSearch(address, SearchSort::EndingFirst));
     }

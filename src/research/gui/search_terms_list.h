@@ -12,7 +12,7 @@
 
 namespace bidmoor {
 
-class CSortHeaderCtrl;
+class SortHeaderView;
 
 // The context menu's sorted searches.
 inline constexpr int kTermsEndingFirstCommand = 32786;
@@ -20,12 +20,12 @@ inline constexpr int kTermsNewlyListedCommand = 32787;
 inline constexpr int kTermsLowestPricedCommand = 32788;
 inline constexpr int kTermsHighestPriceCommand = 32789;
 
-class SearchTermsListCtrl final : public CReportListCtrl {
+class SearchTermsListView final : public ReportListView {
     Q_OBJECT
 public:
-    using SiteFunction = std::function<const CMarketplaceSite&()>;
+    using SiteFunction = std::function<const MarketplaceSite&()>;
 
-    explicit SearchTermsListCtrl(QWidget* parent = nullptr);
+    explicit SearchTermsListView(QWidget* parent = nullptr);
 
     // The site whose searches the terms open: the main window's current site.
     void SetCurrentSite(SiteFunction site) { site_ = std::move(site); }
@@ -50,7 +50,7 @@ protected:
 private:
     void Show();
 
-    CSortHeaderCtrl* header_;
+    SortHeaderView* header_;
     SearchTermsRows rows_;
     SiteFunction site_;
 };

@@ -4,7 +4,7 @@
 #include "base/gui/gui_thread.h"
 #include "base/gui/requested_font.h"
 #include "base/gui/show_toggle.h"
-#include "watch/gui/watch_list_ctrl.h"
+#include "watch/gui/watch_list_view.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -44,7 +44,7 @@ private:
 // dialog while its timer still runs.
 class GuiWatchServices final : public HeadlessWatchServices {
 public:
-    GuiWatchServices(const Settings& settings, QLineEdit* status, WatchListCtrl* list)
+    GuiWatchServices(const Settings& settings, QLineEdit* status, WatchListView* list)
         : HeadlessWatchServices(settings), status_(status), list_(list) {}
 
     void ShowWatchStatus(const std::string& text) override {
@@ -73,7 +73,7 @@ public:
 
 private:
     QPointer<QLineEdit> status_;
-    QPointer<WatchListCtrl> list_;
+    QPointer<WatchListView> list_;
     WatchChangeSink* changes_ = nullptr;
 };
 
@@ -97,7 +97,7 @@ WatchItemsDialog::WatchItemsDialog(const Settings& settings, Messages& messages,
     addButton_->setDefault(true);
     connect(addButton_, &QPushButton::clicked, this, &WatchItemsDialog::OnAdd);
 
-    list_ = new WatchListCtrl(this);
+    list_ = new WatchListView(this);
     list_->setGeometry(20, 60, 550, 330);
     list_->SetSettings(&settings);
     list_->SetMessages(&messages);

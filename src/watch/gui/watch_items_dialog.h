@@ -20,7 +20,7 @@ class QPushButton;
 namespace bidmoor {
 
 class GuiWatchServices;
-class WatchListCtrl;
+class WatchListView;
 
 inline constexpr const char* kWatchItemsTitle = "Bidmoor - Please add an item to monitor";
 
@@ -48,7 +48,7 @@ public:
     void SetChangeSink(WatchChangeSink* changes);
 
     ItemWatch& Watch() { return *watch_; }
-    WatchListCtrl* List() const { return list_; }
+    WatchListView* List() const { return list_; }
     QLineEdit* ItemEdit() const { return itemEdit_; }
     QPushButton* AddButton() const { return addButton_; }
     QLineEdit* StatusLine() const { return status_; }
@@ -62,7 +62,7 @@ private:
     QLabel* label_ = nullptr;
     QLineEdit* itemEdit_ = nullptr;
     QPushButton* addButton_ = nullptr;
-    WatchListCtrl* list_ = nullptr;
+    WatchListView* list_ = nullptr;
     QLineEdit* status_ = nullptr;
 };
 

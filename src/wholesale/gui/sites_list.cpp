@@ -2,6 +2,6 @@
 
 namespace bidmoor {
 
-CSitesListCtrl::CSitesListCtrl(QWidget* parent) : CRecordListCtrl("Company", 365, parent) {}
+SitesListView::SitesListView(QWidget* parent) : RecordListView("Company", 365, parent) {}
 
 } // namespace bidmoor

@@ -11,16 +11,16 @@ namespace bidmoor {
 // Rows refer to supplier records owned by the wholesale tree (the record's keyword is the company,
 // its search address the supplier's site): the list must be emptied (Clear(), or a fill) before
 // the tree releases its supplier lists.
-class CSitesListCtrl final : public CRecordListCtrl<CKeywordArray, &CKeywordRecord::keyword,
-                                                    &CKeywordRecord::searchAddress>,
-                             public KeywordListSink {
+class SitesListView final : public RecordListView<KeywordRecordList, &KeywordRecord::keyword,
+                                                  &KeywordRecord::searchAddress>,
+                            public KeywordListSink {
     Q_OBJECT
 public:
-    explicit CSitesListCtrl(QWidget* parent = nullptr);
+    explicit SitesListView(QWidget* parent = nullptr);
 
     // From the tree it is bound to (null before the tree releases its lists); from another thread
     // the call runs on the GUI thread and waits.
-    void ShowKeywords(const CKeywordArray* suppliers) override { ShowRecords(suppliers); }
+    void ShowKeywords(const KeywordRecordList* suppliers) override { ShowRecords(suppliers); }
 };
 
 } // namespace bidmoor

@@ -2,7 +2,7 @@
 
 namespace bidmoor {
 
-CWholesaleItemsTree::CWholesaleItemsTree(QWidget* parent) : CCategoryTreeView(parent) {
+WholesaleTreeView::WholesaleTreeView(QWidget* parent) : CategoryTreeView(parent) {
     setExpandsOnDoubleClick(true);
 }
 

@@ -4,15 +4,15 @@
 // sink); the sites list drops its rows before the suppliers are released.
 
 #include "controls/gui/category_tree_view.h"
-#include "wholesale/wholesale_items_thread.h"
+#include "wholesale/wholesale_load.h"
 
 namespace bidmoor {
 
-class CWholesaleItemsTree final : public CCategoryTreeView {
+class WholesaleTreeView final : public CategoryTreeView {
     Q_OBJECT
 public:
     // A double click keeps the control's own handling: it expands or collapses the item.
-    explicit CWholesaleItemsTree(QWidget* parent = nullptr);
+    explicit WholesaleTreeView(QWidget* parent = nullptr);
 
     // Empties the tree for a reload (or before it is destroyed): every supplier list and record
     // is released, after the sites list has dropped the records it shows.

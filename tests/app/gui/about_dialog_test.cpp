@@ -1,6 +1,6 @@
 #include "app/gui/about_dialog.h"
 #include "app/gui/gui_banner_services.h"
-#include "app/gui/picture_ctrl.h"
+#include "app/gui/picture_view.h"
 
 #include "banner_pictures.h"
 #include "support/test_support.h"
@@ -17,7 +17,7 @@ class AboutAndBannerTest : public QObject {
 
 private slots:
     void aboutBoxTexts() {
-        CAboutDialog about("help@vendor.localhost");
+        AboutDialog about("help@vendor.localhost");
         QCOMPARE(about.windowTitle(), QStringLiteral("About Bidmoor"));
         QCOMPARE(about.VersionText()->text(), QStringLiteral("Bidmoor Version 2.0"));
         QCOMPARE(about.EmailText()->text(), QStringLiteral("Email: help@vendor.localhost"));
@@ -30,8 +30,8 @@ private slots:
     }
 
     void aboutBoxAnimatesItsPictureOnWhite() {
-        CAboutDialog about("help@vendor.localhost");
-        CPictureCtrl& picture = *about.Picture();
+        AboutDialog about("help@vendor.localhost");
+        PictureView& picture = *about.Picture();
         QVERIFY(picture.IsReady());
         QCOMPARE(picture.Size(), QSize(128, 96));
         QCOMPARE(picture.BkColor(), QColor(Qt::white));
@@ -41,7 +41,7 @@ private slots:
     }
 
     void okEndsTheBox() {
-        CAboutDialog about("x@y.localhost");
+        AboutDialog about("x@y.localhost");
         QTimer::singleShot(0, &about, [&about] { about.OkButton()->click(); });
         QCOMPARE(about.exec(), int(QDialog::Accepted));
     }
@@ -51,7 +51,7 @@ private slots:
         test::TempDir dir;
         QWidget window;
         window.resize(796, 596);
-        auto* banner = new CPictureCtrl(&window);
+        auto* banner = new PictureView(&window);
         banner->setGeometry(700, 10, 30, 30);
         const std::string file = dir.File("BidmoorBanner.gif");
         test::WriteFile(file, sample::BannerPicture(0));
@@ -73,7 +73,7 @@ private slots:
         test::TempDir dir;
         QWidget window;
         window.resize(796, 596);
-        auto* banner = new CPictureCtrl(&window);
+        auto* banner = new PictureView(&window);
         auto link = std::make_shared<BannerLink>();
         GuiBannerServices services("http://www.vendor.localhost", link, banner);
         QCOMPARE(services.VendorBaseUrl(), std::string("http://www.vendor.localhost"));

@@ -5,9 +5,9 @@
 #include "app/gui/main_app.h"
 #include "app/gui/main_dialog.h"
 #include "base/gui/file_dialogs.h"
-#include "listings/gui/hot_items_list.h"
 #include "controls/gui/sort_header.h"
 #include "hotitems/hot_item_query.h"
+#include "listings/gui/hot_items_list.h"
 #include "sample_content.h"
 #include "sample_server.h"
 #include "support/recording_messages.h"
@@ -78,8 +78,8 @@ private slots:
 
     void aQueryFillsTheViewAndAHeadingClickOrdersIt() {
         test::RecordingMessages messages;
-        CMainApp app(settings_, messages, lockDir_.path());
-        CMainDialog dialog(app);
+        MainApp app(settings_, messages, lockDir_.path());
+        MainDialog dialog(app);
         std::vector<QString> titles;
         dialog.SetFileDialogs(std::make_unique<AnsweringFileDialogs>(
             QString::fromStdString(work_.File("results.txt")), titles));
@@ -93,16 +93,16 @@ private slots:
         query.categories = {top[0].name, top[1].name};
         query.pageDepth = 2;
         query.sort = ResultsSort::DateEnded;
-        CInitialiseHotItemQueryThread& driver = dialog.Services().StartHotItemQuery(query);
+        HotItemQueryDriver& driver = dialog.Services().StartHotItemQuery(query);
         dialog.SelectViewFromTray(MainView::HotItems);
 
-        CHotItemsListCtrl* list = dialog.ResultsList();
+        HotItemsListView* list = dialog.ResultsList();
         QVERIFY(list != nullptr);
         QVERIFY(list->isVisible());
         QVERIFY(dialog.Views().results == list);
         // The query ends on the GUI thread: the wait runs the event loop.
         QTRY_VERIFY_WITH_TIMEOUT(driver.Finished(), 30000);
-        QCOMPARE(driver.ending(), CInitialiseHotItemQueryThread::Ending::Completed);
+        QCOMPARE(driver.ending(), HotItemQueryDriver::Ending::Completed);
         QCOMPARE(Shown(messages,
                        "All data has been extracted from Ebay and is now ready for analysis",
                        "Search Complete"),

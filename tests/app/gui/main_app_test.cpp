@@ -46,11 +46,11 @@ private slots:
     void runsTheMainWindowAndCleansUpOnClose() {
         PlaceShutdownFiles();
         test::RecordingMessages messages;
-        CMainApp app(SampleSettings(), messages, lockDir_.path());
+        MainApp app(SampleSettings(), messages, lockDir_.path());
         QString title;
         QSize size;
         bool loaded = false;
-        app.SetBeforeRun([&](CMainDialog& dialog) {
+        app.SetBeforeRun([&](MainDialog& dialog) {
             QTimer::singleShot(0, &dialog, [&dialog, &title, &size, &loaded] {
                 title = dialog.windowTitle();
                 size = dialog.size();
@@ -64,7 +64,7 @@ private slots:
         QVERIFY(loaded);
         QVERIFY(app.Ran());
         QCOMPARE(title, QStringLiteral("Bidmoor - The Complete Powerseller Tool (Version 3.0)"));
-        QCOMPARE(size, QSize(CMainDialog::kClientWidth, CMainDialog::kClientHeight));
+        QCOMPARE(size, QSize(MainDialog::kClientWidth, MainDialog::kClientHeight));
         QVERIFY(!test::FileExists(work_.File("HotItemList.txt")));
         QVERIFY(!test::FileExists(work_.File("BidmoorBanners.txt")));
         QVERIFY(test::FileExists(work_.File("BidmoorBanner.gif")));
@@ -75,9 +75,9 @@ private slots:
         Settings settings = SampleSettings();
         const std::string fallback = settings.vendor.fallback;
         settings.vendor.webSite = Dead();
-        CMainApp app(settings, messages, lockDir_.path());
+        MainApp app(settings, messages, lockDir_.path());
         std::string seen;
-        app.SetBeforeRun([&](CMainDialog& dialog) {
+        app.SetBeforeRun([&](MainDialog& dialog) {
             seen = app.VendorBaseUrl();
             QTimer::singleShot(0, &dialog, &QDialog::reject);
         });
@@ -91,9 +91,9 @@ private slots:
         Settings settings = SampleSettings();
         settings.vendor.webSite = Dead();
         settings.vendor.fallback = Dead();
-        CMainApp app(settings, messages, lockDir_.path());
+        MainApp app(settings, messages, lockDir_.path());
         bool built = false;
-        app.SetBeforeRun([&](CMainDialog&) { built = true; });
+        app.SetBeforeRun([&](MainDialog&) { built = true; });
         QVERIFY(!app.InitInstance());
         QVERIFY(!built);
         QVERIFY(!app.Ran());
@@ -107,9 +107,9 @@ private slots:
         SingleInstanceLock running(kSingleInstanceName, lockDir_.path());
         QVERIFY(running.Acquire());
         test::RecordingMessages messages;
-        CMainApp app(SampleSettings(), messages, lockDir_.path());
+        MainApp app(SampleSettings(), messages, lockDir_.path());
         bool built = false;
-        app.SetBeforeRun([&](CMainDialog&) { built = true; });
+        app.SetBeforeRun([&](MainDialog&) { built = true; });
         QVERIFY(!app.InitInstance());
         QVERIFY(!built);
         QCOMPARE(messages.shown().size(), std::size_t{1});

@@ -1,17 +1,17 @@
 // The main window's commands of the item watch, the banner and the About box, on the sample
 // marketplace with its FTP side.
 
-#include "app/banner_loader.h"
+#include "app/banner_rotation.h"
 #include "app/gui/about_dialog.h"
 #include "app/gui/main_app.h"
 #include "app/gui/main_dialog.h"
+#include "app/gui/picture_view.h"
 #include "app/gui/tray_dialog.h"
-#include "app/gui/picture_ctrl.h"
 #include "research/gui/related_keywords_dialog.h"
 #include "research/gui/search_terms_dialog.h"
 #include "research/gui/search_terms_list.h"
 #include "watch/gui/watch_items_dialog.h"
-#include "watch/gui/watch_list_ctrl.h"
+#include "watch/gui/watch_list_view.h"
 
 #include "banner_pictures.h"
 #include "ftp_server_process.h"
@@ -48,8 +48,8 @@ public:
 
 struct Window {
     test::RecordingMessages messages;
-    CMainApp app;
-    std::unique_ptr<CMainDialog> dialog;
+    MainApp app;
+    std::unique_ptr<MainDialog> dialog;
 
     Window(const Settings& settings, const std::string& lockDir)
         : app(settings, messages, lockDir) {
@@ -57,7 +57,7 @@ struct Window {
         quick.minute = 1h; // the first banner stays up
         quick.retry = 10ms;
         app.SetBannerTiming(quick);
-        dialog = std::make_unique<CMainDialog>(app, nullptr, std::make_unique<NoTray>());
+        dialog = std::make_unique<MainDialog>(app, nullptr, std::make_unique<NoTray>());
         dialog->show();
     }
 };
@@ -92,7 +92,7 @@ private:
 template <typename Check> void OnModal(Check check) {
     QTimer::singleShot(0, [check] {
         QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-        auto* about = qobject_cast<CAboutDialog*>(QApplication::activeModalWidget());
+        auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
         QVERIFY(about != nullptr);
         check(*about);
         about->OkButton()->click();
@@ -144,7 +144,7 @@ private slots:
 
     void watchButtonTogglesTheHiddenWatchDialog() {
         auto w = Open();
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         WatchItemsDialog& watch = d.WatchItems();
         QVERIFY(!watch.isVisible());
         d.SelectViewFromButton(MainView::Auctions);
@@ -162,7 +162,7 @@ private slots:
 
     void relatedKeywordsButtonTogglesTheHiddenDialog() {
         auto w = Open();
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         RelatedKeywordsDialog& related = d.RelatedKeywords();
         QVERIFY(!related.isVisible());
         d.SelectViewFromButton(MainView::Keywords);
@@ -184,7 +184,7 @@ private slots:
 
     void searchTermsButtonTogglesTheHiddenDialogOnTheCurrentSite() {
         auto w = Open();
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         SearchTermsDialog& terms = d.SearchTerms();
         QVERIFY(!terms.isVisible());
         d.SelectViewFromButton(MainView::Keywords);
@@ -211,7 +211,7 @@ private slots:
 
     void theWatchFollowsTheSite() {
         auto w = Open();
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         WatchItemsDialog& watch = d.WatchItems();
         watch.AddItem("1001");
         std::vector<std::string> opened;
@@ -222,15 +222,15 @@ private slots:
         d.SelectSite(SiteId::USA);
         watch.List()->DisplayPage();
         QCOMPARE(opened, (std::vector<std::string>{
-                             CMarketplaceSite(SiteId::UK, settings_.uk).ItemPage("1001"),
-                             CMarketplaceSite(SiteId::USA, settings_.usa).ItemPage("1001")}));
+                             MarketplaceSite(SiteId::UK, settings_.uk).ItemPage("1001"),
+                             MarketplaceSite(SiteId::USA, settings_.usa).ItemPage("1001")}));
     }
 
     void f1AndTheTrayMenuOpenTheAboutBox() {
         auto w = Open();
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         int seen = 0;
-        OnModal([&](CAboutDialog& about) {
+        OnModal([&](AboutDialog& about) {
             QCOMPARE(about.windowTitle(), QStringLiteral("About Bidmoor"));
             QCOMPARE(about.VersionText()->text(), QStringLiteral("Bidmoor Version 2.0"));
             QCOMPARE(about.EmailText()->text(), QStringLiteral("Email: support@vendor.localhost"));
@@ -240,9 +240,9 @@ private slots:
         QCOMPARE(seen, 1);
         QAction* last = d.TrayMenu()->actions().back();
         QCOMPARE(last->text(), QStringLiteral("About Bidmoor..."));
-        QCOMPARE(last->data().toInt(), CMainDialog::kAboutCommand);
+        QCOMPARE(last->data().toInt(), MainDialog::kAboutCommand);
         QVERIFY(d.TrayMenu()->actions()[d.TrayMenu()->actions().size() - 2]->isSeparator());
-        OnModal([&](CAboutDialog&) { ++seen; });
+        OnModal([&](AboutDialog&) { ++seen; });
         last->trigger();
         QCOMPARE(seen, 2);
     }
@@ -251,10 +251,10 @@ private slots:
     // opened by a click.
     void theBannerStandsInTheCornerAndOpensItsLink() {
         auto w = Open();
-        CMainDialog& d = *w->dialog;
-        CPictureCtrl& banner = *d.BannerPicture();
+        MainDialog& d = *w->dialog;
+        PictureView& banner = *d.BannerPicture();
         QTRY_VERIFY_WITH_TIMEOUT(banner.IsReady(), 20000);
-        QCOMPARE(banner.geometry(), QRect(CMainDialog::kClientWidth - 234, 0, 234, 60));
+        QCOMPARE(banner.geometry(), QRect(MainDialog::kClientWidth - 234, 0, 234, 60));
         QCOMPARE(banner.Buffer().size(), QSize(234, 60));
         const std::string offer = w->app.VendorBaseUrl() + "/offers/research.html";
         QCOMPARE(d.BannerLink(), offer);
@@ -267,7 +267,7 @@ private slots:
     void theLinkOfABannerStillDownloading() {
         ftp_->Stop();
         auto w = Open();
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         const std::string offer = w->app.VendorBaseUrl() + "/offers/research.html";
         QTRY_COMPARE_WITH_TIMEOUT(d.BannerLink(), offer, 20000);
         QVERIFY(!d.BannerPicture()->IsReady());

@@ -1,6 +1,6 @@
 #include "app/gui/main_app.h"
 #include "app/gui/main_dialog.h"
-#include "app/gui/picture_ctrl.h"
+#include "app/gui/picture_view.h"
 #include "app/gui/pictures.h"
 #include "app/main_navigation.h"
 #include "hotitems/gui/query_report_dialog.h"
@@ -70,16 +70,16 @@ private:
 struct Window {
     test::RecordingMessages messages;
     TrayRecord tray;
-    CMainApp app;
-    std::unique_ptr<CMainDialog> dialog;
+    MainApp app;
+    std::unique_ptr<MainDialog> dialog;
 
     Window(const Settings& settings, const std::string& lockDir)
         : app(settings, messages, lockDir) {
-        dialog = std::make_unique<CMainDialog>(app, nullptr, std::make_unique<FakeTray>(tray));
+        dialog = std::make_unique<MainDialog>(app, nullptr, std::make_unique<FakeTray>(tray));
         dialog->show();
     }
-    CMainDialog& operator*() { return *dialog; }
-    CMainDialog* operator->() { return dialog.get(); }
+    MainDialog& operator*() { return *dialog; }
+    MainDialog* operator->() { return dialog.get(); }
 };
 
 QPoint Inside(HitRegion region) {
@@ -88,7 +88,7 @@ QPoint Inside(HitRegion region) {
 }
 
 // Every control that the view table shows or hides, by name.
-std::map<std::string, QWidget*> SwitchedControls(CMainDialog& d) {
+std::map<std::string, QWidget*> SwitchedControls(MainDialog& d) {
     const auto& v = d.Views();
     return {{"usaTree", v.usaTree},
             {"ukTree", v.ukTree},
@@ -109,7 +109,7 @@ std::map<std::string, QWidget*> SwitchedControls(CMainDialog& d) {
             {"searchTerms", d.SearchTermsButton()}};
 }
 
-std::set<std::string> Shown(CMainDialog& d) {
+std::set<std::string> Shown(MainDialog& d) {
     std::set<std::string> shown;
     for (const auto& [name, widget] : SwitchedControls(d)) {
         if (widget != nullptr && widget->isVisibleTo(&d)) {
@@ -128,7 +128,7 @@ std::set<std::string> Names(const QString& list) {
 }
 
 QImage Picture(const QString& file) {
-    CPictureCtrl control;
+    PictureView control;
     control.Load(file);
     control.Draw();
     return control.Buffer();
@@ -192,8 +192,8 @@ private slots:
         QCOMPARE(DialogUnitsToPixelsX(159), 239); // 238.5, halves away from zero
         QCOMPARE(DialogUnitsToPixelsY(75), 122);  // 121.875
         auto w = Starting();                      // the edits read "0" until the counters report
-        CMainDialog& d = *w->dialog;
-        QCOMPARE(d.size(), QSize(CMainDialog::kClientWidth, CMainDialog::kClientHeight));
+        MainDialog& d = *w->dialog;
+        QCOMPARE(d.size(), QSize(MainDialog::kClientWidth, MainDialog::kClientHeight));
         QCOMPARE(d.ProgressBar()->geometry(), QRect(231, 122, 239, 11));
         QCOMPARE(d.FlagPicture(SiteId::USA)->geometry(), QRect(15, 551, 39, 20));
         QCOMPARE(d.Views().usaTree->geometry(), QRect(15, 135, 395, 400));
@@ -260,7 +260,7 @@ private slots:
     void clicksOnEdgesChangeNothing() {
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         for (QPoint edge : {QPoint(270, 28), QPoint(200, 45), QPoint(213, 104)}) {
             QTest::mouseClick(&d, Qt::LeftButton, {}, edge);
             QCOMPARE(d.CurrentView(), MainView::Keywords);
@@ -360,7 +360,7 @@ private slots:
         QFETCH(QString, shown);
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         d.SelectSite(site);
         const HitRegion other =
             region == HitRegion::Wholesale ? HitRegion::HotItems : HitRegion::Wholesale;
@@ -383,7 +383,7 @@ private slots:
     void startsInKeywordsViewOfUsa() {
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         QCOMPARE(d.CurrentView(), MainView::Keywords);
         QVERIFY(d.UsaSelected());
         QCOMPARE(Shown(d), Names("usaTree usaKeywords searchTerms relatedKeywords"));
@@ -412,7 +412,7 @@ private slots:
         QFETCH(QString, shownBack);
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         QTest::mouseClick(&d, Qt::LeftButton, {}, Inside(region));
         // Through the flag control itself, as the mouse reaches it.
         QTest::mouseClick(d.FlagPicture(SiteId::UK), Qt::LeftButton);
@@ -429,7 +429,7 @@ private slots:
     void siteChosenInWholesaleShowsInKeywords() {
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         QTest::mouseClick(&d, Qt::LeftButton, {}, Inside(HitRegion::Wholesale));
         QTest::mouseClick(d.FlagPicture(SiteId::UK), Qt::LeftButton);
         QTest::mouseClick(&d, Qt::LeftButton, {}, Inside(HitRegion::Keywords));
@@ -439,7 +439,7 @@ private slots:
     void clickOnSelectedFlagDoesNothing() {
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         const QImage usa = d.FlagPicture(SiteId::USA)->Buffer();
         const auto before = Shown(d);
         QTest::mouseClick(d.FlagPicture(SiteId::USA), Qt::LeftButton);
@@ -452,7 +452,7 @@ private slots:
     void handCursorOverRegionsAndPictures() {
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         QTest::mouseMove(&d, Inside(HitRegion::MyEbay));
         QCOMPARE(d.cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseMove(&d, QPoint(600, 110));
@@ -481,7 +481,7 @@ private slots:
         QFETCH(QColor, colour);
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         const QImage shot = d.grab().toImage();
         QCOMPARE(shot.pixelColor(point), colour);
     }
@@ -489,7 +489,7 @@ private slots:
     void viewLabelsKeepClearOfTheirButtonsRightEdge() {
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         const QImage shot = d.grab().toImage();
         for (HitRegion button : {HitRegion::Keywords, HitRegion::Auctions, HitRegion::Wholesale,
                                  HitRegion::HotItems}) {
@@ -508,7 +508,7 @@ private slots:
     void linesLeaveOutTheirEndPoints() {
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         const QImage shot = d.grab().toImage();
         const QImage background(ResourcePicture(kBackgroundPicture));
         for (QPoint end : {QPoint(221, 115), QPoint(213, 115), QPoint(464, 115)}) {
@@ -519,7 +519,7 @@ private slots:
     void statusLabelsPerView() {
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         const QRect labels(280, 555, 180, 20);
         const auto whitePixels = [&] {
             const QImage shot = d.grab(labels).toImage();
@@ -546,7 +546,7 @@ private slots:
     void trayMenuEntries() {
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         QMenu* menu = d.TrayMenu();
         QVERIFY(menu != nullptr);
         const QList<QAction*> actions = menu->actions();
@@ -585,7 +585,7 @@ private slots:
         QFETCH(int, item);
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         QTest::mouseClick(&d, Qt::LeftButton, {}, Inside(region));
         d.MinimiseRequested();
         QVERIFY(!d.isVisible());
@@ -601,7 +601,7 @@ private slots:
     void minimiseWithATray() {
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         d.MinimiseRequested();
         QVERIFY(!d.isVisible());
         QVERIFY(d.TrayIconShown());
@@ -624,7 +624,7 @@ private slots:
     void minimiseWithoutATray() {
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         w->tray.accept = false;
         d.MinimiseRequested();
         QVERIFY(d.isVisible());
@@ -634,7 +634,7 @@ private slots:
     void exitFromTheTrayEndsTheRun() {
         auto w = Open();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         d.MinimiseRequested();
         QTimer::singleShot(0, &d, [&] { d.TrayMenu()->actions()[7]->trigger(); });
         d.DoModal();
@@ -665,20 +665,20 @@ private slots:
         };
         auto w = Open(&settings);
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         QTest::mouseClick(&d, Qt::LeftButton, {}, Inside(HitRegion::Home));
         QTRY_COMPARE_WITH_TIMEOUT(launches().size(), std::size_t{1}, 20000);
         d.SelectSite(SiteId::UK);
         QTest::mouseClick(&d, Qt::RightButton, {}, Inside(HitRegion::MyEbay));
         QTRY_COMPARE_WITH_TIMEOUT(launches().size(), std::size_t{2}, 20000);
-        const CMarketplaceSite uk(SiteId::UK, settings.uk);
+        const MarketplaceSite uk(SiteId::UK, settings.uk);
         QCOMPARE(launches(),
                  (std::set<std::string>{w->app.VendorBaseUrl() + "\n", uk.loginUrl() + "\n"}));
     }
 
     void welcomeMessageAfterTheWindow() {
         auto w = Starting();
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         // Not during the construction: once the window stands.
         QVERIFY(w->messages.shown().empty());
         QVERIFY(d.isVisible());
@@ -696,13 +696,13 @@ private slots:
 
     void startUpLoadCompletesWithSevenTasks() {
         auto w = Starting();
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         GuiMainWindowServices& services = d.Services();
         QVERIFY(services.Protocol().Busy());
         QTRY_VERIFY_WITH_TIMEOUT(services.WorkersFinished(), 30000);
-        QVERIFY(services.ListingsIndex(SiteId::USA).IsSet());
-        QVERIFY(services.ListingsIndex(SiteId::UK).IsSet());
-        QVERIFY(!services.ListingsIndex(SiteId::USA).categoryNames().empty());
+        QVERIFY(services.ListingsIndexOf(SiteId::USA).IsSet());
+        QVERIFY(services.ListingsIndexOf(SiteId::UK).IsSet());
+        QVERIFY(!services.ListingsIndexOf(SiteId::USA).categoryNames().empty());
         QCOMPARE(services.Protocol().LoadCounter(), 7);
         QVERIFY(!services.Protocol().Busy());
         // One step per top-level category line of either file and per task: 2 x 31 + 7.
@@ -711,7 +711,7 @@ private slots:
 
     void viewBindingFromAWorker() {
         auto w = Starting();
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         GuiMainWindowServices& services = d.Services();
         auto* bar = d.ProgressBar();
         QCOMPARE(bar->minimum(), 0);
@@ -770,7 +770,7 @@ private slots:
         QVERIFY(stalled.WriteSettings(path));
         Settings settings = Settings::Load(path);
         auto w = Starting(&settings);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         QVERIFY(!d.Services().WorkersFinished());
         w.reset(); // returns although the workers still run
         stalled.Stop();

@@ -4,13 +4,13 @@
 #include "app/gui/main_app.h"
 #include "app/gui/main_dialog.h"
 #include "base/gui/file_dialogs.h"
+#include "export/list_export.h"
 #include "keywords/gui/auctions_list.h"
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"
 #include "sample_server.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
-#include "export/list_export.h"
 #include "wholesale/gui/sites_list.h"
 #include "wholesale/gui/wholesale_tree.h"
 
@@ -50,15 +50,15 @@ private:
 
 struct Window {
     test::RecordingMessages messages;
-    CMainApp app;
-    std::unique_ptr<CMainDialog> dialog;
+    MainApp app;
+    std::unique_ptr<MainDialog> dialog;
     std::optional<QString> saveAs;
     std::vector<QString> dialogTitles;
     QString dialogFilter;
 
     Window(const Settings& settings, const std::string& lockDir)
         : app(settings, messages, lockDir) {
-        dialog = std::make_unique<CMainDialog>(app);
+        dialog = std::make_unique<MainDialog>(app);
         dialog->SetFileDialogs(
             std::make_unique<FakeFileDialogs>(saveAs, dialogTitles, dialogFilter));
         dialog->show();
@@ -92,7 +92,7 @@ std::string ShownHeadings(const QAbstractItemView& list) {
     return names.join(QLatin1Char(',')).toStdString();
 }
 
-std::vector<std::string> AuctionNames(CAuctionsListCtrl& list) {
+std::vector<std::string> AuctionNames(AuctionsListView& list) {
     std::vector<std::string> names;
     for (int row = 0; row < list.RowCount(); ++row) {
         names.push_back(list.Text(row, 0));
@@ -149,18 +149,18 @@ private slots:
     void startUpLoadFillsEveryView() {
         auto w = Loaded();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         for (SiteId site : {SiteId::USA, SiteId::UK}) {
-            const CCategoryTreeData& tree = d.Tree(site)->Data();
+            const CategoryTreeData& tree = d.Tree(site)->Data();
             QVERIFY(tree.TopLevelItems().size() > 30);
             QCOMPARE(tree.Text(tree.TopLevelItems()[0]), std::string("Top 200 Keywords"));
             // The top list is shown in the site's keyword list.
-            const CKeywordArray* top = KeywordsOf(tree, tree.TopLevelItems()[0]);
+            const KeywordRecordList* top = KeywordsOf(tree, tree.TopLevelItems()[0]);
             QVERIFY(top != nullptr && !top->empty());
             QCOMPARE(d.KeywordList(site)->RowCount(), static_cast<int>(top->size()));
             QCOMPARE(d.KeywordList(site)->Text(0, 0), top->front().keyword());
 
-            CAuctionsListCtrl& auctions = *d.AuctionsList(site);
+            AuctionsListView& auctions = *d.AuctionsList(site);
             QVERIFY(auctions.RowCount() > 30);
             long long sum = 0;
             for (int row = 0; row < auctions.RowCount(); ++row) {
@@ -191,7 +191,7 @@ private slots:
         Settings stalling = settings_;
         stalling.network.stallTimeoutSeconds = kMinTimeoutSeconds;
         auto w = std::make_unique<Window>(stalling, lockDir_.path());
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         // The load has reached the stalling file.
         QTRY_VERIFY_WITH_TIMEOUT(stallingAsked() > asked, 20000);
         QVERIFY(d.Services().Protocol().Busy());
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(AuctionNames(*d.AuctionsList(SiteId::USA)), usaRows);
         QCOMPARE(d.TotalEdit(SiteId::USA)->text(), usaTotal);
         // Every wholesale category once.
-        const CWholesaleTreeData& tree = d.WholesaleTree()->Data();
+        const WholesaleTreeData& tree = d.WholesaleTree()->Data();
         QCOMPARE(tree.TopLevelItems().size(), wholesale);
         std::set<std::string> names;
         for (TreeItem item : tree.TopLevelItems()) {
@@ -223,7 +223,7 @@ private slots:
     void exportWritesWhatTheCommandLineWrites() {
         auto w = Loaded();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         struct Case {
             MainView view;
             SiteId site;
@@ -297,7 +297,7 @@ private slots:
     void exportRefusalsAndFailures() {
         auto w = Loaded();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         d.SelectViewFromButton(MainView::Wholesale);
         d.Export();
         QVERIFY(w->Shown("Nothing to export"));
@@ -327,7 +327,7 @@ private slots:
     void searchInEveryView() {
         auto w = Loaded();
         QVERIFY(w);
-        CMainDialog& d = *w->dialog;
+        MainDialog& d = *w->dialog;
         for (MainView view :
              {MainView::Keywords, MainView::Auctions, MainView::Wholesale, MainView::HotItems}) {
             d.SelectViewFromButton(view);

@@ -46,16 +46,16 @@ HotItemRow Row(std::string title, std::string bids) {
     return MakeHotItemRow(std::move(listing));
 }
 
-std::unique_ptr<CMainDialog> MakeWindow(CMainApp& app) {
-    return std::make_unique<CMainDialog>(app);
+std::unique_ptr<MainDialog> MakeWindow(MainApp& app) {
+    return std::make_unique<MainDialog>(app);
 }
 
 // The main window on the sample marketplace, its start-up load complete.
 struct Window {
     test::RecordingMessages messages;
-    CMainApp app;
-    std::unique_ptr<CMainDialog> window;
-    CMainDialog& dialog;
+    MainApp app;
+    std::unique_ptr<MainDialog> window;
+    MainDialog& dialog;
     test::ScriptedFileDialogs* files = nullptr;
     int dialogsRun = 0;
 

@@ -22,7 +22,7 @@ namespace {
 int VisibleSplashWindows() {
     int visible = 0;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<CSplashWindow*>(widget) && widget->isVisible()) {
+        if (qobject_cast<SplashWindow*>(widget) && widget->isVisible()) {
             ++visible;
         }
     }
@@ -95,8 +95,8 @@ struct MainWindowFixture {
     }
 };
 
-std::unique_ptr<CSplashThread> StartedSplash() {
-    auto splash = std::make_unique<CSplashThread>();
+std::unique_ptr<SplashSequence> StartedSplash() {
+    auto splash = std::make_unique<SplashSequence>();
     splash->SetPictureResource(kSplashPicture);
     splash->Start();
     return splash;
@@ -112,9 +112,9 @@ private slots:
         const QImage picture(ResourcePicture(kSplashPicture));
         QCOMPARE(picture.size(), QSize(518, 315));
         auto splash = StartedSplash();
-        CSplashWindow* window = splash->Window();
+        SplashWindow* window = splash->Window();
         QVERIFY(window);
-        QCOMPARE(splash->state(), CSplashThread::State::Shown);
+        QCOMPARE(splash->state(), SplashSequence::State::Shown);
         QVERIFY(window->isVisible());
         QCOMPARE(window->size(), picture.size());
         const Qt::WindowFlags flags = window->windowFlags();
@@ -132,8 +132,8 @@ private slots:
 
     void closeRequestIgnoredUntilCloseSplash() {
         auto splash = StartedSplash();
-        QSignalSpy ended(splash.get(), &CSplashThread::Ended);
-        CSplashWindow* window = splash->Window();
+        QSignalSpy ended(splash.get(), &SplashSequence::Ended);
+        SplashWindow* window = splash->Window();
         QVERIFY(!window->close());
         QTest::keyClick(window, Qt::Key_F4, Qt::AltModifier);
         QVERIFY(window->isVisible());
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(VisibleSplashWindows(), 0);
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(splash->Window(), nullptr);
-        QCOMPARE(splash->state(), CSplashThread::State::Ended);
+        QCOMPARE(splash->state(), SplashSequence::State::Ended);
         // A second close is harmless.
         splash->CloseSplash();
         QCOMPARE(ended.count(), 1);
@@ -159,10 +159,10 @@ private slots:
     }
     void closeSplashWhateverTheOrder() {
         QFETCH(int, order);
-        auto splash = std::make_unique<CSplashThread>();
+        auto splash = std::make_unique<SplashSequence>();
         splash->SetPictureResource(kSplashPicture);
-        QSignalSpy shown(splash.get(), &CSplashThread::WindowShown);
-        QSignalSpy ended(splash.get(), &CSplashThread::Ended);
+        QSignalSpy shown(splash.get(), &SplashSequence::WindowShown);
+        QSignalSpy ended(splash.get(), &SplashSequence::Ended);
         switch (order) {
         case 0:
             std::thread([&] {
@@ -193,19 +193,19 @@ private slots:
     }
 
     void missingPictureGivesTinyWindow() {
-        CSplashThread splash;
+        SplashSequence splash;
         splash.SetPictureFile("/nonexistent/splash.png");
         splash.Start();
         QVERIFY(splash.Window());
         QVERIFY(splash.Window()->width() <= 1 && splash.Window()->height() <= 1);
         splash.Window()->grab();
-        QSignalSpy ended(&splash, &CSplashThread::Ended);
+        QSignalSpy ended(&splash, &SplashSequence::Ended);
         splash.CloseSplash();
         QTRY_COMPARE(ended.count(), 1);
     }
 
     void autoDeleteReleasesItselfOnEnd() {
-        QPointer<CSplashThread> splash = new CSplashThread;
+        QPointer<SplashSequence> splash = new SplashSequence;
         splash->SetAutoDelete(true);
         splash->SetPictureResource(kSplashPicture);
         splash->Start();
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(main.SendEveryInput(), 0);
         std::thread([&] { refresh->CloseSplash(); }).join();
         QVERIFY(!main.block.Blocking());
-        QTRY_COMPARE(refresh->state(), CSplashThread::State::Ended);
+        QTRY_COMPARE(refresh->state(), SplashSequence::State::Ended);
         QVERIFY(main.Activate());
         QCOMPARE(main.SendEveryInput(), 8);
     }

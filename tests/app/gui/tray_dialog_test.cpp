@@ -49,8 +49,8 @@ private:
     std::shared_ptr<TrayLog> log_;
 };
 
-std::unique_ptr<CTrayDialog> MakeDialog(const std::shared_ptr<TrayLog>& log) {
-    auto dialog = std::make_unique<CTrayDialog>(nullptr, std::make_unique<FakeTrayHost>(log));
+std::unique_ptr<TrayDialog> MakeDialog(const std::shared_ptr<TrayLog>& log) {
+    auto dialog = std::make_unique<TrayDialog>(nullptr, std::make_unique<FakeTrayHost>(log));
     dialog->setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint);
     dialog->resize(200, 150);
     return dialog;
@@ -58,7 +58,7 @@ std::unique_ptr<CTrayDialog> MakeDialog(const std::shared_ptr<TrayLog>& log) {
 
 enum class Minimise { Request, WindowState };
 
-void DoMinimise(CTrayDialog& dialog, Minimise how) {
+void DoMinimise(TrayDialog& dialog, Minimise how) {
     if (how == Minimise::Request) {
         dialog.MinimiseRequested();
     } else {
@@ -92,7 +92,7 @@ QImage TwoColourPicture(QSize size = QSize(10, 10)) {
     return picture;
 }
 
-QColor PixelAt(CTrayDialog& dialog, QPoint point) {
+QColor PixelAt(TrayDialog& dialog, QPoint point) {
     return dialog.grab().toImage().pixelColor(point);
 }
 
@@ -101,7 +101,7 @@ QColor PixelAt(CTrayDialog& dialog, QPoint point) {
 } // namespace bidmoor
 
 Q_DECLARE_METATYPE(bidmoor::Minimise)
-Q_DECLARE_METATYPE(bidmoor::CTrayDialog::PictureMode)
+Q_DECLARE_METATYPE(bidmoor::TrayDialog::PictureMode)
 
 namespace bidmoor {
 
@@ -183,7 +183,7 @@ private slots:
             QVERIFY(host->Remove());
             QSKIP("this desktop has a notification area");
         }
-        CTrayDialog dialog;
+        TrayDialog dialog;
         dialog.setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -401,29 +401,29 @@ private slots:
     }
 
     void backgroundPicture_data() {
-        QTest::addColumn<CTrayDialog::PictureMode>("mode");
+        QTest::addColumn<TrayDialog::PictureMode>("mode");
         QTest::addColumn<QSize>("client");
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<QList<QPoint>>("red");
         QTest::addColumn<QList<QPoint>>("blue");
         QTest::addColumn<QList<QPoint>>("bare");
         using Points = QList<QPoint>;
-        QTest::newRow("tile") << CTrayDialog::PictureMode::Tile << QSize(25, 15) << QSize(10, 10)
+        QTest::newRow("tile") << TrayDialog::PictureMode::Tile << QSize(25, 15) << QSize(10, 10)
                               << Points{{2, 2}, {12, 2}, {22, 2}, {2, 12}, {22, 12}}
                               << Points{{7, 2}, {17, 2}, {7, 12}, {17, 12}} << Points{};
-        QTest::newRow("centre") << CTrayDialog::PictureMode::Centre << QSize(30, 20)
-                                << QSize(10, 10) << Points{{11, 6}, {14, 14}}
-                                << Points{{15, 6}, {19, 14}} << Points{{2, 2}, {9, 10}, {25, 10}};
+        QTest::newRow("centre") << TrayDialog::PictureMode::Centre << QSize(30, 20) << QSize(10, 10)
+                                << Points{{11, 6}, {14, 14}} << Points{{15, 6}, {19, 14}}
+                                << Points{{2, 2}, {9, 10}, {25, 10}};
         // Wider than the client area: drawn from the left edge, still centred vertically.
         QTest::newRow("centre, picture wider")
-            << CTrayDialog::PictureMode::Centre << QSize(30, 60) << QSize(40, 20)
+            << TrayDialog::PictureMode::Centre << QSize(30, 60) << QSize(40, 20)
             << Points{{2, 22}, {19, 38}} << Points{{21, 22}} << Points{{2, 2}, {25, 55}};
-        QTest::newRow("stretch") << CTrayDialog::PictureMode::Stretch << QSize(40, 20)
+        QTest::newRow("stretch") << TrayDialog::PictureMode::Stretch << QSize(40, 20)
                                  << QSize(10, 10) << Points{{1, 1}, {17, 10}, {5, 18}}
                                  << Points{{23, 10}, {38, 1}, {38, 18}} << Points{};
     }
     void backgroundPicture() {
-        QFETCH(CTrayDialog::PictureMode, mode);
+        QFETCH(TrayDialog::PictureMode, mode);
         QFETCH(QSize, client);
         QFETCH(QSize, picture);
         QFETCH(QList<QPoint>, red);

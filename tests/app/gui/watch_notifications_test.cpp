@@ -104,9 +104,9 @@ private slots:
         test::RecordingMessages messages;
         TrayRecord tray;
         tray.accept = where != Where::NoTray;
-        CMainApp app(settings, messages, lockDir_.path());
+        MainApp app(settings, messages, lockDir_.path());
         app.SetWatchTiming(WatchTiming{1ms, 1});
-        CMainDialog dialog(app, nullptr, std::make_unique<FakeTray>(tray));
+        MainDialog dialog(app, nullptr, std::make_unique<FakeTray>(tray));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         if (where != Where::Shown) {

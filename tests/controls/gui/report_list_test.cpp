@@ -20,10 +20,10 @@ namespace bidmoor {
 namespace {
 
 // A two-column list whose double click opens column 1 and whose menu has two commands.
-class TestList final : public CReportListCtrl {
+class TestList final : public ReportListView {
 public:
-    TestList() : CReportListCtrl({{"Name", 200}, {"Address", 120}}) {}
-    using CReportListCtrl::SetRows;
+    TestList() : ReportListView({{"Name", 200}, {"Address", 120}}) {}
+    using ReportListView::SetRows;
 
     std::vector<int> menuRows;
 
@@ -39,15 +39,15 @@ protected:
     void RowDoubleClicked(int row) override { Open(Text(row, 1)); }
 };
 
-std::vector<CReportListModel::Row> NameRows(const std::vector<std::string>& names) {
-    std::vector<CReportListModel::Row> rows;
+std::vector<ReportListModel::Row> NameRows(const std::vector<std::string>& names) {
+    std::vector<ReportListModel::Row> rows;
     for (std::size_t i = 0; i < names.size(); ++i) {
         rows.push_back({names[i], "http://listings.usa.localhost/" + std::to_string(i)});
     }
     return rows;
 }
 
-QPoint RowCentre(const CReportListCtrl& list, int row) {
+QPoint RowCentre(const ReportListView& list, int row) {
     return list.visualRect(list.model()->index(row, 0)).center();
 }
 

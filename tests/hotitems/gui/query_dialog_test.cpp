@@ -3,11 +3,11 @@
 
 #include "hotitems/gui/query_dialog.h"
 #include "hotitems/query_file.h"
+#include "marketplace/marketplace_site.h"
+#include "marketplace/settings.h"
 #include "support/recording_messages.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/test_support.h"
-#include "marketplace/marketplace_site.h"
-#include "marketplace/settings.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -36,7 +36,7 @@ public:
         usaNames = {"Antiques", "Books", "Collectibles", "Pottery & Glass"};
         ukNames = {"Antiques & Art", "Baby", "Motors"};
     }
-    const CMarketplaceSite& Site(SiteId site) const override {
+    const MarketplaceSite& Site(SiteId site) const override {
         return site == SiteId::USA ? usa_ : uk_;
     }
     std::vector<std::string> CategoryNames(SiteId site) const override {
@@ -52,8 +52,8 @@ public:
 
 private:
     Settings settings_;
-    CMarketplaceSite usa_;
-    CMarketplaceSite uk_;
+    MarketplaceSite usa_;
+    MarketplaceSite uk_;
 };
 
 struct Fixture {
@@ -369,8 +369,8 @@ private slots:
 
     void aFileWithNoSortFlagLoadsWithNoSortRadio() {
         test::TempDir dir;
-        CMySettings settings;
-        settings.SetSite(CMySettings::kSiteUSA);
+        QueryFileRecord settings;
+        settings.SetSite(QueryFileRecord::kSiteUSA);
         settings.SetPageDepth(2);
         QVERIFY(SaveQueryFile(dir.File("nosort.sbqry"), settings).ok());
         Fixture f;

@@ -4,13 +4,13 @@
 #include "base/gui/gui_thread.h"
 #include "base/item_watch_sink.h"
 #include "hotitems/gui/query_report_dialog.h"
+#include "hotitems/query_report_computation.h"
 #include "listings/gui/query_report_list.h"
-#include "hotitems/query_report_thread.h"
+#include "marketplace/settings.h"
 #include "support/list_fixture.h"
 #include "support/recording_messages.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/test_support.h"
-#include "marketplace/settings.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -47,8 +47,8 @@ public:
 
 struct Fixture {
     Settings settings = Settings::Defaults();
-    CMarketplaceSite usa{SiteId::USA, settings.usa};
-    CMarketplaceSite uk{SiteId::UK, settings.uk};
+    MarketplaceSite usa{SiteId::USA, settings.usa};
+    MarketplaceSite uk{SiteId::UK, settings.uk};
     bool usaSelected = true;
     test::RecordingMessages messages;
     test::ScriptedFileDialogs files;
@@ -59,13 +59,13 @@ struct Fixture {
     Fixture() {
         List().SetOpen([this](const std::string& address) { opened.push_back(address); });
         List().SetCurrentSite(
-            [this]() -> const CMarketplaceSite& { return usaSelected ? usa : uk; });
+            [this]() -> const MarketplaceSite& { return usaSelected ? usa : uk; });
         List().SetItemWatch(&watch);
     }
-    CQueryReportListCtrl& List() { return dialog.List(); }
+    QueryReportListView& List() { return dialog.List(); }
     // Runs the computation on its own thread over `rows`, as the report command does.
     bool Compute(std::vector<ListingRow> rows) {
-        CQueryReportThread thread;
+        QueryReportComputation thread;
         thread.SetRows([rows] { return rows; });
         thread.SetSink(dialog.Sink(), dialog.CurrentReport());
         thread.Start();
@@ -177,7 +177,7 @@ private slots:
         // The computation reads its rows only once the dialog has gone.
         std::promise<void> dialogGone;
         std::shared_future<void> gone = dialogGone.get_future().share();
-        CQueryReportThread thread;
+        QueryReportComputation thread;
         thread.SetRows([gone] {
             gone.wait();
             return kLamps;

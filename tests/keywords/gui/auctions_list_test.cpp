@@ -49,11 +49,11 @@ std::vector<AuctionRow> CountRows() {
     };
 }
 
-QString Cell(const CAuctionsListCtrl& list, int row, int column) {
+QString Cell(const AuctionsListView& list, int row, int column) {
     return list.model()->data(list.model()->index(row, column)).toString();
 }
 
-QStringList Column(const CAuctionsListCtrl& list, int column) {
+QStringList Column(const AuctionsListView& list, int column) {
     QStringList texts;
     for (int row = 0; row < list.model()->rowCount(); ++row) {
         texts << Cell(list, row, column);
@@ -64,7 +64,7 @@ QStringList Column(const CAuctionsListCtrl& list, int column) {
 // As the user does it: a click that selects, a second press that is the double click, a release.
 using test::DoubleClick;
 
-struct Fixture : test::ListFixture<CAuctionsListCtrl> {
+struct Fixture : test::ListFixture<AuctionsListView> {
     explicit Fixture(SiteId site = SiteId::USA) : ListFixture(800, site) {}
 };
 
@@ -76,8 +76,8 @@ class AuctionsListTest : public QObject {
 private slots:
     void threeCentredColumns() {
         // Wider than its columns: each keeps its own width.
-        test::ListFixture<CAuctionsListCtrl> f(800, SiteId::UK);
-        CAuctionsListCtrl& list = f.list;
+        test::ListFixture<AuctionsListView> f(800, SiteId::UK);
+        AuctionsListView& list = f.list;
         QVERIFY(f.Show());
         QCOMPARE(list.site(), SiteId::UK);
         const struct {
@@ -97,7 +97,7 @@ private slots:
 
     void columnsFitTheViewAtTheTemplateSize() {
         // The main window's pane with a full list: 780 pixels of columns in a narrower viewport.
-        test::ListFixture<CAuctionsListCtrl> f(765, SiteId::USA);
+        test::ListFixture<AuctionsListView> f(765, SiteId::USA);
         std::vector<AuctionRow> rows;
         for (int i = 0; i < 60; ++i) {
             rows.push_back(Row("Category " + std::to_string(i), "1", "0.01%",
@@ -278,7 +278,7 @@ private slots:
         uk.list.SortRows(1, 0); // the export follows the list's current order
         Fixture usa(SiteId::USA);
         const struct {
-            CAuctionsListCtrl& list;
+            AuctionsListView& list;
             const char* golden;
         } cases[] = {{uk.list, "auctions_uk"}, {usa.list, "auctions_usa_empty"}};
         for (const auto& c : cases) {
@@ -304,7 +304,7 @@ private slots:
 
     void countFromTheCountersThread() {
         Fixture f(SiteId::UK);
-        CAuctionsListData data(SiteId::UK);
+        AuctionsListData data(SiteId::UK);
         f.list.Attach(&data);
         std::atomic<bool> done{false};
         std::thread counter([&] {
@@ -337,7 +337,7 @@ private slots:
     // on the release thread, and what a count replaces, on the counter's thread.
     void rowsAreSharedAndReleasedOffTheGuiThread() {
         Fixture f(SiteId::UK);
-        CAuctionsListData data(SiteId::UK);
+        AuctionsListData data(SiteId::UK);
         f.list.Attach(&data);
         // Runs `work` on a thread of its own while the GUI thread serves its calls.
         const auto onCounterThread = [](const std::function<void()>& work) {

@@ -2,7 +2,7 @@
 #include "base/gui/display_text.h"
 #include "controls/gui/category_item_delegate.h"
 #include "keywords/gui/category_tree.h"
-#include "keywords/keywords_thread.h"
+#include "keywords/keywords_load.h"
 #include "sample_server.h"
 #include "support/font_cell.h"
 #include "support/test_support.h"
@@ -23,13 +23,13 @@ constexpr const char* kGuitarsPage = "http://listings.usa.localhost/Music/Guitar
 constexpr const char* kBooksPage = "http://listings.usa.localhost/Books/list/more/list/";
 
 struct RecordingList final : KeywordListSink {
-    void ShowKeywords(const CKeywordArray* list) override { shown.push_back(list); }
-    std::vector<const CKeywordArray*> shown;
+    void ShowKeywords(const KeywordRecordList* list) override { shown.push_back(list); }
+    std::vector<const KeywordRecordList*> shown;
 };
 
-std::unique_ptr<CKeywordArray> Keywords(const std::string& categoryAddress,
-                                        const std::vector<std::string>& words) {
-    auto list = std::make_unique<CKeywordArray>();
+std::unique_ptr<KeywordRecordList> Keywords(const std::string& categoryAddress,
+                                            const std::vector<std::string>& words) {
+    auto list = std::make_unique<KeywordRecordList>();
     for (const std::string& word : words) {
         list->Add(categoryAddress, "http://search.usa.localhost/" + word, word);
     }
@@ -41,7 +41,7 @@ std::unique_ptr<CKeywordArray> Keywords(const std::string& categoryAddress,
 struct SmallTree {
     TreeItem top, music, guitars, drums, books, novels, searching;
 
-    explicit SmallTree(CCategoryTreeData& tree) {
+    explicit SmallTree(CategoryTreeData& tree) {
         top = tree.InsertItem("Top 200 Keywords");
         tree.SetItemLook(top, CategoryLook());
         music = tree.InsertItem("Music");
@@ -67,7 +67,7 @@ struct SmallTree {
 
 struct Opened {
     std::vector<std::string> addresses;
-    CCategoryTree::OpenFunction Function() {
+    KeywordTreeView::OpenFunction Function() {
         return [this](const std::string& address) { addresses.push_back(address); };
     }
 };
@@ -78,7 +78,7 @@ class CategoryTreeTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<CCategoryTree> tree_;
+    std::unique_ptr<KeywordTreeView> tree_;
     std::unique_ptr<SmallTree> items_;
     RecordingList list_;
     Opened opened_;
@@ -95,7 +95,7 @@ private:
 
 private slots:
     void init() {
-        tree_ = std::make_unique<CCategoryTree>();
+        tree_ = std::make_unique<KeywordTreeView>();
         tree_->SetSite(1);
         tree_->SetAttachmentSink(&list_);
         tree_->SetOpen(opened_.Function());
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(list_.shown.back(), KeywordsOf(tree_->Data(), items_->guitars));
 
         // An item without a list changes nothing, although it is selected.
-        QSignalSpy chosen(tree_.get(), &CCategoryTreeView::AttachmentChosen);
+        QSignalSpy chosen(tree_.get(), &CategoryTreeView::AttachmentChosen);
         Click(items_->drums);
         QCOMPARE(tree_->SelectedItem(), items_->drums);
         QCOMPARE(list_.shown.size(), std::size_t{1});
@@ -210,7 +210,7 @@ private slots:
         // Top 200 Keywords -> Music (no list) -> Guitars -> Drums (no list) -> Books.
         const struct {
             TreeItem selected;
-            const CKeywordArray* last;
+            const KeywordRecordList* last;
             std::size_t shown;
         } steps[] = {
             {items_->music, nullptr, 0},
@@ -348,7 +348,7 @@ private slots:
         QCOMPARE(tree_->SelectedItem(), items_->top);
         // The item under the pointer still shows its list.
         QCOMPARE(list_.shown,
-                 std::vector<const CKeywordArray*>{KeywordsOf(tree_->Data(), items_->books)});
+                 std::vector<const KeywordRecordList*>{KeywordsOf(tree_->Data(), items_->books)});
     }
 
     void CommandsOnAnItemWithoutListDoNothing() {
@@ -411,7 +411,7 @@ private slots:
         QCOMPARE(countNear(books, kSearchingColour), 0);
         QVERIFY(countNear(books, QColor(0, 0, 255)) > 10);
         // The selection stays shown without the focus, the text in the item's own colour.
-        QVERIFY(countNear(music, CCategoryItemDelegate::kUnfocusedSelection) > 100);
+        QVERIFY(countNear(music, CategoryItemDelegate::kUnfocusedSelection) > 100);
         QVERIFY(countNear(music, QColor(0, 0, 255)) > 10);
         // The green part starts after the first part's text.
         int firstGreen = image.width();
@@ -440,7 +440,7 @@ private slots:
             for (int x = music.left(); x <= music.right(); ++x) {
                 highlighted += focused.pixelColor(x, y) == highlight ? 1 : 0;
                 unfocusedShade +=
-                    focused.pixelColor(x, y) == CCategoryItemDelegate::kUnfocusedSelection ? 1 : 0;
+                    focused.pixelColor(x, y) == CategoryItemDelegate::kUnfocusedSelection ? 1 : 0;
             }
         }
         QVERIFY(highlighted > 100);
@@ -452,10 +452,10 @@ private slots:
         Click(items_->guitars);
         list_.shown.clear();
         std::size_t itemsWhenReleased = 0;
-        connect(tree_.get(), &CCategoryTreeView::AttachmentsReleased, this,
+        connect(tree_.get(), &CategoryTreeView::AttachmentsReleased, this,
                 [&] { itemsWhenReleased = tree_->Data().ItemCount(); });
         tree_->DeleteAllKeywordItems();
-        QCOMPARE(list_.shown, std::vector<const CKeywordArray*>{nullptr});
+        QCOMPARE(list_.shown, std::vector<const KeywordRecordList*>{nullptr});
         QCOMPARE(itemsWhenReleased, std::size_t{7});
         QVERIFY(tree_->Data().empty());
         QCOMPARE(tree_->Model().rowCount(), 0);
@@ -501,7 +501,7 @@ private slots:
         QVERIFY(server.WriteSettings(ini));
         HeadlessServices services(Settings::Load(ini),
                                   "http://www.vendor.localhost:" + std::to_string(server.Port()));
-        CCategoryTree tree;
+        KeywordTreeView tree;
         RecordingList loaderList;
         RecordingList chosenList;
         tree.SetAttachmentSink(&chosenList);
@@ -509,7 +509,7 @@ private slots:
         tree.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
 
-        CKeyWordsThread thread(SiteId::USA);
+        KeywordsLoad thread(SiteId::USA);
         thread.SetServices(&services);
         thread.SetTree(&tree.Data());
         thread.SetTreeSink(&tree);
@@ -523,12 +523,12 @@ private slots:
         QVERIFY(tree.Model().rowCount() > 1);
         const QModelIndex first = tree.Model().index(0, 0);
         QCOMPARE(first.data().toString(), QStringLiteral("Top 200 Keywords"));
-        const CKeywordArray* top = KeywordsOf(tree.Data(), tree.ItemOf(first));
+        const KeywordRecordList* top = KeywordsOf(tree.Data(), tree.ItemOf(first));
         QVERIFY(top != nullptr && !top->empty());
-        QCOMPARE(loaderList.shown, std::vector<const CKeywordArray*>{top});
+        QCOMPARE(loaderList.shown, std::vector<const KeywordRecordList*>{top});
 
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(first).center());
-        QCOMPARE(chosenList.shown, std::vector<const CKeywordArray*>{top});
+        QCOMPARE(chosenList.shown, std::vector<const KeywordRecordList*>{top});
         QCOMPARE(tree.Model().index(1, 0).data(Qt::FontRole).value<QFont>().weight(), QFont::Bold);
         tree.DeleteAllKeywordItems();
     }

@@ -20,19 +20,19 @@ namespace {
 
 const std::string kSearch = "http://search.usa.localhost/";
 
-std::unique_ptr<CKeywordArray> Keywords(const std::vector<std::string>& words) {
-    auto list = std::make_unique<CKeywordArray>();
+std::unique_ptr<KeywordRecordList> Keywords(const std::vector<std::string>& words) {
+    auto list = std::make_unique<KeywordRecordList>();
     for (const std::string& word : words) {
         list->Add("http://listings.usa.localhost/toys/list/", kSearch + word, word);
     }
     return list;
 }
 
-QString Shown(const CKeywordListCtrl& list, int row) {
+QString Shown(const KeywordListView& list, int row) {
     return list.model()->data(list.model()->index(row, 0)).toString();
 }
 
-QStringList ShownRows(const CKeywordListCtrl& list) {
+QStringList ShownRows(const KeywordListView& list) {
     QStringList rows;
     for (int row = 0; row < list.model()->rowCount(); ++row) {
         rows << Shown(list, row);
@@ -43,7 +43,7 @@ QStringList ShownRows(const CKeywordListCtrl& list) {
 // As the user does it: a click that selects, a second press that is the double click, a release.
 using test::DoubleClick;
 
-struct Fixture : test::ListFixture<CKeywordListCtrl> {
+struct Fixture : test::ListFixture<KeywordListView> {
     Fixture() : ListFixture(400) {}
 };
 
@@ -54,7 +54,7 @@ class KeywordListTest : public QObject {
 
 private slots:
     void oneCentredKeywordsColumn() {
-        CKeywordListCtrl list;
+        KeywordListView list;
         QCOMPARE(list.model()->columnCount(), 1);
         QCOMPARE(list.model()->headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("Keywords"));

@@ -39,7 +39,7 @@ HotItemRow Row(const std::string& title, const std::string& timeLeft, const std:
     return MakeHotItemRow(std::move(listing));
 }
 
-std::vector<std::string> Column(const CHotItemsListCtrl& list, int column) {
+std::vector<std::string> Column(const HotItemsListView& list, int column) {
     std::vector<std::string> texts;
     for (int row = 0; row < list.RowCount(); ++row) {
         texts.push_back(list.Text(row, column));
@@ -82,11 +82,11 @@ struct Kept {
 };
 
 struct Fixture {
-    CHotItemsListData data;
+    HotItemsListData data;
     test::RecordingMessages messages;
     Opened opened;
     Kept kept;
-    CHotItemsListCtrl list;
+    HotItemsListView list;
 
     Fixture() {
         list.resize(800, 400);
@@ -249,7 +249,7 @@ private slots:
         test::TempDir dir;
         QVERIFY(server.WriteSettings(dir.File("sample.ini")));
         const Settings settings = Settings::Load(dir.File("sample.ini"));
-        const CMarketplaceSite site(SiteId::USA, settings.usa);
+        const MarketplaceSite site(SiteId::USA, settings.usa);
         const sample::SampleContent content(1, 1, server.Port());
         Connection connection;
         // An item of the sample marketplace, as the cut reads it from its category's page.

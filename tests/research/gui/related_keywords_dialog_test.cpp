@@ -3,6 +3,7 @@
 
 #include "listings/gui/hot_items_list.h"
 #include "listings/gui/query_report_list.h"
+#include "marketplace/settings.h"
 #include "research/gui/related_keywords_dialog.h"
 #include "sample_search.h"
 #include "sample_server.h"
@@ -11,7 +12,6 @@
 #include "support/recording_messages.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/test_support.h"
-#include "marketplace/settings.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -141,8 +141,8 @@ private:
 
 struct Fixture {
     Settings settings;
-    std::optional<CMarketplaceSite> usa{std::in_place, SiteId::USA, settings.usa};
-    CMarketplaceSite uk{SiteId::UK, settings.uk};
+    std::optional<MarketplaceSite> usa{std::in_place, SiteId::USA, settings.usa};
+    MarketplaceSite uk{SiteId::UK, settings.uk};
     // The site selected in the main window.
     bool usaSelected = true;
     test::RecordingMessages messages;
@@ -155,7 +155,7 @@ struct Fixture {
 
     explicit Fixture(Settings s = Settings::Defaults()) : settings(std::move(s)) {
         dialog.SetCurrentSite(
-            [this]() -> const CMarketplaceSite& { return usaSelected ? *usa : uk; });
+            [this]() -> const MarketplaceSite& { return usaSelected ? *usa : uk; });
         dialog.SetPictures(start, stop, exportPicture);
         dialog.Search().SetProbeCopyFile(work.File("table.txt"));
     }
@@ -311,9 +311,9 @@ private slots:
         test::TempDir work;
         Settings settings = settings_;
         settings.usa.searchUrl = host.SearchUrl();
-        const CMarketplaceSite usa(SiteId::USA, settings.usa);
+        const MarketplaceSite usa(SiteId::USA, settings.usa);
         RelatedKeywordsDialog dialog(settings, held, files);
-        dialog.SetCurrentSite([&]() -> const CMarketplaceSite& { return usa; });
+        dialog.SetCurrentSite([&]() -> const MarketplaceSite& { return usa; });
         dialog.Search().SetProbeCopyFile(work.File("table.txt"));
         const auto status = [&] { return dialog.StatusLine()->text(); };
         dialog.KeywordEdit()->setText(QStringLiteral("lamp"));
@@ -577,9 +577,9 @@ private slots:
         static test::TempDir work;
         SiteSettings site = settings.usa;
         site.searchUrl = host.SearchUrl();
-        const CMarketplaceSite held(SiteId::USA, site);
+        const MarketplaceSite held(SiteId::USA, site);
         auto dialog = std::make_unique<RelatedKeywordsDialog>(settings, messages, files);
-        dialog->SetCurrentSite([&]() -> const CMarketplaceSite& { return held; });
+        dialog->SetCurrentSite([&]() -> const MarketplaceSite& { return held; });
         RelatedKeywordsSearch& search = dialog->Search();
         search.SetProbeCopyFile(work.File("table.txt"));
         dialog->KeywordEdit()->setText(QStringLiteral("lamp"));

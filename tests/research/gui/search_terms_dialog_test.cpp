@@ -33,7 +33,7 @@ std::vector<std::string> Texts(const test::RecordingMessages& messages) {
     return texts;
 }
 
-std::vector<std::string> Terms(const SearchTermsListCtrl& list, int column = 2) {
+std::vector<std::string> Terms(const SearchTermsListView& list, int column = 2) {
     std::vector<std::string> terms;
     for (int row = 0; row < list.model()->rowCount(); ++row) {
         terms.push_back(
@@ -62,7 +62,7 @@ struct Dialog {
         dialog = std::make_unique<SearchTermsDialog>(settings, messages);
         List().SetOpen([this](const std::string& url) { opened.push_back(url); });
         List().SetCurrentSite(
-            [this]() -> const CMarketplaceSite& { return usa ? usaSite : ukSite; });
+            [this]() -> const MarketplaceSite& { return usa ? usaSite : ukSite; });
     }
     ~Dialog() {
         // A stalled load ends at its stall time-out; the test waits so that no loader outlives
@@ -71,7 +71,7 @@ struct Dialog {
             qWarning("a search terms loader still runs");
         }
     }
-    SearchTermsListCtrl& List() { return dialog->List(); }
+    SearchTermsListView& List() { return dialog->List(); }
     void Search(const char* word) {
         dialog->WordEdit()->setText(QString::fromLatin1(word));
         QTest::mouseClick(dialog->SearchButton(), Qt::LeftButton);
@@ -88,8 +88,8 @@ struct Dialog {
     }
 
     Settings settings = Sites();
-    CMarketplaceSite usaSite{SiteId::USA, settings.usa};
-    CMarketplaceSite ukSite{SiteId::UK, settings.uk};
+    MarketplaceSite usaSite{SiteId::USA, settings.usa};
+    MarketplaceSite ukSite{SiteId::UK, settings.uk};
     bool usa = true;
     test::RecordingMessages messages;
     std::vector<std::string> opened;

@@ -1,6 +1,6 @@
 #include "support/font_cell.h"
 #include "watch/gui/watch_items_dialog.h"
-#include "watch/gui/watch_list_ctrl.h"
+#include "watch/gui/watch_list_view.h"
 
 #include "support/item_page_server.h"
 #include "support/list_fixture.h"
@@ -28,7 +28,7 @@ std::string Running(const std::string& price, int bids) {
            std::to_string(bids) + " bids</a></td>";
 }
 
-QStringList Column(const WatchListCtrl& list, int column) {
+QStringList Column(const WatchListView& list, int column) {
     QStringList texts;
     for (int row = 0; row < list.model()->rowCount(); ++row) {
         texts << list.model()->data(list.model()->index(row, column)).toString();
@@ -89,7 +89,7 @@ private slots:
         WatchItemsDialog& dialog = *d.dialog;
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Bidmoor - Please add an item to monitor"));
-        WatchListCtrl& list = *dialog.List();
+        WatchListView& list = *dialog.List();
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(list.geometry(), QRect(20, 60, 550, 330));
@@ -196,7 +196,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(d.dialog.get()));
         d.Add("77");
         d.Add("88");
-        WatchListCtrl& list = *d.dialog->List();
+        WatchListView& list = *d.dialog->List();
         QVERIFY(list.ContextMenu(5) == nullptr);
         // No selection mark: nothing opens.
         list.DisplayPage();
@@ -225,7 +225,7 @@ private slots:
         for (const char* n : {"1", "2", "3"}) {
             d.Add(n);
         }
-        WatchListCtrl& list = *d.dialog->List();
+        WatchListView& list = *d.dialog->List();
         list.SelectRow(1);
         QVERIFY(d.dialog->Watch().List().BeginUpdate());
         list.ContextMenu(1)->actions()[1]->trigger();
@@ -241,7 +241,7 @@ private slots:
         for (const char* n : {"9", "100", "10"}) {
             d.Add(n);
         }
-        WatchListCtrl& list = *d.dialog->List();
+        WatchListView& list = *d.dialog->List();
         list.SelectRow(0); // "10"
         QHeaderView& header = *list.horizontalHeader();
         const QPoint first(header.sectionViewportPosition(0) + 10, header.height() / 2);

@@ -19,8 +19,8 @@ std::string Address(int i) {
     return "http://www.supplier" + std::to_string(i) + ".localhost/";
 }
 
-std::unique_ptr<CKeywordArray> Suppliers(const std::vector<std::string>& companies) {
-    auto list = std::make_unique<CKeywordArray>();
+std::unique_ptr<KeywordRecordList> Suppliers(const std::vector<std::string>& companies) {
+    auto list = std::make_unique<KeywordRecordList>();
     for (std::size_t i = 0; i < companies.size(); ++i) {
         list->Add("", Address(int(i)), companies[i]);
     }
@@ -30,7 +30,7 @@ std::unique_ptr<CKeywordArray> Suppliers(const std::vector<std::string>& compani
 // As the user does it: a click that selects, a second press that is the double click, a release.
 using test::DoubleClick;
 
-QStringList ShownRows(const CSitesListCtrl& list) {
+QStringList ShownRows(const SitesListView& list) {
     QStringList rows;
     for (int row = 0; row < list.model()->rowCount(); ++row) {
         rows << list.model()->data(list.model()->index(row, 0)).toString();
@@ -45,7 +45,7 @@ class SitesListTest : public QObject {
 
 private slots:
     void oneCentredCompanyColumn() {
-        CSitesListCtrl list;
+        SitesListView list;
         QCOMPARE(list.model()->columnCount(), 1);
         QCOMPARE(list.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Company"));
         QCOMPARE(list.columnWidth(0), 365);
@@ -54,7 +54,7 @@ private slots:
     }
 
     void fillShowsTheSuppliersInFileOrder() {
-        CSitesListCtrl list;
+        SitesListView list;
         std::vector<std::string> companies;
         QStringList expected;
         for (int i = 0; i < 12; ++i) {
@@ -87,7 +87,7 @@ private slots:
     }
 
     void doubleClickOpensTheSuppliersAddressAndThereIsNoMenu() {
-        CSitesListCtrl list;
+        SitesListView list;
         std::vector<std::string> opened;
         list.SetOpen([&](const std::string& address) { opened.push_back(address); });
         int menus = 0;
@@ -108,7 +108,7 @@ private slots:
     }
 
     void findMatchesUpperCasedNamesDownwards() {
-        CSitesListCtrl list;
+        SitesListView list;
         test::RecordingMessages messages;
         list.SetMessages(&messages);
         const auto suppliers =

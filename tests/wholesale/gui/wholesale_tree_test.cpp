@@ -14,8 +14,8 @@ namespace bidmoor {
 
 namespace {
 
-std::unique_ptr<CKeywordArray> Suppliers(int count, const std::string& prefix) {
-    auto list = std::make_unique<CKeywordArray>();
+std::unique_ptr<KeywordRecordList> Suppliers(int count, const std::string& prefix) {
+    auto list = std::make_unique<KeywordRecordList>();
     for (int i = 1; i <= count; ++i) {
         const std::string name = prefix + " Wholesale " + std::to_string(i);
         list->Add("http://www.vendor.localhost/wholesale/" + prefix,
@@ -28,7 +28,7 @@ std::unique_ptr<CKeywordArray> Suppliers(int count, const std::string& prefix) {
 struct Directory {
     TreeItem apparel, shoes, hats, toys, dolls;
 
-    explicit Directory(CWholesaleTreeData& tree) {
+    explicit Directory(WholesaleTreeData& tree) {
         apparel = tree.InsertItem("Apparel");
         tree.SetItemLook(apparel, CategoryLook());
         shoes = tree.InsertItem("Shoes", apparel);
@@ -51,9 +51,9 @@ class WholesaleTreeTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<CWholesaleItemsTree> tree_;
+    std::unique_ptr<WholesaleTreeView> tree_;
     std::unique_ptr<Directory> items_;
-    std::vector<const CKeywordArray*> shown_;
+    std::vector<const KeywordRecordList*> shown_;
     int released_ = 0;
 
     QPoint Centre(TreeItem item) const { return tree_->visualRect(tree_->IndexOf(item)).center(); }
@@ -63,15 +63,14 @@ private:
 
 private slots:
     void init() {
-        tree_ = std::make_unique<CWholesaleItemsTree>();
+        tree_ = std::make_unique<WholesaleTreeView>();
         shown_.clear();
         released_ = 0;
-        connect(tree_.get(), &CCategoryTreeView::AttachmentChosen, this,
+        connect(tree_.get(), &CategoryTreeView::AttachmentChosen, this,
                 [this](const TreeAttachment* list) {
-                    shown_.push_back(dynamic_cast<const CKeywordArray*>(list));
+                    shown_.push_back(dynamic_cast<const KeywordRecordList*>(list));
                 });
-        connect(tree_.get(), &CCategoryTreeView::AttachmentsReleased, this,
-                [this] { ++released_; });
+        connect(tree_.get(), &CategoryTreeView::AttachmentsReleased, this, [this] { ++released_; });
         items_ = std::make_unique<Directory>(tree_->Data());
         tree_->TreeFilled(tree_->Data());
         tree_->resize(395, 400);
@@ -155,7 +154,7 @@ private slots:
     void ReleaseEmptiesTheViewAfterTheListDropsItsRows() {
         Click(items_->toys);
         std::size_t itemsWhenReleased = 0;
-        connect(tree_.get(), &CCategoryTreeView::AttachmentsReleased, this,
+        connect(tree_.get(), &CategoryTreeView::AttachmentsReleased, this,
                 [&] { itemsWhenReleased = tree_->Data().ItemCount(); });
         tree_->Release();
         QCOMPARE(released_, 1);

@@ -127,8 +127,8 @@ int main(int argc, char** argv) {
         }
     }
     const auto path = bidmoor::FindSettingsFile();
-    bidmoor::CMainApp app(path ? bidmoor::Settings::Load(*path) : bidmoor::Settings::Defaults(),
-                          messages);
+    bidmoor::MainApp app(path ? bidmoor::Settings::Load(*path) : bidmoor::Settings::Defaults(),
+                         messages);
     app.InitInstance();
     // Workers that still run end with the process; nothing waits for them.
     std::fflush(nullptr);
