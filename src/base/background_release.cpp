@@ -37,7 +37,9 @@ public:
             }
         }
         queue_.push_back(std::move(object));
-        lock.unlock();
+        // Under the lock: a worker that is never joined may hand over its last object just
+        // before the process ends, and the destructor's lock then orders this wake before the
+        // condition's end.
         wake_.notify_all();
     }
 
