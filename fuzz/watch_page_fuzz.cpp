@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(invalid || status.ended == "Yes" || status.ended == "No", "ended is Yes, No or Invalid");
     Check(invalid || (status.price.size() <= size && status.bids.size() <= size),
           "the columns are cut from the page");
-    Check(status.price != bidmoor::kBuyItNowText || status.bids == "-",
-          "Buy It Now has no bids");
+    Check(status.price != bidmoor::kBuyItNowText || status.bids == "-", "Buy It Now has no bids");
     if (!invalid && status.price != bidmoor::kBuyItNowText && !status.price.empty()) {
         Check(status.price.front() != ' ' && status.price.back() != ' ',
               "the price is stripped of blanks");

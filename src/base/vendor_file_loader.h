@@ -22,7 +22,8 @@ public:
     std::string_view fileName() const { return fileName_; }
 
 protected:
-    // `fileName` is the file's path on the vendor server (a constant of marketplace/marketplace_site.h).
+    // `fileName` is the file's path on the vendor server (a constant of
+    // marketplace/marketplace_site.h).
     explicit VendorFileLoader(std::string_view fileName) : fileName_(fileName) {}
 
     LoaderServices* services() const { return services_; }

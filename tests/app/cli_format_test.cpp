@@ -1,9 +1,9 @@
 // bidmoor-cli's --format csv|json, read back by Python's json module, and the hot item query's
 // progress line on a terminal; run as a child against the sample marketplace.
 
+#include "export/list_export.h"
 #include "support/sample_suite.h"
 #include "support/test_support.h"
-#include "export/list_export.h"
 #include "text/windows1252.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "sample_server.h"
 
 #include "http_server.h"
+#include "marketplace/marketplace_site.h"
 #include "sample_content.h"
 #include "sample_item_pages.h"
-#include "marketplace/marketplace_site.h"
 
 #include <chrono>
 #include <cstdlib>

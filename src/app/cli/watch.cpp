@@ -4,10 +4,10 @@
 #include "app/cli/list_format.h"
 #include "app/cli/query_options.h"
 
-#include "watch/item_watch.h"
-#include "watch/watch_update.h"
 #include "net/page_fetch.h"
 #include "text/numbers.h"
+#include "watch/item_watch.h"
+#include "watch/watch_update.h"
 
 #include <algorithm>
 #include <array>
