@@ -32,7 +32,7 @@ namespace {
 using namespace cli;
 
 // The options before the command.
-const std::vector<OptionSpec> kGlobalOptions{
+const std::vector<CliOption> kGlobalOptions{
     {"settings", "FILE", "read this settings file"},
     {"version", {}, "show the version"},
 };
@@ -73,7 +73,7 @@ std::string OverallHelp() {
             formatted.push_back(command->name);
         }
     }
-    const OptionSpec format = FormatOption();
+    const CliOption format = FormatOption();
     help += "\n" + Listed(formatted) + " also take:\n";
     help += HelpEntry("--format " + std::string(format.valueName), format.help);
     (help += '\n') += QueryHelp();

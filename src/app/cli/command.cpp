@@ -51,9 +51,9 @@ bool IsHelp(std::string_view name) {
     return name == "help" || name == "h";
 }
 
-const OptionSpec* FindOption(std::span<const OptionSpec> options, std::string_view name) {
+const CliOption* FindOption(std::span<const CliOption> options, std::string_view name) {
     const auto found = std::find_if(options.begin(), options.end(),
-                                    [&](const OptionSpec& option) { return option.name == name; });
+                                    [&](const CliOption& option) { return option.name == name; });
     return found == options.end() ? nullptr : &*found;
 }
 
@@ -64,7 +64,7 @@ struct Prepared {
     std::optional<std::string> fault;
 };
 
-Prepared Prepare(std::span<const OptionSpec> options, const std::vector<std::string>& args,
+Prepared Prepare(std::span<const CliOption> options, const std::vector<std::string>& args,
                  OptionsEnd end) {
     Prepared prepared;
     // The parser skips the program's name.
@@ -85,15 +85,15 @@ Prepared Prepare(std::span<const OptionSpec> options, const std::vector<std::str
         if (!token) {
             continue;
         }
-        const OptionSpec* spec = FindOption(options, token->name);
-        const bool flag = IsHelp(token->name) || (spec != nullptr && spec->valueName.empty());
-        if (flag || (spec != nullptr && token->hasValue)) {
+        const CliOption* known = FindOption(options, token->name);
+        const bool flag = IsHelp(token->name) || (known != nullptr && known->valueName.empty());
+        if (flag || (known != nullptr && token->hasValue)) {
             if (flag && token->hasValue) {
                 fault(token->shown, ": takes no value");
             }
             continue;
         }
-        if (spec == nullptr) {
+        if (known == nullptr) {
             if (token->name == "settings" || token->name == "version") {
                 fault(token->shown, " goes before the command");
             } else {
@@ -101,11 +101,11 @@ Prepared Prepare(std::span<const OptionSpec> options, const std::vector<std::str
             }
             continue;
         }
-        const std::size_t left = std::min<std::size_t>(args.size() - at - 1, spec->values);
-        if (left < static_cast<std::size_t>(spec->values)) {
-            fault(token->shown, spec->values == 1 ? ": needs a value" : ": needs two values, A B");
+        const std::size_t left = std::min<std::size_t>(args.size() - at - 1, known->values);
+        if (left < static_cast<std::size_t>(known->values)) {
+            fault(token->shown, known->values == 1 ? ": needs a value" : ": needs two values, A B");
         }
-        if (spec->values == 1 || left == 0) {
+        if (known->values == 1 || left == 0) {
             if (left > 0) {
                 prepared.args << Latin1(args[++at]);
             }
@@ -115,7 +115,7 @@ Prepared Prepare(std::span<const OptionSpec> options, const std::vector<std::str
         if (left > 1) {
             (joined += ',') += args[at + 2];
         }
-        prepared.args.back() = Latin1("--" + std::string(spec->name) + "=" + joined);
+        prepared.args.back() = Latin1("--" + std::string(known->name) + "=" + joined);
         at += left;
     }
     for (; at < args.size(); ++at) {
@@ -126,7 +126,7 @@ Prepared Prepare(std::span<const OptionSpec> options, const std::vector<std::str
 
 } // namespace
 
-Arguments::Arguments(std::span<const OptionSpec> options, const std::vector<std::string>& args,
+Arguments::Arguments(std::span<const CliOption> options, const std::vector<std::string>& args,
                      OptionsEnd end) {
     QCommandLineParser parser;
     // "-name" is "--name", never a bundle of one-letter options.
@@ -136,7 +136,7 @@ Arguments::Arguments(std::span<const OptionSpec> options, const std::vector<std:
             QCommandLineParser::ParseAsPositionalArguments);
     }
     parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, {}));
-    for (const OptionSpec& option : options) {
+    for (const CliOption& option : options) {
         parser.addOption(QCommandLineOption(Latin1(option.name), {}, Latin1(option.valueName)));
     }
     const Prepared prepared = Prepare(options, args, end);
@@ -198,8 +198,8 @@ const Settings& CommandRun::settings() {
     return *settings_;
 }
 
-std::vector<OptionSpec> Command::AllOptions() const {
-    std::vector<OptionSpec> all = options;
+std::vector<CliOption> Command::AllOptions() const {
+    std::vector<CliOption> all = options;
     if (takesQuery) {
         const auto query = QueryOptions();
         all.insert(all.end(), query.begin(), query.end());
@@ -227,7 +227,7 @@ std::string Command::Help() const {
         }
     }
     help += "\nOptions:\n";
-    for (const OptionSpec& option : options) {
+    for (const CliOption& option : options) {
         std::string left = "--" + std::string(option.name);
         if (!option.valueName.empty()) {
             (left += ' ') += option.valueName;
@@ -301,11 +301,11 @@ std::optional<std::string> VendorBase(CommandRun& run) {
     return SettleVendorBaseUrl(run.settings(), messages);
 }
 
-OptionSpec ExportOption(std::string_view help) {
+CliOption ExportOption(std::string_view help) {
     return {"export", "FILE", help};
 }
 
-OptionSpec ReportOption(std::string_view help) {
+CliOption ReportOption(std::string_view help) {
     return {"report", "FILE", help};
 }
 

@@ -34,7 +34,7 @@ struct UsageError {
 
 // An option after the command: a flag, "--name VALUE" or "--name=VALUE", or with two values
 // "--name A B" or "--name=A,B".
-struct OptionSpec {
+struct CliOption {
     std::string_view name;      // without the dashes
     std::string_view valueName; // empty for a flag
     std::string_view help;      // the line of the command's help
@@ -57,7 +57,7 @@ class Arguments {
 public:
     // Throws UsageError for the first option that is unknown, lacks its value or has one it does
     // not take, unless the help was asked for.
-    Arguments(std::span<const OptionSpec> options, const std::vector<std::string>& args,
+    Arguments(std::span<const CliOption> options, const std::vector<std::string>& args,
               OptionsEnd end = OptionsEnd::AtDoubleDash);
 
     bool HelpAsked() const { return help_; }
@@ -116,13 +116,13 @@ public:
     std::string_view name;
     std::vector<Usage> usages;
     // Its own options, described in its help.
-    std::vector<OptionSpec> options;
+    std::vector<CliOption> options;
     // It also takes the QUERY options (query_options.h).
     bool takesQuery = false;
     int (*run)(CommandRun&) = nullptr;
 
     // Every option it takes: its own, then the QUERY options.
-    std::vector<OptionSpec> AllOptions() const;
+    std::vector<CliOption> AllOptions() const;
     bool TakesOption(std::string_view option) const;
     // Its --help: its usage, summary, options and, when it takes a query, the QUERY options.
     std::string Help() const;
@@ -169,8 +169,8 @@ int ReportExport(CommandRun& run, const ExportResult& result);
 std::optional<std::string> VendorBase(CommandRun& run);
 
 // "--export FILE" and "--report FILE", with the help of the command's list.
-OptionSpec ExportOption(std::string_view help);
-OptionSpec ReportOption(std::string_view help);
+CliOption ExportOption(std::string_view help);
+CliOption ReportOption(std::string_view help);
 // Usage errors for "--export" and "--report" naming one file: the report would overwrite the list.
 void RefuseSameFile(const Arguments& args);
 

@@ -21,7 +21,7 @@ std::optional<ListFormat> FormatNamed(const std::string& name) {
 
 } // namespace
 
-OptionSpec FormatOption() {
+CliOption FormatOption() {
     return {"format", "text|csv|json",
             "how the list is printed: the text layout (default), CSV with a header row, or a JSON "
             "array of objects, both in UTF-8"};

@@ -14,7 +14,7 @@
 namespace bidmoor::cli {
 
 // "--format text|csv|json".
-OptionSpec FormatOption();
+CliOption FormatOption();
 // The format of --format (text when not given); a usage error for any other name, and with
 // --export, whose form is its file's extension.
 ListFormat FormatFromOptions(const Arguments& args);

@@ -32,7 +32,7 @@ constexpr std::array<CriterionOption, 9> kCriteria{{
 }};
 
 // Described by kQueryHelp, not one by one.
-const std::vector<OptionSpec> kQueryOptions{
+const std::vector<CliOption> kQueryOptions{
     {"query", "FILE", {}},
     {"site", "usa|uk", {}},
     {"category", "NAME", {}},
@@ -177,7 +177,7 @@ void ApplyQueryOptions(QueryFileRecord& query, const Arguments& args) {
 
 } // namespace
 
-OptionSpec SiteOption(std::string_view help) {
+CliOption SiteOption(std::string_view help) {
     return {"site", "usa|uk", help};
 }
 
@@ -216,7 +216,7 @@ SiteId SiteFromArgumentOrOption(const Arguments& args, std::string_view command)
     return site;
 }
 
-std::span<const OptionSpec> QueryOptions() {
+std::span<const CliOption> QueryOptions() {
     return kQueryOptions;
 }
 

@@ -15,7 +15,7 @@
 namespace bidmoor::cli {
 
 // "--site usa|uk", with the line of the command's help.
-OptionSpec SiteOption(std::string_view help);
+CliOption SiteOption(std::string_view help);
 // The site `name` names; a usage error for `what` (the option or command) otherwise.
 SiteId SiteNamed(std::string_view what, std::string_view name);
 // The site of --site; nothing when it was not given.
@@ -24,7 +24,7 @@ std::optional<SiteId> SiteFromOptions(const Arguments& args);
 SiteId SiteFromArgumentOrOption(const Arguments& args, std::string_view command);
 
 // The QUERY options (--site among them) and the help block that describes them.
-std::span<const OptionSpec> QueryOptions();
+std::span<const CliOption> QueryOptions();
 std::string_view QueryHelp();
 
 // The query record of the QUERY options: the query dialog's defaults, or the file of --query,
