@@ -177,6 +177,9 @@ Settings Settings::Load(const std::string& path, std::ostream& warningStream) {
     }
     Read(ini, warnings, "max_page_mb", net.maxPageMb, kMinPageMb, kMaxPageMb);
     Read(ini, warnings, "max_parallel", net.maxParallel, kMinParallel, kMaxParallel);
+    // Unset, the per-host bound follows the overall one.
+    net.maxPerHost = net.maxParallel;
+    Read(ini, warnings, "max_per_host", net.maxPerHost, kMinParallel, kMaxParallel);
     ini.endGroup();
     ini.beginGroup("browser");
     Read(ini, "command", s.browserCommand);

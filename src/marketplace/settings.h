@@ -30,8 +30,9 @@ struct NetworkSettings {
     long connectTimeoutSeconds = 30;
     long stallTimeoutSeconds = 60; // no byte for this long fails the fetch
     long totalTimeoutSeconds = 300;
-    long maxPageMb = 64;    // a larger page fails as a broken connection does
-    long maxParallel = 256; // pages of one search in flight at once
+    long maxPageMb = 64;   // a larger page fails as a broken connection does
+    long maxParallel = 64; // transfers of the whole program in flight at once
+    long maxPerHost = 64;  // of them, to one host (scheme, host and port)
 };
 
 // What a number of the settings file may be: time-outs from one second to one day, pages up to
@@ -40,7 +41,7 @@ inline constexpr long kMinTimeoutSeconds = 1;
 inline constexpr long kMaxTimeoutSeconds = 24 * 60 * 60;
 inline constexpr long kMinPageMb = 1;
 inline constexpr long kMaxPageMb = 4096;
-// Pages in flight at once: each takes a thread and a connection of its own.
+// Transfers in flight at once, overall and to one host.
 inline constexpr long kMinParallel = 1;
 inline constexpr long kMaxParallel = 1024;
 

@@ -1,33 +1,28 @@
 #pragma once
-// The connection object every fetch goes through: a pool of libcurl easy handles.
+// What a fetch is made with: the limits of its transfers and the engine that runs them.
 
 #include "marketplace/settings.h"
-
-#include <mutex>
-#include <vector>
+#include "net/transfer_engine.h"
 
 namespace bidmoor {
 
-// A connection object: one per owner (the main window, each loader thread, the watch dialog,
-// short-lived ones for the probe and the banner list). Safe to fetch through from several
-// threads at once; a connection that failed is dropped and the next fetch opens a fresh one.
+// One per owner (the main window, each task, the watch, the probe). Connections are reused by
+// the engine across all of them; this object only says which limits hold and which engine runs
+// the transfers.
 class Connection {
 public:
-    explicit Connection(NetworkSettings network = {});
-    ~Connection();
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+    explicit Connection(NetworkSettings network = {}, TransferEngine* engine = nullptr)
+        : network_(network), engine_(engine) {}
 
     const NetworkSettings& network() const { return network_; }
-
-    // Internal: a libcurl easy handle for one fetch, kept for keep-alive when it ends well.
-    void* Acquire();
-    void Release(void* handle, bool healthy);
+    // The given engine, else the program's.
+    TransferEngine& engine() const {
+        return engine_ != nullptr ? *engine_ : TransferEngine::Shared();
+    }
 
 private:
     NetworkSettings network_;
-    std::mutex mutex_;
-    std::vector<void*> idle_;
+    TransferEngine* engine_;
 };
 
 } // namespace bidmoor

@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
 #include <unistd.h>
 #include <utility>
 
@@ -114,18 +118,133 @@ std::size_t WriteToFile(char* data, std::size_t size, std::size_t count, void* u
     return bytes;
 }
 
-} // namespace
+class FtpTransfer final : public EngineTransfer {
+public:
+    FtpTransfer(std::string url, const FtpAccount& account, std::string localPath,
+                std::string temporary, int fd, const NetworkSettings& network, std::stop_token stop,
+                std::function<void(FtpResult)> done)
+        : url_(std::move(url)), account_(account), localPath_(std::move(localPath)),
+          temporary_(std::move(temporary)), fd_(fd), network_(network), stop_(std::move(stop)),
+          done_(std::move(done)) {}
 
-FtpResult FtpDownload(const FtpAccount& account, std::string_view remoteName,
-                      const std::string& localPath, const NetworkSettings& network) {
-    FtpResult result;
-    if (!SafeRemoteName(remoteName)) {
-        result.error = kRefusedRemoteName;
+    ~FtpTransfer() override {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            ::unlink(temporary_.c_str());
+        }
+    }
+
+    std::string HostKey() const override { return "ftp://" + account_.host; }
+
+    void Prepare(CURL* curl) override {
+        watch_.emplace(curl, network_);
+        sink_.emplace(FileSink{fd_, *watch_});
+        SetTransportOptions(curl, network_, errorBuffer_, *watch_);
+        curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+        // Credentials as options, never inside the URL text.
+        curl_easy_setopt(curl, CURLOPT_USERNAME, account_.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, account_.password.c_str());
+        curl_easy_setopt(curl, CURLOPT_FTPPORT, "-"); // active mode, from the control address
+        curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS,
+                         ClampedSeconds(network_.connectTimeoutSeconds) * 1000L);
+        curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToFile);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &*sink_);
+    }
+
+    bool Tick() override { return stop_.stop_requested() || watch_->Check() != 0; }
+
+    After Ended(CURL* curl, CURLcode code) override {
+        long reply = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+        Report(Conclude(code, reply));
+        return {};
+    }
+
+    void Cancelled() override { Report({false, "Cancelled"}); }
+
+private:
+    FtpResult Conclude(CURLcode code, long reply) {
+        FtpResult result;
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        if (stop_.stop_requested()) {
+            ::unlink(temporary_.c_str());
+            result.error = "Cancelled";
+            return result;
+        }
+        if (code != CURLE_OK || sink_->failed || !closed) {
+            ::unlink(temporary_.c_str());
+            if (sink_->failed || !closed) {
+                result.error = "Cannot write local file";
+                return result;
+            }
+            // libcurl's error buffer keeps the first message of the transfer, which for FTP is
+            // often a harmless note from the data connection set-up; the code says what failed.
+            if (code == CURLE_FILESIZE_EXCEEDED) {
+                watch_->TooLarge();
+            }
+            if (!watch_->reason().empty()) {
+                result.error = watch_->reason();
+            } else {
+                result.error = curl_easy_strerror(code);
+                if (reply > 0) {
+                    result.error += " (server reply " + std::to_string(reply) + ")";
+                }
+            }
+            result.error = WithoutSecret(std::move(result.error), account_.password);
+            return result;
+        }
+        if (::rename(temporary_.c_str(), localPath_.c_str()) != 0) {
+            result.error = std::string("Cannot replace local file: ") + std::strerror(errno);
+            ::unlink(temporary_.c_str());
+            return result;
+        }
+        result.ok = true;
         return result;
     }
+
+    void Report(FtpResult result) {
+        if (done_) {
+            auto done = std::move(done_);
+            done_ = nullptr;
+            done(std::move(result));
+        }
+    }
+
+    std::string url_;
+    FtpAccount account_;
+    std::string localPath_;
+    std::string temporary_;
+    int fd_;
+    NetworkSettings network_;
+    std::stop_token stop_;
+    std::function<void(FtpResult)> done_;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+    std::optional<TransferWatch> watch_;
+    std::optional<FileSink> sink_;
+};
+
+} // namespace
+
+void FtpDownloadAsync(const FtpAccount& account, std::string_view remoteName,
+                      const std::string& localPath, const NetworkSettings& network,
+                      std::stop_token stop, Executor executor,
+                      std::function<void(FtpResult)> done) {
+    const auto finish = [&executor, &done](FtpResult result) {
+        auto job = [done = std::move(done), result = std::move(result)]() mutable {
+            done(std::move(result));
+        };
+        executor ? executor(std::move(job)) : job();
+    };
+    if (!SafeRemoteName(remoteName)) {
+        finish({false, kRefusedRemoteName});
+        return;
+    }
     if (!SafeHost(account.host)) {
-        result.error = kInvalidFtpHost;
-        return result;
+        finish({false, kInvalidFtpHost});
+        return;
     }
     GlobalInit();
 
@@ -139,68 +258,26 @@ FtpResult FtpDownload(const FtpAccount& account, std::string_view remoteName,
     std::string temporary;
     const int fd = CreateTemporaryBeside(localPath, temporary);
     if (fd < 0) {
-        result.error = std::string("Cannot create local file: ") + std::strerror(errno);
-        return result;
+        finish({false, std::string("Cannot create local file: ") + std::strerror(errno)});
+        return;
     }
+    TransferEngine::Shared().Add(std::make_unique<FtpTransfer>(
+        std::move(url), account, localPath, std::move(temporary), fd, network, std::move(stop),
+        [executor, done = std::move(done)](FtpResult result) mutable {
+            auto job = [done = std::move(done), result = std::move(result)]() mutable {
+                done(std::move(result));
+            };
+            executor ? executor(std::move(job)) : job();
+        }));
+}
 
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        result.error = "Out of memory";
-        return result;
-    }
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    // The picture is read whole into memory to be shown, so the page limit holds for it too.
-    TransferWatch watch(curl, network);
-    FileSink sink{fd, watch};
-    SetTransportOptions(curl, network, errorBuffer, watch);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-    // Credentials as options, never inside the URL text.
-    curl_easy_setopt(curl, CURLOPT_USERNAME, account.user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, account.password.c_str());
-    curl_easy_setopt(curl, CURLOPT_FTPPORT, "-"); // active mode, from the control address
-    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS,
-                     ClampedSeconds(network.connectTimeoutSeconds) * 1000L);
-    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToFile);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-
-    const CURLcode code = curl_easy_perform(curl);
-    long reply = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
-    curl_easy_cleanup(curl);
-    const bool closed = ::close(sink.fd) == 0;
-
-    if (code != CURLE_OK || sink.failed || !closed) {
-        ::unlink(temporary.c_str());
-        if (sink.failed || !closed) {
-            result.error = "Cannot write local file";
-        } else {
-            // libcurl's error buffer keeps the first message of the transfer, which for FTP is
-            // often a harmless note from the data connection set-up; the code says what failed.
-            if (code == CURLE_FILESIZE_EXCEEDED) {
-                watch.TooLarge();
-            }
-            if (!watch.reason().empty()) {
-                result.error = watch.reason();
-            } else {
-                result.error = curl_easy_strerror(code);
-                if (reply > 0) {
-                    result.error += " (server reply " + std::to_string(reply) + ")";
-                }
-            }
-            result.error = WithoutSecret(std::move(result.error), account.password);
-        }
-        return result;
-    }
-    if (::rename(temporary.c_str(), localPath.c_str()) != 0) {
-        result.error = std::string("Cannot replace local file: ") + std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return result;
-    }
-    result.ok = true;
+FtpResult FtpDownload(const FtpAccount& account, std::string_view remoteName,
+                      const std::string& localPath, const NetworkSettings& network) {
+    FtpResult result;
+    RunAndWait([&](Executor executor) {
+        FtpDownloadAsync(account, remoteName, localPath, network, {}, std::move(executor),
+                         [&result](FtpResult outcome) { result = std::move(outcome); });
+    });
     return result;
 }
 

@@ -2,6 +2,10 @@
 // The FTP download of banner pictures, over libcurl.
 
 #include "marketplace/settings.h"
+#include "net/transfer_engine.h"
+
+#include <functional>
+#include <stop_token>
 
 #include <string>
 #include <string_view>
@@ -25,7 +29,12 @@ inline constexpr const char* kInvalidFtpHost = "Invalid FTP host";
 
 // Downloads `remoteName` (relative to the account's start directory) in binary, active mode into
 // `localPath`, which is replaced only when the whole file has arrived.
+// A failed or cancelled download leaves no file behind. The blocking form waits for the outcome;
+// the asynchronous one hands it to `done` through `executor` and is cancelled by `stop`.
 FtpResult FtpDownload(const FtpAccount& account, std::string_view remoteName,
                       const std::string& localPath, const NetworkSettings& network = {});
+void FtpDownloadAsync(const FtpAccount& account, std::string_view remoteName,
+                      const std::string& localPath, const NetworkSettings& network,
+                      std::stop_token stop, Executor executor, std::function<void(FtpResult)> done);
 
 } // namespace bidmoor

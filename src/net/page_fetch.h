@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ struct FetchOptions {
     std::function<void(std::string_view line)> onLine;
     // Run after every line; when it says stop, the fetch ends with the text "ABORTED".
     std::function<bool()> stop;
+    // Once stop is requested the transfer is cancelled at once and ends as "ABORTED".
+    std::stop_token stopToken;
     // Every line is also written to this local file, with no line breaks between them.
     std::string copyToFile;
     FailurePolicy failurePolicy = FailurePolicy::ReturnPartial;
@@ -41,10 +44,23 @@ struct FetchResult {
     bool failed = false;
     bool aborted = false;
     std::string error; // the failure's description, at most 260 characters
+    long status = 0;   // the HTTP status of the last answer, 0 when none came
 };
+
+using FetchDone = std::function<void(FetchResult result)>;
 
 inline constexpr std::string_view kAborted = "ABORTED";
 
+// The page through the connection's engine. A server answering 429 or 503 is asked once more,
+// after its Retry-After (at most 60 s; a longer wait fails the page).
+//
+// The asynchronous form returns at once; `done` runs through `executor` once the page has ended,
+// after the held lines of DiscardAll have been handed over on the same thread. What a line's
+// handling throws is thrown again there, in place of calling `done`.
+TransferId FetchPageAsync(Connection& connection, std::string_view url, FetchOptions options,
+                          Executor executor, FetchDone done);
+// The blocking form: the lines are handed over on the engine's thread (immediate) or on the
+// calling thread (held); what their handling throws is thrown from here.
 FetchResult PageFetch(Connection& connection, std::string_view url,
                       const FetchOptions& options = {});
 

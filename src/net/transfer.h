@@ -3,12 +3,14 @@
 // Internal to src/net: nothing outside it includes this header.
 
 #include "marketplace/settings.h"
+#include "net/transfer_engine.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -126,5 +128,36 @@ std::string FailureText(CURLcode code, const char* buffer, TransferWatch& watch)
 // The transport options, and a GET of `url` with our request headers that follows redirects.
 void SetHttpOptions(CURL* curl, const std::string& url, const RequestHeaders& headers,
                     const NetworkSettings& network, char* errorBuffer, TransferWatch& watch);
+
+// One transfer run by the engine, on the engine's thread from Prepare to its end.
+class EngineTransfer {
+public:
+    virtual ~EngineTransfer() = default;
+
+    // "scheme://host:port" of the address: the key of the per-host bound.
+    virtual std::string HostKey() const = 0;
+    // Sets the options of a fresh easy handle.
+    virtual void Prepare(CURL* curl) = 0;
+    // Runs a few times a second while the transfer runs: true ends it (stall, stop token).
+    virtual bool Tick() = 0;
+
+    struct After {
+        bool retry = false;                 // queue it again after `delay`
+        std::chrono::milliseconds delay{0}; // how long the server asked us to wait
+        bool backOff = false;               // the server is overloaded: halve its bound
+    };
+    // The transfer ended with `code` (CURLE_ABORTED_BY_CALLBACK when Tick ended it). Unless it
+    // asks for a retry, it reports its outcome here.
+    virtual After Ended(CURL* curl, CURLcode code) = 0;
+    // Cancelled, queued or running, or the engine is going: reports an aborted outcome.
+    virtual void Cancelled() = 0;
+};
+
+// "scheme://host:port" of `url` (the port as written, or the scheme's default left out).
+std::string HostKeyOf(std::string_view url);
+
+// Runs `start(executor)`, which adds a transfer whose outcome job goes to that executor, and
+// runs the job on the calling thread once it arrives: the blocking form of every transfer.
+void RunAndWait(const std::function<void(Executor executor)>& start);
 
 } // namespace bidmoor

@@ -145,6 +145,18 @@ bool RunOnGuiThread(const std::function<void()>& call, QObject* context) {
     return pending.ran;
 }
 
+void PostToGuiThread(std::function<void()> call, QObject* context) {
+    GuiThread& gui = Gui();
+    const std::lock_guard lock(gui.mutex);
+    if (gui.runner == nullptr) {
+        return;
+    }
+    // Under the lock: the application cannot go meanwhile. A context of the GUI thread receives
+    // the call as a queued event and drops it once destroyed.
+    QObject* receiver = context != nullptr ? context : gui.runner;
+    QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
+}
+
 } // namespace bidmoor
 
 #include "gui_thread.moc"

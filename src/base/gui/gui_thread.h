@@ -17,6 +17,11 @@ namespace bidmoor {
 // would wait for the other. Debug builds stop whichever of the two blocks second (BlockedOn).
 bool RunOnGuiThread(const std::function<void()>& call, QObject* context = nullptr);
 
+// Hands `call` to the GUI thread and returns at once: the form every task uses. The call runs
+// in the GUI thread's event loop, in the order posted; it is dropped when `context` (an object of
+// the GUI thread; null: the application) has gone, or when no application object exists.
+void PostToGuiThread(std::function<void()> call, QObject* context = nullptr);
+
 // Whether the calling thread is the thread of the current application object.
 bool OnGuiThread();
 
