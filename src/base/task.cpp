@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace bidmoor {
@@ -20,6 +21,14 @@ void ReportFailure(std::string_view task, const char* cause) {
 thread_local const TaskPool* tCurrentPool = nullptr;
 
 } // namespace
+
+struct TaskPool::Delayed {
+    std::chrono::steady_clock::time_point due;
+    std::function<void()> job;
+    std::stop_token stop;
+    // Wakes the pool when the job's task is stopped, so that the job runs at once.
+    std::optional<std::stop_callback<std::function<void()>>> wake;
+};
 
 unsigned TaskPool::DefaultThreads() {
     return std::max(2U, std::thread::hardware_concurrency());
@@ -59,6 +68,42 @@ void TaskPool::Post(std::function<void()> job) {
     wake_.notify_one();
 }
 
+void TaskPool::PostAfter(std::chrono::milliseconds delay, std::stop_token stop,
+                         std::function<void()> job) {
+    auto delayed = std::make_unique<Delayed>();
+    delayed->due = std::chrono::steady_clock::now() + delay;
+    delayed->job = std::move(job);
+    delayed->stop = stop;
+    // Made outside the lock: a stop already requested runs the callback here, at once.
+    delayed->wake.emplace(stop, std::function<void()>([this] {
+                              { const std::lock_guard lock(mutex_); }
+                              wake_.notify_all();
+                          }));
+    {
+        const std::lock_guard lock(mutex_);
+        delayed_.push_back(std::move(delayed));
+    }
+    wake_.notify_all();
+}
+
+std::chrono::steady_clock::time_point
+TaskPool::TakeDueJobs(std::vector<std::unique_ptr<Delayed>>& taken) {
+    const auto now = std::chrono::steady_clock::now();
+    auto next = std::chrono::steady_clock::time_point::max();
+    for (auto it = delayed_.begin(); it != delayed_.end();) {
+        Delayed& delayed = **it;
+        if (delayed.due <= now || delayed.stop.stop_requested()) {
+            jobs_.push_back(std::move(delayed.job));
+            taken.push_back(std::move(*it));
+            it = delayed_.erase(it);
+        } else {
+            next = std::min(next, delayed.due);
+            ++it;
+        }
+    }
+    return next;
+}
+
 bool TaskPool::OnPoolThread() const {
     return tCurrentPool == this;
 }
@@ -66,8 +111,42 @@ bool TaskPool::OnPoolThread() const {
 void TaskPool::Work() {
     tCurrentPool = this;
     std::unique_lock lock(mutex_);
+    // Entries taken off the delayed list are destroyed unlocked: destroying a stop callback
+    // waits for it to have run, and it takes the lock.
+    std::vector<std::unique_ptr<Delayed>> taken;
+    const auto dropTaken = [&] {
+        if (!taken.empty()) {
+            lock.unlock();
+            taken.clear();
+            lock.lock();
+        }
+    };
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        for (;;) {
+            const auto next = TakeDueJobs(taken);
+            if (!taken.empty()) {
+                dropTaken();
+                continue;
+            }
+            if (!jobs_.empty() || (stopping_ && delayed_.empty())) {
+                break;
+            }
+            if (stopping_) {
+                // Going: what is still delayed runs now.
+                for (auto& delayed : delayed_) {
+                    jobs_.push_back(std::move(delayed->job));
+                    taken.push_back(std::move(delayed));
+                }
+                delayed_.clear();
+                dropTaken();
+                break;
+            }
+            if (next == std::chrono::steady_clock::time_point::max()) {
+                wake_.wait(lock);
+            } else {
+                wake_.wait_until(lock, next);
+            }
+        }
         if (jobs_.empty()) {
             return; // stopping, and nothing is left to run
         }
@@ -140,6 +219,14 @@ void Task::Wait() {
 void Task::Then(std::function<void()> step) {
     Enter();
     Pool().Post([this, step = std::move(step)] {
+        Guarded(step);
+        Leave();
+    });
+}
+
+void Task::ThenAfter(std::chrono::milliseconds delay, std::function<void()> step) {
+    Enter();
+    Pool().PostAfter(delay, stopToken(), [this, step = std::move(step)] {
         Guarded(step);
         Leave();
     });

@@ -15,10 +15,12 @@
 #include "net/transfer_engine.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string_view>
@@ -47,16 +49,24 @@ public:
     static TaskPool& Shared();
 
     void Post(std::function<void()> job);
+    // Runs `job` once `delay` has passed, or at once when `stop` is requested before.
+    void PostAfter(std::chrono::milliseconds delay, std::stop_token stop,
+                   std::function<void()> job);
     // Whether the calling thread is one of this pool's.
     bool OnPoolThread() const;
     std::size_t threadCount() const { return threads_.size(); }
 
 private:
+    struct Delayed;
     void Work();
+    // Under mutex_: moves the delayed jobs that are due (or stopped) to the queue; returns when
+    // the next one is due.
+    std::chrono::steady_clock::time_point TakeDueJobs(std::vector<std::unique_ptr<Delayed>>& taken);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
+    std::vector<std::unique_ptr<Delayed>> delayed_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
@@ -103,6 +113,9 @@ protected:
 
     // A further step of this task, on the pool.
     void Then(std::function<void()> step);
+    // A step once `delay` has passed; at once when the task is stopped before (the step sees
+    // Stopping()).
+    void ThenAfter(std::chrono::milliseconds delay, std::function<void()> step);
     // Fetches `url` through the engine; `done` is a step of this task. The task's stop token
     // cancels the transfer.
     void Fetch(Connection& connection, std::string_view url, FetchOptions options, FetchDone done);
