@@ -153,9 +153,6 @@ public:
     virtual void Cancelled() = 0;
 };
 
-// "scheme://host:port" of `url` (the port as written, or the scheme's default left out).
-std::string HostKeyOf(std::string_view url);
-
 // Runs `start(executor)`, which adds a transfer whose outcome job goes to that executor, and
 // runs the job on the calling thread once it arrives: the blocking form of every transfer.
 void RunAndWait(const std::function<void(Executor executor)>& start);

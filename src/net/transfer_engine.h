@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,10 @@ using TransferId = std::uint64_t;
 // Where a transfer's outcome is handled: the job runs where the caller's executor puts it (a pool
 // thread, the caller's own waiting thread), or on the engine's thread when there is none.
 using Executor = std::function<void(std::function<void()> job)>;
+
+// "scheme://host:port" of `url`, the host in lower case and the port as written: the key of
+// the per-host bound.
+std::string HostKeyOf(std::string_view url);
 
 struct TransferLimits {
     long maxParallel = 64;

@@ -198,6 +198,9 @@ std::string Head(const HttpReply& reply, bool keepAlive) {
     head += "Server: bidmoor-sample\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
     head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    for (const std::string& line : reply.extraHeaders) {
+        head += line + "\r\n";
+    }
     head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     head += "\r\n";
     return head;

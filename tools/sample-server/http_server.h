@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace bidmoor::sample {
 
@@ -31,6 +32,8 @@ struct HttpReply {
     std::string contentType = "text/html";
     std::string body;
     Delivery delivery = Delivery::Whole;
+    // Header lines beyond the usual ones, e.g. "Retry-After: 5".
+    std::vector<std::string> extraHeaders;
 };
 
 class HttpServer {

@@ -104,6 +104,7 @@ void SampleServer::AddFault(Fault fault) {
 void SampleServer::ClearFaults() {
     std::lock_guard lock(mutex_);
     faults_.clear();
+    busyAnswered_.clear();
 }
 
 void SampleServer::SetBannerList(std::string list) {
@@ -144,6 +145,11 @@ HttpReply SampleServer::Answer(const HttpRequest& request) {
                 break;
             }
         }
+        // A busy server turns each target away once.
+        if (fault && fault->kind == Fault::Kind::Busy &&
+            !busyAnswered_.insert(request.host + " " + request.target).second) {
+            fault.reset();
+        }
     }
     if (!fault) {
         return Route(request);
@@ -171,6 +177,11 @@ HttpReply SampleServer::Answer(const HttpRequest& request) {
     case Fault::Kind::CutShort:
         reply = Route(request);
         reply.body.resize(reply.body.size() / 2);
+        return reply;
+    case Fault::Kind::Busy:
+        reply.status = 429;
+        reply.body = ErrorBody(429);
+        reply.extraHeaders.push_back("Retry-After: " + std::to_string(fault->retryAfter));
         return reply;
     }
     return reply;
@@ -344,6 +355,17 @@ bool ParseFault(std::string_view text, Fault& fault) {
                 return false;
             }
             parsed.status = static_cast<int>(value);
+        }
+    } else if (kind == "busy") {
+        parsed.kind = Fault::Kind::Busy;
+        if (!status.empty()) {
+            char* end = nullptr;
+            const std::string digits(status);
+            const long value = std::strtol(digits.c_str(), &end, 10);
+            if (*end != '\0' || value < 0 || value > 86400) {
+                return false;
+            }
+            parsed.retryAfter = static_cast<int>(value);
         }
     } else if (!status.empty()) {
         return false;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +33,11 @@ struct Fault {
         StallBody,    // headers and part of the body, then silence until the server stops
         NoAnswer,     // the request is read and never answered
         CutShort,     // a whole answer whose body is only the first half of the page
+        Busy,         // 429 with "Retry-After: retryAfter" the first time a target is asked for,
+                      // the normal answer after that
     } kind = Kind::ErrorStatus;
     int status = 500;
+    int retryAfter = 1; // seconds, for Busy
 };
 
 struct SampleOptions {
@@ -99,6 +103,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Fault> faults_;
     std::vector<std::string> log_;
+    std::set<std::string> busyAnswered_; // host and target of the Busy answers given
     std::optional<std::string> bannerList_;
     // Requests so far of each watch item's page, per site.
     mutable std::map<std::pair<int, long long>, int> itemRequests_;
