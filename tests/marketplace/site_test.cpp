@@ -174,7 +174,13 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"Empty", "max_page_mb=", &NetworkSettings::maxPageMb, 64,
                    "[network] max_page_mb= is not a number; using 64"},
         NumberCase{"PageTooLarge", "max_page_mb=100000", &NetworkSettings::maxPageMb, 4096,
-                   "[network] max_page_mb=100000 is outside 1 to 4096; using 4096"}),
+                   "[network] max_page_mb=100000 is outside 1 to 4096; using 4096"},
+        // Unset, the per-host bound is the overall one.
+        NumberCase{"PerHostFollowsParallel", "max_parallel=12", &NetworkSettings::maxPerHost, 12,
+                   ""},
+        NumberCase{"PerHostOwnValue", "max_per_host=3", &NetworkSettings::maxPerHost, 3, ""},
+        NumberCase{"PerHostZero", "max_per_host=0", &NetworkSettings::maxPerHost, 1,
+                   "[network] max_per_host=0 is outside 1 to 1024; using 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Settings, ReadSettingNumber) {

@@ -2,6 +2,7 @@
 
 #include "app/cli/query_options.h"
 #include "app/startup.h"
+#include "net/transfer_engine.h"
 #include "text/numbers.h"
 
 #include <QCommandLineOption>
@@ -194,6 +195,8 @@ CommandRun::CommandRun(const Command& command, const Arguments& args, std::strin
 const Settings& CommandRun::settings() {
     if (!settings_) {
         settings_ = settingsPath_.empty() ? Settings::Defaults() : Settings::Load(settingsPath_);
+        TransferEngine::Shared().SetLimits(
+            {settings_->network.maxParallel, settings_->network.maxPerHost});
     }
     return *settings_;
 }

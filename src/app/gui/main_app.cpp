@@ -2,6 +2,7 @@
 
 #include "app/gui/main_dialog.h"
 #include "app/startup.h"
+#include "net/transfer_engine.h"
 
 namespace bidmoor {
 
@@ -14,6 +15,8 @@ MainApp::MainApp(Settings settings, Messages& messages, std::string lockDirector
       lock_(kSingleInstanceName, std::move(lockDirectory)),
       vendorBaseUrl_(settings_.vendor.webSite) {
     gInstance = this;
+    TransferEngine::Shared().SetLimits(
+        {settings_.network.maxParallel, settings_.network.maxPerHost});
 }
 
 MainApp::~MainApp() {
