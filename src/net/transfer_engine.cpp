@@ -146,7 +146,8 @@ void TransferEngine::TakeCommands() {
         cancelled.swap(cancelled_);
     }
     for (auto& [id, transfer] : added) {
-        queued_.push_back({id, std::move(transfer), Clock::time_point{}});
+        std::string host = transfer->HostKey();
+        queued_.push_back({id, std::move(transfer), Clock::time_point{}, std::move(host)});
     }
     for (const TransferId id : cancelled) {
         const auto queued = std::find_if(queued_.begin(), queued_.end(),
@@ -178,8 +179,7 @@ void TransferEngine::StartQueued() {
             ++it;
             continue;
         }
-        const std::string host = it->transfer->HostKey();
-        Host& state = hosts_[host];
+        Host& state = hosts_[it->host];
         if (state.inFlight >= static_cast<std::size_t>(HostLimit(state, now))) {
             ++it;
             continue;
@@ -187,7 +187,7 @@ void TransferEngine::StartQueued() {
         auto running = std::make_unique<Running>();
         running->id = it->id;
         running->transfer = std::move(it->transfer);
-        running->host = host;
+        running->host = std::move(it->host);
         it = queued_.erase(it);
         running->easy = curl_easy_init();
         if (running->easy == nullptr) {
@@ -212,7 +212,8 @@ void TransferEngine::Finish(Running& running, int code, bool cancelled) {
     std::unique_ptr<EngineTransfer> transfer = std::move(running.transfer);
     CURL* easy = running.easy;
     const TransferId id = running.id;
-    running_.erase(easy);
+    std::string hostKey = std::move(running.host);
+    running_.erase(easy); // `running` is gone from here on
     if (cancelled) {
         curl_easy_cleanup(easy);
         transfer->Cancelled();
@@ -224,7 +225,8 @@ void TransferEngine::Finish(Running& running, int code, bool cancelled) {
         host.backOffUntil = Clock::now() + kBackOffTime;
     }
     if (after.retry) {
-        queued_.push_back({id, std::move(transfer), Clock::now() + after.delay});
+        queued_.push_back(
+            {id, std::move(transfer), Clock::now() + after.delay, std::move(hostKey)});
     }
 }
 

@@ -93,6 +93,7 @@ private:
         TransferId id;
         std::unique_ptr<EngineTransfer> transfer;
         std::chrono::steady_clock::time_point notBefore;
+        std::string host;
     };
     std::deque<Queued> queued_;
     std::map<void*, std::unique_ptr<Running>> running_;
