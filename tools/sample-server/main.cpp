@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: bidmoor-sample-server [--port N] [--seed N] [--size N] [--rows N] [--changing-items]\n"
-    "                             [--latency MS]\n"
+    "                             [--search-rows N] [--latency MS]\n"
     "                             [--settings-out FILE] [--fault HOST/PATH=KIND[:STATUS]]...\n"
     "                             [--ftp] [--ftp-dir DIR] [--ftp-user U] [--ftp-password P]\n"
     "KIND is one of status, reset, stall, noanswer, cut; \"*\" as HOST or PATH matches "
@@ -81,6 +81,12 @@ std::optional<Arguments> Parse(int argc, char** argv) {
                 return std::nullopt;
             }
             args.options.listingRows = static_cast<int>(*n);
+        } else if (flag == "--search-rows") {
+            const auto n = Number(value, 1, 99999);
+            if (!n) {
+                return std::nullopt;
+            }
+            args.options.searchRows = static_cast<int>(*n);
         } else if (flag == "--latency") {
             const auto n = Number(value, 0, 60000);
             if (!n) {

@@ -155,9 +155,10 @@ std::string HtmlText(std::string_view text) {
     return out;
 }
 
-SampleContent::SampleContent(unsigned seed, int size, int port, int listingRows)
+SampleContent::SampleContent(unsigned seed, int size, int port, int listingRows, int searchRows)
     : port_(port), seed_(seed), listingRows_(listingRows < 1 ? 1 : listingRows),
-      usa_(BuildCatalog(Site::USA, seed, size)), uk_(BuildCatalog(Site::UK, seed, size)) {
+      searchRows_(searchRows < 1 ? 1 : searchRows), usa_(BuildCatalog(Site::USA, seed, size)),
+      uk_(BuildCatalog(Site::UK, seed, size)) {
     Index(Site::USA, usa_.top);
     Index(Site::UK, uk_.top);
     usaKeywords_ = RenderKeywordFile(usa_);
@@ -435,7 +436,7 @@ std::string SampleContent::SitePage(Site site, std::string_view path) const {
 
 std::string SampleContent::SearchPage(Site site, std::string_view target) const {
     return RenderSearchPage(site, ParseSearchTarget(target), seed_,
-                            Url(site == Site::USA ? hosts::kCgiUSA : hosts::kCgiUK));
+                            Url(site == Site::USA ? hosts::kCgiUSA : hosts::kCgiUK), searchRows_);
 }
 
 std::string SampleContent::CgiPage(Site site, std::string_view target) const {

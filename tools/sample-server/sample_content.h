@@ -2,6 +2,7 @@
 // Every file and page of the sample marketplace, made once from the seed, the size and the port.
 
 #include "sample_catalog.h"
+#include "sample_search.h"
 
 #include <cstdint>
 #include <map>
@@ -34,8 +35,10 @@ inline constexpr std::string_view kBannerFiles[] = {"banner1.gif", "banner2.gif"
 
 class SampleContent {
 public:
-    // `listingRows` rows on every category listing page.
-    SampleContent(unsigned seed, int size, int port, int listingRows = 25);
+    // `listingRows` rows on every category listing page, `searchRows` on every search result
+    // page.
+    SampleContent(unsigned seed, int size, int port, int listingRows = 25,
+                  int searchRows = kSearchRowsPerPage);
 
     // "http://HOST:PORT"
     std::string Url(std::string_view host) const;
@@ -78,6 +81,7 @@ private:
     int port_;
     unsigned seed_;
     int listingRows_;
+    int searchRows_;
     SiteCatalog usa_;
     SiteCatalog uk_;
     std::unordered_map<long, const CatalogCategory*> usaById_;

@@ -4,6 +4,7 @@
 #include "sample_listings.h"
 #include "text/numbers.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace bidmoor::sample {
@@ -50,7 +51,7 @@ SearchTarget ParseSearchTarget(std::string_view target) {
 }
 
 std::string RenderSearchPage(Site site, const SearchTarget& target, unsigned seed,
-                             std::string_view itemHost) {
+                             std::string_view itemHost, int rows) {
     const std::string count = SearchPageCountText(target.keyword);
     std::string out = "<html>\n<head><title>" + HtmlText(target.keyword) +
                       " - search results</title></head>\n<body>\n<h1>Results for " +
@@ -69,7 +70,7 @@ std::string RenderSearchPage(Site site, const SearchTarget& target, unsigned see
     // The listings of a page follow from the keyword and the page alone.
     const int page = static_cast<int>(target.page % 1'000'000'000) + 1;
     out += RenderListingTable(
-        site, category.id, MakeListings(site, category, page, seed, kSearchRowsPerPage), itemHost);
+        site, category.id, MakeListings(site, category, page, seed, std::max(rows, 1)), itemHost);
     out += "<table class=\"paging\"><tr><td><b>Page " + std::to_string(page) + "</b> of " + count +
            "</td></tr></table>\n</body>\n</html>\n";
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 // The marketplace's search result pages for any keyword, in the USA and the UK layout: the
-// page count after "<b>Page 1</b>", fifty listings a page, and further pages by their offset.
+// page count after "<b>Page 1</b>", fifty listings a page (or as many as asked for), and further
+// pages by their offset.
 
 #include "sample_catalog.h"
 
@@ -27,8 +28,9 @@ struct SearchTarget {
 // The keyword and page of a search host's target ("/KEYWORD" or with the paging suffix).
 SearchTarget ParseSearchTarget(std::string_view target);
 
-// A result page; the page without a suffix is the first one.
+// A result page of `rows` listings; the page without a suffix is the first one. The offsets of
+// the further pages go by kSearchRowsPerPage whatever `rows` is.
 std::string RenderSearchPage(Site site, const SearchTarget& target, unsigned seed,
-                             std::string_view itemHost);
+                             std::string_view itemHost, int rows = kSearchRowsPerPage);
 
 } // namespace bidmoor::sample

@@ -80,7 +80,7 @@ bool SampleServer::Start() {
         return false;
     }
     content_ = std::make_unique<SampleContent>(options_.seed, options_.size, http->Port(),
-                                               options_.listingRows);
+                                               options_.listingRows, options_.searchRows);
     http_ = std::move(http);
     http_->Serve();
     return true;

@@ -4,6 +4,7 @@
 
 #include "banner_pictures.h"
 #include "sample_catalog.h"
+#include "sample_search.h"
 
 #include <atomic>
 #include <map>
@@ -46,6 +47,7 @@ struct SampleOptions {
     unsigned seed = 1;
     int size = 1;         // 1: the normal sample; larger sizes scale categories and suppliers
     int listingRows = 25; // rows on every category listing page
+    int searchRows = kSearchRowsPerPage; // rows on every search result page
     // The watch items' prices and bids grow with every request of their pages.
     bool changingItems = false;
     // Every answer waits this long before it goes out (a far server, for the benchmarks).
