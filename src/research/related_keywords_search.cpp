@@ -12,26 +12,9 @@ public:
 
     bool IsRunning() const override { return dialog_.running_.load() && Current(); }
     long TitlesRowCount() const override { return static_cast<long>(dialog_.titles_.RowCount()); }
-    void CountFinishedPage(long long pageCount) override {
-        if (!Current()) {
-            return;
-        }
-        dialog_.pageCount_.store(pageCount);
-        const long long finished = dialog_.pagesFinished_.fetch_add(1) + 1;
-        // A page abandoned after a stop still counts, but the status line has moved on.
-        dialog_.SetStatus(search_, SearchingPagesText(finished, pageCount), true);
-    }
-    bool AllPagesFinished() const override {
-        return Current() && dialog_.pageCount_.load() > 0 &&
-               dialog_.pagesFinished_.load() >= dialog_.pageCount_.load();
-    }
+    void CountFinishedPage(long long pageCount) override { dialog_.CountPage(search_, pageCount); }
     void StartStatistics() override { dialog_.StartStatistics(search_); }
-    void ReturnToIdle() override {
-        if (!Current()) {
-            return;
-        }
-        dialog_.SetStatus(search_, kNoSearchDetectedText, false, true);
-    }
+    void ReturnToIdle() override { dialog_.ReturnToIdle(search_); }
     void ReportRows(const std::vector<WordStatistic>& entries) override {
         dialog_.TakeReportRows(search_, entries);
     }
@@ -49,7 +32,15 @@ RelatedKeywordsSearch::RelatedKeywordsSearch(NetworkSettings network, Messages* 
 RelatedKeywordsSearch::~RelatedKeywordsSearch() {
     running_.store(false);
     search_.fetch_add(1);
-    StopStatistics();
+    {
+        const std::lock_guard lock(mutex_);
+        for (Search& entry : searches_) {
+            entry.driver->Stop();
+            if (entry.statistics) {
+                entry.statistics->Stop();
+            }
+        }
+    }
     WaitUntilDone();
 }
 
@@ -92,19 +83,33 @@ void RelatedKeywordsSearch::NotifyReport() {
     }
 }
 
-void RelatedKeywordsSearch::SetStatus(std::uint64_t search, std::string text, bool whileRunning,
-                                      bool idle) {
+void RelatedKeywordsSearch::CountPage(std::uint64_t search, long long pageCount) {
     {
-        // The running flag changes under the same lock, so a page that finishes as the user
-        // stops cannot write its count over the stop's status.
+        // Counted and shown under one hold of the lock, so that the count shown only grows.
         const std::lock_guard lock(mutex_);
-        if (!Current(search) || (whileRunning && !running_.load())) {
+        if (!Current(search)) {
             return;
         }
-        if (idle) {
-            running_.store(false);
+        const long long finished = pagesFinished_.fetch_add(1) + 1;
+        // A page that ends after a stop still counts, but the status line has moved on.
+        if (!running_.load()) {
+            return;
         }
-        status_ = std::move(text);
+        status_ = SearchingPagesText(finished, pageCount);
+    }
+    NotifyState();
+}
+
+void RelatedKeywordsSearch::ReturnToIdle(std::uint64_t search) {
+    {
+        // The running flag changes under the lock that the page counts take, so that no count
+        // is written over the idle status.
+        const std::lock_guard lock(mutex_);
+        if (!Current(search)) {
+            return;
+        }
+        running_.store(false);
+        status_ = kNoSearchDetectedText;
     }
     NotifyState();
 }
@@ -131,12 +136,12 @@ RelatedKeywordsSearch::StartResult RelatedKeywordsSearch::Start(const std::strin
 
     std::uint64_t search = 0;
     {
-        // From here on the earlier searches are no longer current: their threads change nothing
-        // and insert no row (a page worker looks under the insertion lock).
+        // From here on the earlier searches are no longer current: their tasks change nothing
+        // and insert no row (a page looks under the insertion lock) nor count a page.
         const std::lock_guard insert(insertLock_);
+        const std::lock_guard lock(mutex_);
         search = search_.fetch_add(1) + 1;
         pagesFinished_.store(0);
-        pageCount_.store(0);
     }
     // The previous search's statistics read the titles: they end before the lists are emptied.
     StopStatistics();
@@ -151,7 +156,7 @@ RelatedKeywordsSearch::StartResult RelatedKeywordsSearch::Start(const std::strin
         ReapFinished();
         Search entry;
         entry.owner = std::make_unique<SearchOwner>(*this, search);
-        entry.driver = std::make_unique<RelatedSearchDriver>(runningPoll_);
+        entry.driver = std::make_unique<RelatedSearchDriver>();
         entry.driver->SetKeyword(keywordEdit);
         entry.driver->SetSite(site);
         entry.driver->SetTitles(&titles_, &insertLock_);
@@ -159,6 +164,7 @@ RelatedKeywordsSearch::StartResult RelatedKeywordsSearch::Start(const std::strin
         entry.driver->SetOwner(entry.owner.get());
         entry.driver->SetMessages(messages_);
         entry.driver->SetNetwork(network_);
+        entry.driver->SetEngine(engine_);
         entry.driver->SetProbeCopyFile(probeCopyFile_);
         searches_.push_back(std::move(entry));
         searches_.back().driver->Start();
@@ -173,6 +179,9 @@ void RelatedKeywordsSearch::Stop() {
         const std::lock_guard lock(mutex_);
         running_.store(false);
         status_ = kNoSearchDetectedText;
+        if (!searches_.empty()) {
+            searches_.back().driver->Stop();
+        }
     }
     NotifyState();
 }
@@ -183,7 +192,7 @@ void RelatedKeywordsSearch::StopStatistics() {
         const std::lock_guard lock(mutex_);
         for (Search& entry : searches_) {
             if (entry.statistics) {
-                entry.statistics->RequestStop();
+                entry.statistics->Stop();
                 running.push_back(entry.statistics.get());
             }
         }
@@ -244,24 +253,24 @@ bool RelatedKeywordsSearch::Busy() const {
 }
 
 void RelatedKeywordsSearch::WaitUntilDone() {
-    // A driver starts its statistics worker before it ends; the drivers first, then the workers.
+    // A driver starts its statistics before it ends; the drivers first, then the statistics.
     for (;;) {
-        std::vector<WorkerThread*> threads;
+        std::vector<Task*> tasks;
         {
             const std::lock_guard lock(mutex_);
             for (Search& entry : searches_) {
                 if (entry.driver && !entry.driver->Finished()) {
-                    threads.push_back(entry.driver.get());
+                    tasks.push_back(entry.driver.get());
                 } else if (entry.statistics && !entry.statistics->Finished()) {
-                    threads.push_back(entry.statistics.get());
+                    tasks.push_back(entry.statistics.get());
                 }
             }
         }
-        if (threads.empty()) {
+        if (tasks.empty()) {
             return;
         }
-        for (WorkerThread* thread : threads) {
-            thread->Wait();
+        for (Task* task : tasks) {
+            task->Wait();
         }
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The related keywords dialog apart from its widgets: the running state and the status line,
-// the titles list and the word report, the insertion lock, and the threads of its searches. The
+// the titles list and the word report, the insertion lock, and the tasks of its searches. The
 // dialog calls Start and Stop on its own thread and shows what an observer is told of; the
 // command line and the tests use it as it is.
 
@@ -22,7 +22,7 @@
 namespace bidmoor {
 
 // Told that something changed; called on whichever thread changed it, once per change, and must
-// not block (the dialog queues a refresh on its own thread).
+// not block (the dialog marks it and refreshes on its own thread).
 class RelatedSearchObserver {
 public:
     virtual ~RelatedSearchObserver() = default;
@@ -32,7 +32,7 @@ public:
     virtual void RelatedReportChanged() = 0;
 };
 
-// The word report of a search, as the statistics worker handed it over.
+// The word report of a search, as the statistics handed it over.
 struct RelatedReport {
     std::uint64_t search = 0;           // the search it belongs to; 0 for the empty report
     std::vector<WordStatistic> entries; // in order of first appearance
@@ -44,10 +44,11 @@ struct RelatedReport {
 // owner's (the GUI thread in the desktop program); the rest from any thread.
 class RelatedKeywordsSearch {
 public:
-    // `messages` shows the end messages and the empty keyword message; null shows none.
+    // `messages` shows the end messages and the empty keyword message; null shows none. The
+    // end messages come from the search's tasks: Show must not block there.
     explicit RelatedKeywordsSearch(NetworkSettings network, Messages* messages = nullptr);
-    // Stops a running search and waits for every thread it started. A dialog destroyed while
-    // Busy() keeps the object instead (KeepUntilExit), so that the GUI thread never waits.
+    // Stops every search and waits for its tasks: quickly, since their transfers are cancelled
+    // and no task waits for the owner's thread.
     ~RelatedKeywordsSearch();
     RelatedKeywordsSearch(const RelatedKeywordsSearch&) = delete;
     RelatedKeywordsSearch& operator=(const RelatedKeywordsSearch&) = delete;
@@ -56,8 +57,9 @@ public:
     void SetObserver(RelatedSearchObserver* observer);
     // Where each probe page is copied; unset, "table.txt" in the working directory.
     void SetProbeCopyFile(std::string path);
-    // Unset: the thread default (RelatedSearchDriver::kRunningPoll).
-    void SetRunningPoll(std::chrono::milliseconds poll) { runningPoll_ = poll; }
+    // The engine of the searches started from now on (it must outlive this object); unset, the
+    // program's.
+    void SetEngine(TransferEngine* engine) { engine_ = engine; }
 
     enum class StartResult {
         Started,
@@ -66,15 +68,16 @@ public:
     };
     // The search button when idle: the status line shows "Preparing New Search"; an empty edit
     // (no character at all; blanks are a keyword) is refused. Otherwise the previous search's
-    // statistics worker is stopped and waited for, both lists are emptied, "Total Words :" is 0,
-    // the finished pages 0, the state running, and a driver starts for `keywordEdit` (trimmed by
-    // the driver) on `site`.
+    // statistics are stopped and waited for, both lists are emptied, "Total Words :" is 0, the
+    // finished pages 0, the state running, and a driver starts for `keywordEdit` (trimmed by the
+    // driver) on `site`.
     StartResult Start(const std::string& keywordEdit, const MarketplaceSite& site);
-    // The search button while running: "No Search Detected" and idle at once; the threads see
-    // it at their next check and the driver tells the user that the search was stopped.
+    // The search button while running: "No Search Detected" and idle at once; the search's
+    // tasks are stopped and their transfers cancelled, and the driver tells the user that the
+    // search was stopped. The statistics of the rows found so far still run.
     void Stop();
-    // Stops the statistics worker of the last search and waits for it (it never waits for the
-    // GUI thread). Start does this before it empties the lists.
+    // Stops the statistics of the last search and waits for them (they never wait for the
+    // owner's thread). Start does this before it empties the lists.
     void StopStatistics();
 
     bool IsRunning() const { return running_.load(); }
@@ -83,8 +86,8 @@ public:
     // The number of the current search, counted from 1; 0 before the first.
     std::uint64_t CurrentSearch() const { return search_.load(); }
 
-    // The titles list's rows: the dialog's results list shows them, the page workers insert into
-    // them under InsertLock().
+    // The titles list's rows: the dialog's results list shows them, the pages insert into them
+    // under InsertLock().
     HotItemsListData& Titles() { return titles_; }
     const HotItemsListData& Titles() const { return titles_; }
     std::mutex& InsertLock() { return insertLock_; }
@@ -94,10 +97,9 @@ public:
     // "Total Words :": the number of entries of the last report; 0 after Start.
     long TotalWords() const;
 
-    // A driver or statistics worker still runs.
+    // A driver or the statistics still run.
     bool Busy() const;
-    // Blocks until every driver and statistics worker has ended (command line and tests; never
-    // on the GUI thread while a driver may be showing a message there).
+    // Blocks until every driver and the statistics have ended (the command line and tests).
     void WaitUntilDone();
     // The driver of the last search; null before the first.
     const RelatedSearchDriver* LastDriver() const;
@@ -107,39 +109,39 @@ private:
     friend class SearchOwner;
 
     bool Current(std::uint64_t search) const { return search_.load() == search; }
-    // Only for the current search; `whileRunning`: only while it runs; `idle`: it runs no more.
-    void SetStatus(std::uint64_t search, std::string text, bool whileRunning = false,
-                   bool idle = false);
+    // Only for the current search: idle, "No Search Detected".
+    void ReturnToIdle(std::uint64_t search);
+    // A finished page of `search`: counted, and shown while the search runs.
+    void CountPage(std::uint64_t search, long long pageCount);
     void NotifyState();
     void NotifyReport();
     void StartStatistics(std::uint64_t search);
     void TakeReportRows(std::uint64_t search, const std::vector<WordStatistic>& entries);
-    // Releases the searches whose threads have ended; under mutex_.
+    // Releases the searches whose tasks have ended; under mutex_.
     void ReapFinished();
 
     NetworkSettings network_;
     Messages* messages_;
     std::string probeCopyFile_ = kProbeCopyFile;
-    std::chrono::milliseconds runningPoll_ = RelatedSearchDriver::kRunningPoll;
+    TransferEngine* engine_ = nullptr;
 
     std::atomic<std::uint64_t> search_{0};
     std::atomic<bool> running_{false};
     std::atomic<long long> pagesFinished_{0};
-    std::atomic<long long> pageCount_{0};
 
     HotItemsListData titles_;
-    // Shared by the page workers; Start empties the titles under it, so no row of an earlier
-    // search lands in the new list.
+    // Shared by the pages; Start empties the titles under it, so no row of an earlier search
+    // lands in the new list.
     std::mutex insertLock_;
 
-    mutable std::mutex mutex_; // the status, the report, the threads
+    mutable std::mutex mutex_; // the status, the report, the searches
     std::string status_ = kNoSearchDetectedText;
     RelatedReport report_;
     // Held while the observer is told, so that it may read the state meanwhile.
     std::mutex observerMutex_;
     RelatedSearchObserver* observer_ = nullptr;
-    // Every search whose threads may still run; the last one is the current. A search is
-    // released once its driver and its statistics worker have ended.
+    // Every search whose tasks may still run; the last one is the current. A search is released
+    // once its driver and its statistics have ended.
     struct Search {
         std::unique_ptr<SearchOwner> owner;
         std::unique_ptr<RelatedSearchDriver> driver;

@@ -1,7 +1,7 @@
 #pragma once
 // The related keywords search as plain logic: its messages and status texts, the probe page's
 // page count, the result page addresses, which listings it keeps, and the search owner: what the
-// search's threads need of the dialog that runs it.
+// search's tasks need of the dialog that runs it.
 
 #include "listings/hot_item_criteria.h"
 #include "listings/word_report.h"
@@ -64,7 +64,7 @@ bool AcceptRelatedListing(const ListingRow& row, const HotItemCriteria& filter);
 // order they had (the reverse of first appearance).
 std::vector<QueryReportRow> RelatedReportRows(const std::vector<WordStatistic>& entries);
 
-// What the threads of one search use of the dialog that runs it. Every operation may be called
+// What the tasks of one search use of the dialog that runs it. Every operation may be called
 // from any thread and none waits for the GUI thread: a dialog takes the changes over to its own
 // thread (the owner tells it, and it refreshes), as the hot item results list does. Operations
 // made for a search that is no longer the dialog's current one change nothing.
@@ -77,14 +77,12 @@ public:
     virtual long TitlesRowCount() const = 0;
     // Adds 1 to the finished pages and shows "Searching N of M Pages" with M = pageCount.
     virtual void CountFinishedPage(long long pageCount) = 0;
-    // True once the finished pages have reached the page count shown.
-    virtual bool AllPagesFinished() const = 0;
-    // Shows "Calculating Related Keywords - Please Wait" and starts the statistics worker over
-    // the titles list.
+    // Shows "Calculating Related Keywords - Please Wait" and starts the statistics over the
+    // titles list.
     virtual void StartStatistics() = 0;
     // Clears the running state and shows "No Search Detected".
     virtual void ReturnToIdle() = 0;
-    // The statistics worker's result, in order of first appearance. The report shows it with
+    // The statistics' result, in order of first appearance. The report shows it with
     // redrawing off: a row at the top for each entry (QueryReportRowOf), "Total Words :" set to
     // the number of entries, then sorted by "Bids Per Word", highest first.
     virtual void ReportRows(const std::vector<WordStatistic>& entries) = 0;

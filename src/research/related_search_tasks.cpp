@@ -4,10 +4,7 @@
 #include "pages/related_cuts.h"
 #include "text/search.h"
 
-#include <algorithm>
-#include <memory>
-#include <system_error>
-#include <thread>
+#include <new>
 #include <utility>
 
 namespace bidmoor {
@@ -19,61 +16,67 @@ constexpr std::size_t kRelatedReadBuffer = 6000;
 
 } // namespace
 
-// --- Page worker ------------------------------------------------------------------------------
+// --- Result page ------------------------------------------------------------------------------
 
 RelatedPageLoad::~RelatedPageLoad() {
-    Wait();
+    StopAndWait();
 }
 
 bool RelatedPageLoad::KeepGoing() const {
-    return owner_ != nullptr && owner_->IsRunning() && (stop_ == nullptr || !stop_->load());
+    return owner_ != nullptr && owner_->IsRunning() && !Stopping();
 }
 
 void RelatedPageLoad::Run() {
     if (owner_ == nullptr || site_ == nullptr || titles_ == nullptr || !KeepGoing()) {
         return;
     }
-    std::string text = std::move(prefetched_);
+    began_ = true;
+    if (!prefetched_.empty()) {
+        const std::string text = std::move(prefetched_);
+        TakePage(text);
+        return;
+    }
+    FetchOptions options;
+    options.readBufferSize = kRelatedReadBuffer;
+    // A page broken off midway gives no rows: its last listing may be cut anywhere.
+    options.failurePolicy = FailurePolicy::DiscardAll;
+    options.stopToken = stopToken();
+    Connection connection(network_, engine_);
+    // By its id, so that a stop also takes a transfer still queued off the engine at once.
+    const TransferId id = FetchPageAsync(connection, pageUrl_, std::move(options), StepExecutor(),
+                                         [this](FetchResult page) {
+                                             if (page.aborted) {
+                                                 abandoned_ = true;
+                                                 return;
+                                             }
+                                             TakePage(page.text);
+                                         });
+    TransferEngine* engine = &connection.engine();
+    cancel_.emplace(stopToken(), [engine, id] { engine->Cancel(id); });
+}
+
+void RelatedPageLoad::TakePage(std::string_view text) {
     if (text.empty()) {
-        std::unique_ptr<Connection> own;
-        Connection* connection = connection_;
-        if (connection == nullptr) {
-            own = std::make_unique<Connection>(network_);
-            connection = own.get();
-        }
-        FetchOptions options;
-        options.readBufferSize = kRelatedReadBuffer;
-        options.stop = [this] { return !KeepGoing(); };
-        // A page broken off midway gives no rows: its last listing may be cut anywhere.
-        options.failurePolicy = FailurePolicy::DiscardAll;
-        FetchResult page = PageFetch(*connection, pageUrl_, options);
-        if (!page.aborted) {
-            text = std::move(page.text);
-        }
+        return;
     }
-    if (!text.empty()) {
-        std::vector<HotItemRow> accepted;
-        RelatedPageHooks hooks;
-        hooks.keepGoing = [this] { return KeepGoing(); };
-        hooks.offer = [this, &accepted](ListingRow&& listing) {
-            if (AcceptRelatedListing(listing, filter_)) {
-                accepted.push_back(MakeHotItemRow(std::move(listing)));
-            }
-        };
-        ParseRelatedPage(*site_, text, hooks);
-        Insert(std::move(accepted));
-    }
-    // A page that failed, was abandoned or had no listing counts as finished all the same.
-    counted_ = true;
-    owner_->CountFinishedPage(pageCount_);
+    std::vector<HotItemRow> accepted;
+    RelatedPageHooks hooks;
+    hooks.keepGoing = [this] { return KeepGoing(); };
+    hooks.offer = [this, &accepted](ListingRow&& listing) {
+        if (AcceptRelatedListing(listing, filter_)) {
+            accepted.push_back(MakeHotItemRow(std::move(listing)));
+        }
+    };
+    ParseRelatedPage(*site_, text, hooks);
+    Insert(std::move(accepted));
 }
 
 void RelatedPageLoad::Insert(std::vector<HotItemRow>&& rows) {
     if (rows.empty()) {
         return;
     }
-    // The page's rows one after the other at this worker's own count, in one hold of the lock:
-    // hundreds of workers share it.
+    // The page's rows one after the other at this page's own count, in one hold of the lock:
+    // every page of the search shares it.
     std::unique_lock<std::mutex> lock;
     if (insertLock_ != nullptr) {
         lock = std::unique_lock(*insertLock_);
@@ -89,13 +92,31 @@ void RelatedPageLoad::Insert(std::vector<HotItemRow>&& rows) {
     }
 }
 
+void RelatedPageLoad::Finish() {
+    cancel_.reset();
+    // A page that failed, had no listing or threw counts as finished all the same; one the stop
+    // took away does not.
+    counted_ = began_ && !abandoned_;
+    // The driver is told however the count went, so that its search always ends.
+    try {
+        if (counted_) {
+            owner_->CountFinishedPage(pageCount_);
+        }
+    } catch (...) {
+        if (onEnded_) {
+            onEnded_();
+        }
+        throw;
+    }
+    if (onEnded_) {
+        onEnded_();
+    }
+}
+
 // --- Driver -----------------------------------------------------------------------------------
 
-RelatedSearchDriver::RelatedSearchDriver(std::chrono::milliseconds runningPoll)
-    : runningPoll_(runningPoll) {}
-
 RelatedSearchDriver::~RelatedSearchDriver() {
-    Wait();
+    StopAndWait();
 }
 
 void RelatedSearchDriver::SetKeyword(std::string_view keyword) {
@@ -123,22 +144,25 @@ void RelatedSearchDriver::Run() {
         ending_.store(Ending::Stopped);
         return;
     }
-    Connection connection(network_);
+    stopPages_.emplace(stopToken(), [this] { StopPages(); });
     FetchOptions options;
     options.readBufferSize = kRelatedReadBuffer;
-    options.stop = [this] { return !owner_->IsRunning(); };
     options.copyToFile = probeCopyFile_;
     // A probe page broken off midway counts as empty, as one that never came.
     options.failurePolicy = FailurePolicy::DiscardAll;
-    FetchResult probePage = PageFetch(connection, RelatedProbeUrl(site_, keyword_), options);
-    const std::string probe = std::move(probePage.text);
+    Connection connection(network_, engine_);
+    Fetch(connection, RelatedProbeUrl(site_, keyword_), std::move(options),
+          [this](FetchResult probe) { TakeProbe(std::move(probe)); });
+}
 
-    if (probePage.aborted) {
+void RelatedSearchDriver::TakeProbe(FetchResult probe) {
+    // Stopped while the probe page came in: whatever of it came is not read.
+    if (probe.aborted || SearchStopped()) {
         ending_.store(Ending::Stopped);
         Say(kRelatedStoppedText);
         return;
     }
-    const std::optional<long long> count = probe.empty() ? 0 : RelatedPageCount(probe);
+    const std::optional<long long> count = probe.text.empty() ? 0 : RelatedPageCount(probe.text);
     if (!count || *count <= 0) {
         // An empty probe page (its fetch failed) ends as a page without results: the dialog
         // returns to idle rather than waiting for the user.
@@ -149,91 +173,97 @@ void RelatedSearchDriver::Run() {
         }
         return;
     }
-    pageCount_ = *count;
-    RunPages(probe);
+    Executor after;
+    {
+        const std::lock_guard lock(pagesMutex_);
+        pageCount_ = *count;
+        probeText_ = std::move(probe.text);
+        afterPages_ = StepExecutor();
+        after = StartPages();
+    }
+    if (after) {
+        after([this] { EndPages(); });
+    }
 }
 
-void RelatedSearchDriver::RunPages(const std::string& probeText) {
-    const long long count = pageCount_;
-    std::atomic<long long> next{0};
-    const auto runner = [this, count, &next, &probeText] {
-        // A connection of its own for every runner, kept for keep-alive from page to page.
-        Connection connection(network_);
-        for (;;) {
-            if (stop_.load() || !owner_->IsRunning()) {
-                return;
-            }
-            const long long page = next.fetch_add(1);
-            if (page >= count) {
-                return;
-            }
-            pagesStarted_.fetch_add(1);
-            RelatedPageLoad worker;
-            worker.SetPageUrl(RelatedPageUrl(site_, keyword_, page));
-            worker.SetPageCount(count);
-            if (page == 0) {
-                worker.SetPrefetchedText(probeText);
-            }
-            worker.SetSite(&site_);
-            worker.SetTitles(titles_, insertLock_);
-            worker.SetFilter(filter_);
-            worker.SetOwner(owner_);
-            worker.SetStop(&stop_);
-            worker.SetConnection(&connection);
-            worker.SetNetwork(network_);
-            worker.RunHere();
-            const std::lock_guard lock(pageMutex_);
-            pageFinished_.notify_all();
-        }
-    };
-
-    // At most max_parallel pages in flight, whatever the probe page claims.
-    const long long wanted = std::clamp<long long>(network_.maxParallel, 1, count);
-    std::vector<std::thread> runners;
-    runners.reserve(static_cast<std::size_t>(wanted));
-    for (long long i = 0; i < wanted; ++i) {
+Executor RelatedSearchDriver::StartPages() {
+    if (!SearchStopped()) {
         try {
-            runners.emplace_back(runner);
-        } catch (const std::system_error&) {
-            // The system gives no more threads: the ones running share the pages.
-            break;
+            while (pagesRunning_ < kMostPagesAtOnce && nextPage_ < pageCount_) {
+                StartPage();
+            }
+        } catch (const std::bad_alloc&) {
+            // Memory ran out: the pages not requested yet are given up, and the search ends.
+            nextPage_ = pageCount_;
         }
     }
-    runners_ = static_cast<long long>(runners.size());
-    if (runners.empty()) {
-        runner();
-    }
+    return pagesRunning_ == 0 ? std::exchange(afterPages_, nullptr) : Executor{};
+}
 
-    {
-        std::unique_lock lock(pageMutex_);
-        while (owner_->IsRunning() && !owner_->AllPagesFinished()) {
-            pageFinished_.wait_for(lock, runningPoll_);
-        }
+void RelatedSearchDriver::StartPage() {
+    const long long page = nextPage_;
+    auto load = std::make_unique<RelatedPageLoad>();
+    load->SetPageUrl(RelatedPageUrl(site_, keyword_, page));
+    load->SetPageCount(pageCount_);
+    if (page == 0) {
+        load->SetPrefetchedText(std::move(probeText_));
     }
-    const bool stopped = !owner_->IsRunning();
-    // The runners take no further page, and the pages still loading end at their next line.
-    stop_.store(true);
-    if (stopped) {
+    load->SetSite(&site_);
+    load->SetTitles(titles_, insertLock_);
+    load->SetFilter(filter_);
+    load->SetOwner(owner_);
+    load->SetNetwork(network_);
+    load->SetEngine(engine_);
+    load->SetOnEnded([this] { PageEnded(); });
+    // A probe page claiming millions of pages: the ended ones go as the later ones come.
+    if (pages_.size() >= 2 * static_cast<std::size_t>(kMostPagesAtOnce)) {
+        std::erase_if(pages_, [](const auto& ended) { return ended->Finished(); });
+    }
+    pages_.push_back(std::move(load));
+    ++nextPage_;
+    ++pagesRunning_;
+    pagesStarted_.fetch_add(1);
+    pages_.back()->Start();
+}
+
+void RelatedSearchDriver::PageEnded() {
+    Executor after;
+    {
+        const std::lock_guard lock(pagesMutex_);
+        --pagesRunning_;
+        after = StartPages();
+    }
+    if (after) {
+        after([this] { EndPages(); });
+    }
+}
+
+void RelatedSearchDriver::StopPages() {
+    const std::lock_guard lock(pagesMutex_);
+    for (const auto& page : pages_) {
+        page->Stop();
+    }
+}
+
+void RelatedSearchDriver::EndPages() {
+    if (SearchStopped()) {
         ending_.store(Ending::Stopped);
         Say(kRelatedStoppedText);
         StartStatisticsIfRows();
-    } else {
-        ending_.store(Ending::Finished);
-        StartStatisticsIfRows();
-        if (owner_->IsRunning()) {
-            Say(kRelatedFinishedText);
-            owner_->ReturnToIdle();
-        }
+        return;
     }
-    for (std::thread& thread : runners) {
-        thread.join();
+    ending_.store(Ending::Finished);
+    StartStatisticsIfRows();
+    if (owner_->IsRunning()) {
+        Say(kRelatedFinishedText);
+        owner_->ReturnToIdle();
     }
 }
 
 // --- Statistics -------------------------------------------------------------------------------
 
 RelatedStatistics::~RelatedStatistics() {
-    Wait();
+    StopAndWait();
 }
 
 void RelatedStatistics::Run() {
@@ -242,7 +272,7 @@ void RelatedStatistics::Run() {
     }
     WordStatistics statistics;
     const auto add = [&](const ListingRow& row) {
-        if (stop_.load()) {
+        if (Stopping()) {
             stopped_ = true;
             return false;
         }

@@ -1,10 +1,10 @@
 #pragma once
-// The threads of a related keywords search: the driver, which reads the probe page and runs the
-// result pages; the page worker of one result page; and the statistics worker, which turns the
-// titles list into the word report.
+// The tasks of a related keywords search: the driver, which reads the probe page and requests the
+// result pages; the task of one result page; and the statistics, which turn the titles list into
+// the word report. All of them run in steps on the task pool and never wait for one another.
 
 #include "base/messages.h"
-#include "base/worker_thread.h"
+#include "base/task.h"
 #include "listings/hot_item_criteria.h"
 #include "listings/hot_items_list_data.h"
 #include "listings/word_report.h"
@@ -14,21 +14,22 @@
 #include "research/related_search.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 namespace bidmoor {
 
-// The page worker of one result page: its page text (the probe page's for page 0, else fetched),
-// every listing that passes the acceptance rule inserted into the titles list under the lock
-// that the workers of the search share, at this worker's own count of rows inserted; then the
-// page counts as finished, also when it could not be fetched or had no listing.
-class RelatedPageLoad : public WorkerThread {
+// One result page: its text (the probe page's for page 0, else fetched through the engine), every
+// listing that passes the acceptance rule inserted into the titles list under the lock that the
+// pages of the search share, at this page's own count of rows inserted; then, in its finish, the
+// page counts as finished, also when it could not be fetched, had no listing or threw. Stopping
+// the page cancels its transfer at once, queued or running.
+class RelatedPageLoad final : public Task {
 public:
     RelatedPageLoad() = default;
     ~RelatedPageLoad() override;
@@ -37,7 +38,7 @@ public:
     void SetPageCount(long long count) { pageCount_ = count; }
     // Page 0 only: the probe page's text, parsed instead of fetching the page again.
     void SetPrefetchedText(std::string text) { prefetched_ = std::move(text); }
-    // The search's site record; must outlive the worker.
+    // The search's site record; must outlive the page.
     void SetSite(const MarketplaceSite* site) { site_ = site; }
     void SetTitles(HotItemsResults* titles, std::mutex* insertLock) {
         titles_ = titles;
@@ -45,25 +46,26 @@ public:
     }
     void SetFilter(const HotItemCriteria& filter) { filter_ = filter; }
     void SetOwner(RelatedSearchOwner* owner) { owner_ = owner; }
-    // The driver's stop flag for the workers still running once the search is over.
-    void SetStop(const std::atomic<bool>* stop) { stop_ = stop; }
-    // The connection to fetch on (a runner of the driver lends its own); unset, the worker makes
-    // one of its own with these limits.
-    void SetConnection(Connection* connection) { connection_ = connection; }
+    // The limits of the page's transfer, and the engine it runs on (null: the program's).
     void SetNetwork(const NetworkSettings& network) { network_ = network; }
+    void SetEngine(TransferEngine* engine) { engine_ = engine; }
+    // Called once the page has ended and was counted, on whichever thread ended it.
+    void SetOnEnded(std::function<void()> ended) { onEnded_ = std::move(ended); }
 
-    // Set when the worker has ended, however it ended.
-    bool done() const { return done_.load(); }
-    // Whether the page was counted as finished (not when the search had ended before it began).
+    // Set when the page has ended, however it ended.
+    bool done() const { return Finished(); }
+    // Whether the page was counted as finished: not when the search had ended before the page
+    // began, nor when the stop cancelled its transfer.
     bool counted() const { return counted_; }
 
 protected:
     void Run() override;
-    void Finish() override { done_.store(true); }
-    std::string_view WorkerName() const override { return "related keywords page worker"; }
+    void Finish() override;
+    std::string_view TaskName() const override { return "related keywords page"; }
 
 private:
     bool KeepGoing() const;
+    void TakePage(std::string_view text);
     void Insert(std::vector<HotItemRow>&& rows);
 
     std::string pageUrl_;
@@ -74,33 +76,37 @@ private:
     std::mutex* insertLock_ = nullptr;
     HotItemCriteria filter_ = RelatedFilter();
     RelatedSearchOwner* owner_ = nullptr;
-    const std::atomic<bool>* stop_ = nullptr;
-    Connection* connection_ = nullptr;
     NetworkSettings network_;
+    TransferEngine* engine_ = nullptr;
+    std::function<void()> onEnded_;
 
     long rowsInserted_ = 0;
+    bool began_ = false;
+    bool abandoned_ = false;
     bool counted_ = false;
-    std::atomic<bool> done_{false};
+    // Cancels the page's transfer in the engine when the page is stopped.
+    std::optional<std::stop_callback<std::function<void()>>> cancel_;
 };
 
 // The driver of one search: the probe page (copied to "table.txt"), its page count, then every
-// result page through page workers, at most `[network] max_parallel` at once, each runner with a
-// connection of its own; then the statistics and the end message.
-class RelatedSearchDriver : public WorkerThread {
+// result page requested at once, each a RelatedPageLoad (the engine bounds what is in flight);
+// once the last page has ended, the statistics and the end message. Stopping the driver stops
+// every page of the search.
+class RelatedSearchDriver final : public Task {
 public:
-    // How often the driver looks at the running flag while pages load (it is told at once when a
-    // page finishes).
-    static constexpr std::chrono::milliseconds kRunningPoll{20};
+    // Pages requested at once at most: beyond this many, a further page is requested as one
+    // ends, so that a probe page claiming millions of pages holds bounded memory.
+    static constexpr long long kMostPagesAtOnce = 4096;
 
-    explicit RelatedSearchDriver(std::chrono::milliseconds runningPoll = kRunningPoll);
-    // Waits for the driver's thread, and with it for every page worker.
+    RelatedSearchDriver() = default;
+    // Stops the search and waits for it, and with it for every page.
     ~RelatedSearchDriver() override;
 
     // Leading and trailing white space are removed.
     void SetKeyword(std::string_view keyword);
     // The site selected when the search started.
     void SetSite(const MarketplaceSite& site) { site_ = site; }
-    // The titles list and the lock that the page workers share for inserting into it.
+    // The titles list and the lock that the pages share for inserting into it.
     void SetTitles(HotItemsResults* titles, std::mutex* insertLock) {
         titles_ = titles;
         insertLock_ = insertLock;
@@ -108,10 +114,13 @@ public:
     // Unset: more than 0 bids (RelatedFilter).
     void SetFilter(const HotItemCriteria& filter) { filter_ = filter; }
     void SetOwner(RelatedSearchOwner* owner) { owner_ = owner; }
-    // Where the end messages go; null shows none.
+    // Where the end messages go; null shows none. Never blocks the driver: a window's messages
+    // are shown on its own thread.
     void SetMessages(Messages* messages) { messages_ = messages; }
-    // The limits of every connection, and max_parallel.
+    // The limits of every transfer of the search.
     void SetNetwork(const NetworkSettings& network) { network_ = network; }
+    // The engine the transfers run on; null: the program's.
+    void SetEngine(TransferEngine* engine) { engine_ = engine; }
     // Where the probe page's copy goes; unset, "table.txt" in the working directory.
     void SetProbeCopyFile(std::string path) { probeCopyFile_ = std::move(path); }
 
@@ -125,21 +134,26 @@ public:
     const std::string& keyword() const { return keyword_; }
     // The probe page's page count; valid once the driver has ended (0 when refused).
     long long pageCount() const { return pageCount_; }
-    // Page workers run; valid once the driver has ended.
+    // Result pages requested; valid once the driver has ended.
     long long pagesStarted() const { return pagesStarted_.load(); }
-    // The most runner threads that ran at once.
-    long long runners() const { return runners_; }
 
 protected:
     void Run() override;
-    std::string_view WorkerName() const override { return "related keywords search"; }
+    std::string_view TaskName() const override { return "related keywords search"; }
 
 private:
     void Say(const char* text);
-    void RunPages(const std::string& probeText);
+    bool SearchStopped() const { return Stopping() || !owner_->IsRunning(); }
+    void TakeProbe(FetchResult probe);
+    // Under pagesMutex_: requests pages up to the bound; once no page runs any more, hands out
+    // the step after the pages (else nothing).
+    Executor StartPages();
+    void StartPage();
+    void PageEnded();
+    void StopPages();
+    void EndPages();
     void StartStatisticsIfRows();
 
-    std::chrono::milliseconds runningPoll_;
     std::string keyword_;
     MarketplaceSite site_{SiteId::USA, SiteSettings{}};
     HotItemsResults* titles_ = nullptr;
@@ -148,50 +162,53 @@ private:
     RelatedSearchOwner* owner_ = nullptr;
     Messages* messages_ = nullptr;
     NetworkSettings network_;
+    TransferEngine* engine_ = nullptr;
     std::string probeCopyFile_ = kProbeCopyFile;
 
     long long pageCount_ = 0;
-    long long runners_ = 0;
     std::atomic<long long> pagesStarted_{0};
-    // Set once the search is over, for the page workers still running.
-    std::atomic<bool> stop_{false};
-    std::mutex pageMutex_;
-    std::condition_variable pageFinished_;
     std::atomic<Ending> ending_{Ending::Running};
+
+    std::mutex pagesMutex_; // the pages and their counts
+    std::string probeText_;
+    std::vector<std::unique_ptr<RelatedPageLoad>> pages_;
+    long long nextPage_ = 0;
+    long long pagesRunning_ = 0;
+    // The step after the last page; taken before the first page starts, so that the driver
+    // lasts as long as its pages.
+    Executor afterPages_;
+    // Stops the pages when the driver is stopped; goes before them.
+    std::optional<std::stop_callback<std::function<void()>>> stopPages_;
 };
 
-// The statistics worker: the word statistics of the titles' listings (a word of four or more
+// The statistics: the word statistics of the titles' listings (a word of four or more
 // characters, told apart without regard to case, in order of first appearance), handed to the
-// owner's report in one call.
-class RelatedStatistics : public WorkerThread {
+// owner's report in one call. Stopped, it ends at its next row and reports nothing.
+class RelatedStatistics final : public Task {
 public:
     using RowsSource = std::function<std::vector<ListingRow>()>;
+    using SharedRowsSource = std::function<std::vector<SharedHotItemRow>()>;
 
     ~RelatedStatistics() override;
 
-    using SharedRowsSource = std::function<std::vector<SharedHotItemRow>()>;
-
-    // The titles list's listings in list order; read once on the worker's thread.
+    // The titles list's listings in list order; read once, in the task's step.
     void SetRows(RowsSource rows) { rows_ = std::move(rows); }
     // The same as the list's own rows, which are not copied (takes the place of SetRows).
     void SetSharedRows(SharedRowsSource rows) { sharedRows_ = std::move(rows); }
     void SetOwner(RelatedSearchOwner* owner) { owner_ = owner; }
-    // Ends the computation at its next row; nothing is reported then.
-    void RequestStop() { stop_.store(true); }
 
-    // Valid once the worker has ended.
+    // Valid once the task has ended.
     const std::vector<WordStatistic>& entries() const { return entries_; }
     bool stopped() const { return stopped_; }
 
 protected:
     void Run() override;
-    std::string_view WorkerName() const override { return "related keywords statistics"; }
+    std::string_view TaskName() const override { return "related keywords statistics"; }
 
 private:
     RowsSource rows_;
     SharedRowsSource sharedRows_;
     RelatedSearchOwner* owner_ = nullptr;
-    std::atomic<bool> stop_{false};
     std::vector<WordStatistic> entries_;
     bool stopped_ = false;
 };

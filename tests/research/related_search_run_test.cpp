@@ -1,7 +1,8 @@
 // Related keywords searches against the sample marketplace on loopback: the probe page, every
-// result page once, the end messages, stopping, bounded concurrency, broken pages, and the
-// command line.
+// result page once, the end messages, stopping, the engine's bound on what is in flight, broken
+// pages, and the command line.
 
+#include "net/transfer_engine.h"
 #include "research/related_keywords_search.h"
 #include "sample_listings.h"
 #include "sample_search.h"
@@ -60,7 +61,7 @@ protected:
     std::unique_ptr<RelatedKeywordsSearch> Search() {
         auto search = std::make_unique<RelatedKeywordsSearch>(settings_.network, &messages_);
         search->SetProbeCopyFile(dir_.File("table.txt"));
-        search->SetRunningPoll(2ms);
+        search->SetEngine(engine_.get());
         return search;
     }
 
@@ -86,6 +87,8 @@ protected:
         return asked;
     }
 
+    // Set: the searches' engine, with its own bounds; else the program's.
+    std::unique_ptr<TransferEngine> engine_;
     test::TempDir dir_;
     int servers_ = 0;
     std::string ini_;
@@ -98,7 +101,8 @@ protected:
 // a time left, bids above 0, and a price that reads without a blank once the currency marks are
 // gone (the USA cut reads a price from its "$", and a currency word and its amount written in
 // two pieces as one).
-long AcceptedSampleRows(SiteId id, const std::string& keyword, long long pages) {
+long AcceptedSampleRows(SiteId id, const std::string& keyword, long long pages,
+                        int rows = sample::kSearchRowsPerPage) {
     const auto site = id == SiteId::USA ? sample::Site::USA : sample::Site::UK;
     long accepted = 0;
     for (long long page = 0; page < pages; ++page) {
@@ -107,8 +111,8 @@ long AcceptedSampleRows(SiteId id, const std::string& keyword, long long pages) 
         const std::string rendered = sample::RenderSearchPage(site, {keyword, page}, 1, "http://x");
         const auto at = rendered.find("category=");
         category.id = std::stol(rendered.substr(at + 9));
-        for (const sample::SampleListing& row : sample::MakeListings(
-                 site, category, static_cast<int>(page) + 1, 1, sample::kSearchRowsPerPage)) {
+        for (const sample::SampleListing& row :
+             sample::MakeListings(site, category, static_cast<int>(page) + 1, 1, rows)) {
             // The USA cut reads a price from its "$" ("C $12.00" gives "$12.00").
             std::string price = row.price;
             if (id == SiteId::USA) {
@@ -236,7 +240,7 @@ TEST_F(RelatedRunTest, StopWhilePagesLoadStillReports) {
     sample::SampleOptions options;
     options.latencyMs = 5;
     StartServer(options);
-    settings_.network.maxParallel = 4;
+    engine_ = std::make_unique<TransferEngine>(TransferLimits{4, 4});
     auto search = Search();
     ASSERT_EQ(search->Start("lamp400", Site(SiteId::USA)),
               RelatedKeywordsSearch::StartResult::Started);
@@ -262,25 +266,27 @@ TEST_F(RelatedRunTest, StopWhilePagesLoadStillReports) {
     EXPECT_EQ(search->StatusText(), "Calculating Related Keywords - Please Wait");
 }
 
-TEST_F(RelatedRunTest, AThousandPagesNeverMoreThanMaxParallelAtOnce) {
+// Every page is asked for at once: the engine alone bounds what is in flight.
+TEST_F(RelatedRunTest, AThousandPagesNeverMoreThanTheEngineBoundAtOnce) {
     sample::SampleOptions options;
     options.latencyMs = 2;
     StartServer(options);
-    settings_.network.maxParallel = 8;
+    engine_ = std::make_unique<TransferEngine>(TransferLimits{8, 8});
     auto search = Search();
     ASSERT_EQ(search->Start("lamp1000", Site(SiteId::UK)),
               RelatedKeywordsSearch::StartResult::Started);
     search->WaitUntilDone();
     EXPECT_EQ(search->PagesFinished(), 1000);
+    EXPECT_EQ(search->LastDriver()->pagesStarted(), 1000);
     EXPECT_EQ(SearchRequests(SiteId::UK).size(), 1000u);
     EXPECT_LE(server_->MaxInFlight(), 8);
     EXPECT_GT(server_->MaxInFlight(), 1);
-    EXPECT_LE(search->LastDriver()->runners(), 8);
+    EXPECT_EQ(engine_->PeakInFlight(), 8u);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The query has successfully finished !"});
 }
 
-TEST_F(RelatedRunTest, AMillionPageProbeStartsOnlyMaxParallelRunners) {
-    settings_.network.maxParallel = 4;
+TEST_F(RelatedRunTest, AMillionPageProbeRequestsABoundedNumberAtOnce) {
+    engine_ = std::make_unique<TransferEngine>(TransferLimits{4, 4});
     auto search = Search();
     ASSERT_EQ(search->Start("lamp1000000", Site(SiteId::USA)),
               RelatedKeywordsSearch::StartResult::Started);
@@ -288,9 +294,14 @@ TEST_F(RelatedRunTest, AMillionPageProbeStartsOnlyMaxParallelRunners) {
     search->Stop();
     search->WaitUntilDone();
     EXPECT_EQ(search->LastDriver()->pageCount(), 1'000'000);
-    EXPECT_LE(search->LastDriver()->runners(), 4);
     EXPECT_LE(server_->MaxInFlight(), 4);
-    EXPECT_LT(search->LastDriver()->pagesStarted(), 1'000'000);
+    // A further page is asked for only as one ends, and none once stopped.
+    EXPECT_LE(search->LastDriver()->pagesStarted(),
+              RelatedSearchDriver::kMostPagesAtOnce + search->PagesFinished());
+    // The thousands of pages the stop took away were never asked for (a few of them may have
+    // started while the stop went through the others).
+    EXPECT_LT(static_cast<long long>(SearchRequests(SiteId::USA).size()),
+              search->PagesFinished() + 64);
 }
 
 // Broken result pages count as finished pages with no rows.
@@ -324,7 +335,6 @@ TEST_F(RelatedRunTest, RefusedPageIsFinishedWithoutRows) {
         bool IsRunning() const override { return true; }
         long TitlesRowCount() const override { return 0; }
         void CountFinishedPage(long long count) override { counted.push_back(count); }
-        bool AllPagesFinished() const override { return false; }
         void StartStatistics() override {}
         void ReturnToIdle() override {}
         void ReportRows(const std::vector<WordStatistic>&) override {}

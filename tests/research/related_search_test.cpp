@@ -150,7 +150,6 @@ public:
     bool IsRunning() const override { return false; }
     long TitlesRowCount() const override { return 0; }
     void CountFinishedPage(long long) override {}
-    bool AllPagesFinished() const override { return true; }
     void StartStatistics() override {}
     void ReturnToIdle() override {}
     void ReportRows(const std::vector<WordStatistic>& entries) override {
@@ -193,7 +192,7 @@ TEST(RelatedStatisticsTest, StoppedReportsNothing) {
     RelatedStatistics statistics;
     statistics.SetRows([] { return std::vector{Listing("3")}; });
     statistics.SetOwner(&owner);
-    statistics.RequestStop();
+    statistics.Stop();
     statistics.RunHere();
     EXPECT_TRUE(statistics.stopped());
     EXPECT_EQ(owner.reports, 0);

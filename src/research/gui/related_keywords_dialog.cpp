@@ -5,7 +5,6 @@
 #include "base/gui/file_dialogs.h"
 #include "base/gui/requested_font.h"
 #include "base/gui/show_toggle.h"
-#include "base/kept_until_exit.h"
 #include "base/messages.h"
 #include "export/export_message.h"
 #include "listings/gui/hot_items_list.h"
@@ -41,7 +40,7 @@ QPushButton* PictureButton(QWidget* parent, const QRect& place, const char* name
 
 } // namespace
 
-// Marks what changed, on the search's threads; the dialog's poll shows it. Never blocks.
+// Marks what changed, on the search's tasks; the dialog's poll shows it. Never blocks.
 class RelatedKeywordsDialog::Observer final : public RelatedSearchObserver {
 public:
     void RelatedStateChanged() override { state.store(true); }
@@ -55,7 +54,7 @@ RelatedKeywordsDialog::RelatedKeywordsDialog(const Settings& settings, Messages&
                                              FileDialogs& fileDialogs, QWidget* parent)
     : QDialog(parent), settings_(settings), messages_(messages), fileDialogs_(fileDialogs),
       usa_(SiteId::USA, settings.usa),
-      search_(std::make_shared<RelatedKeywordsSearch>(settings.network, &messages)),
+      search_(std::make_unique<RelatedKeywordsSearch>(settings.network, &messages)),
       observer_(std::make_unique<Observer>()) {
     setWindowTitle(QString::fromLatin1(kTitle));
     setModal(false);
@@ -130,14 +129,9 @@ RelatedKeywordsDialog::~RelatedKeywordsDialog() {
     changePoll_.stop();
     search_->SetObserver(nullptr);
     titles_->Attach(nullptr);
-    // The threads end at their next look; they may be showing a message on this thread, so they
-    // are never waited for here.
-    if (search_->IsRunning()) {
-        search_->Stop();
-    }
-    if (search_->Busy()) {
-        KeepUntilExit(search_);
-    }
+    // Stops the search and waits for it: its transfers are cancelled, and none of its tasks
+    // waits for this thread.
+    search_.reset();
 }
 
 void RelatedKeywordsDialog::SetCurrentSite(SiteFunction site) {

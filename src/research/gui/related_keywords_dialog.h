@@ -3,8 +3,8 @@
 // the listings found (the hot items results list) and their word report (the query report list),
 // each exportable. Made hidden by the main window and kept for the whole run; closing hides it.
 //
-// The search itself is a RelatedKeywordsSearch: its threads tell the dialog of changes from
-// their own threads without waiting, and the dialog looks for them on its own thread every
+// The search itself is a RelatedKeywordsSearch: its tasks tell the dialog of changes from the
+// pool's threads without waiting, and the dialog looks for them on its own thread every
 // kRefreshIntervalMs, as the results list looks for new rows.
 
 #include "export/list_export.h"
@@ -58,12 +58,11 @@ public:
 
     using SiteFunction = std::function<const MarketplaceSite&()>;
 
-    // The messages, the file dialogs and the settings must outlive the dialog (the messages also
-    // a search still running when it goes).
+    // The messages, the file dialogs and the settings must outlive the dialog. The search's end
+    // messages are shown from its tasks: `messages` must not block there.
     RelatedKeywordsDialog(const Settings& settings, Messages& messages, FileDialogs& fileDialogs,
                           QWidget* parent = nullptr);
-    // Stops a search that runs; one whose threads have not ended yet is kept until the process
-    // ends, never waited for.
+    // Stops a search that runs and waits for its tasks, which ends them at once.
     ~RelatedKeywordsDialog() override;
 
     // The site selected in the main window: a search reads it when it starts, and the report's
@@ -121,7 +120,7 @@ private:
     FileDialogs& fileDialogs_;
     SiteFunction site_;
     MarketplaceSite usa_;
-    std::shared_ptr<RelatedKeywordsSearch> search_;
+    std::unique_ptr<RelatedKeywordsSearch> search_;
     std::unique_ptr<Observer> observer_;
     QTimer changePoll_;
     // The search whose report the list shows; the empty report is search 0.

@@ -112,31 +112,27 @@ std::string ManyLines() {
     return page;
 }
 
-// Messages that keep the thread showing one until the test lets it go, as a message box does
-// until the user closes it.
-class HeldMessages final : public Messages {
+// Messages that record each one with the search's status line as it stood when it was shown.
+class StatusAtMessages final : public Messages {
 public:
     MessageAnswer Show(const Message& message) override {
-        std::unique_lock lock(mutex_);
-        shown_.push_back(message.text);
-        changed_.wait(lock, [this] { return released_; });
+        const std::lock_guard lock(mutex_);
+        shown_.push_back(message.text + " / " + (search_ ? search_->StatusText() : ""));
         return MessageAnswer::Ok;
+    }
+    void SetSearch(const RelatedKeywordsSearch* search) {
+        const std::lock_guard lock(mutex_);
+        search_ = search;
     }
     std::vector<std::string> Shown() const {
         const std::lock_guard lock(mutex_);
         return shown_;
     }
-    void Release() {
-        const std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
 
 private:
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    const RelatedKeywordsSearch* search_ = nullptr;
     std::vector<std::string> shown_;
-    bool released_ = false;
 };
 
 struct Fixture {
@@ -306,13 +302,14 @@ private slots:
         // Two result pages: page 0 is the probe page (it holds no listing), page 1 waits.
         HeldSearchHost host(
             std::map<std::string, std::string>{{"/lamp", "<p><b>Page 1</b> of 2</p>"}});
-        HeldMessages held;
+        StatusAtMessages shown;
         test::ScriptedFileDialogs files;
         test::TempDir work;
         Settings settings = settings_;
         settings.usa.searchUrl = host.SearchUrl();
         const MarketplaceSite usa(SiteId::USA, settings.usa);
-        RelatedKeywordsDialog dialog(settings, held, files);
+        RelatedKeywordsDialog dialog(settings, shown, files);
+        shown.SetSearch(&dialog.Search());
         dialog.SetCurrentSite([&]() -> const MarketplaceSite& { return usa; });
         dialog.Search().SetProbeCopyFile(work.File("table.txt"));
         const auto status = [&] { return dialog.StatusLine()->text(); };
@@ -322,18 +319,16 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return status() == "Searching 1 of 2 Pages"; }, 20000));
         QVERIFY(QTest::qWaitFor([&] { return host.Requests() == 1; }, 20000));
         QVERIFY(dialog.Running());
-        // Page 1 with listings of the sample marketplace: they are counted, then the report is
-        // computed while the end message is up.
+        // Page 1 with listings of the sample marketplace: they are counted, the report's
+        // computation starts, the end message is shown, and then the search is idle.
         host.Release(
             sample::RenderSearchPage(sample::Site::USA, {"lamp2", 1}, 1, settings.usa.itemHost));
-        QVERIFY(QTest::qWaitFor([&] { return !held.Shown().empty(); }, 20000));
-        dialog.Refresh();
-        QCOMPARE(status(), QStringLiteral("Calculating Related Keywords - Please Wait"));
-        QCOMPARE(held.Shown(), std::vector<std::string>{"The query has successfully finished !"});
-        QVERIFY(dialog.TitlesList().RowCount() > 0);
-        held.Release();
         QVERIFY(QTest::qWaitFor([&] { return !dialog.Search().Busy(); }, 20000));
+        QCOMPARE(shown.Shown(),
+                 std::vector<std::string>{"The query has successfully finished ! / Calculating "
+                                          "Related Keywords - Please Wait"});
         dialog.Refresh();
+        QVERIFY(dialog.TitlesList().RowCount() > 0);
         QCOMPARE(status(), QStringLiteral("No Search Detected"));
         QVERIFY(!dialog.Running());
         QVERIFY(dialog.ReportList().RowCount() > 0);
@@ -568,29 +563,25 @@ private slots:
         QCOMPARE(f.dialog.TitlesList().RowCount(), 0);
     }
 
-    void closingTheProgramMidSearchNeverWaitsForIt() {
-        // What the search's threads use once the dialog has gone lives as long as they may.
-        static Settings settings = Settings::Defaults();
-        static test::RecordingMessages messages;
-        static test::ScriptedFileDialogs files;
-        static HeldSearchHost host;
-        static test::TempDir work;
+    void closingTheDialogMidSearchStopsAndWaitsForIt() {
+        test::RecordingMessages messages;
+        test::ScriptedFileDialogs files;
+        // Never answers before the dialog has gone: only the cancelled transfer ends the search.
+        HeldSearchHost host;
+        test::TempDir work;
+        Settings settings = Settings::Defaults();
         SiteSettings site = settings.usa;
         site.searchUrl = host.SearchUrl();
         const MarketplaceSite held(SiteId::USA, site);
         auto dialog = std::make_unique<RelatedKeywordsDialog>(settings, messages, files);
         dialog->SetCurrentSite([&]() -> const MarketplaceSite& { return held; });
-        RelatedKeywordsSearch& search = dialog->Search();
-        search.SetProbeCopyFile(work.File("table.txt"));
+        dialog->Search().SetProbeCopyFile(work.File("table.txt"));
         dialog->KeywordEdit()->setText(QStringLiteral("lamp"));
         QTest::mouseClick(dialog->SearchButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return host.Requests() == 1; }, 20000));
-        // Returns at once although the driver is held on its probe page.
+        QVERIFY(dialog->Search().Busy());
+        // Returns once the search has ended, the probe page still held by the host.
         dialog.reset();
-        QVERIFY(search.Busy());
-        QVERIFY(!search.IsRunning());
-        host.Release(ManyLines());
-        QVERIFY(QTest::qWaitFor([&] { return !search.Busy(); }, 20000));
         QCOMPARE(messages.shown().size(), std::size_t{1});
         QCOMPARE(messages.shown()[0].text, std::string("The query has manually been stopped !"));
     }
