@@ -11,7 +11,9 @@ constexpr std::size_t kReadBuffer = 6000;
 
 } // namespace
 
-SearchTermsLoad::~SearchTermsLoad() = default;
+SearchTermsLoad::~SearchTermsLoad() {
+    StopAndWait();
+}
 
 void SearchTermsLoad::SetService(std::string suggestionUrl, NetworkSettings network) {
     suggestionUrl_ = std::move(suggestionUrl);
@@ -24,22 +26,27 @@ void SearchTermsLoad::SetOwner(std::shared_ptr<SearchTermsOwner> owner, long loa
 }
 
 void SearchTermsLoad::Run() {
-    Connection connection(network_);
+    Connection connection(network_, engine_);
     FetchOptions options;
     options.readBufferSize = kReadBuffer;
-    const FetchResult page =
-        PageFetch(connection, SearchTermsAddress(suggestionUrl_, word_), options);
-    if (page.failed && owner_) {
-        owner_->SearchTermsFetchFailed(load_, page.error);
-    }
-    if (owner_) {
-        owner_->SearchTermsStatus(load_, kExtractingStatus);
-    }
-    const std::vector<SearchTermRow> rows = ScanSearchTerms(page.text);
-    loaded_ = true;
-    if (owner_) {
-        owner_->SearchTermsLoaded(load_, rows);
-    }
+    Fetch(connection, SearchTermsAddress(suggestionUrl_, word_), std::move(options),
+          [this](FetchResult page) {
+              // A stopped load reads nothing; Finish tells the owner it is over.
+              if (page.aborted) {
+                  return;
+              }
+              if (page.failed && owner_) {
+                  owner_->SearchTermsFetchFailed(load_, page.error);
+              }
+              if (owner_) {
+                  owner_->SearchTermsStatus(load_, kExtractingStatus);
+              }
+              const std::vector<SearchTermRow> rows = ScanSearchTerms(page.text);
+              loaded_ = true;
+              if (owner_) {
+                  owner_->SearchTermsLoaded(load_, rows);
+              }
+          });
 }
 
 void SearchTermsLoad::Finish() {

@@ -1,5 +1,5 @@
-// search-terms: the popular search terms, the dialog's loader on the calling thread, its rows on
-// standard output.
+// search-terms: the popular search terms, the dialog's loader waited for on the calling thread, its
+// rows on standard output.
 
 #include "app/cli/command.h"
 #include "app/cli/list_format.h"

@@ -5,15 +5,14 @@
 #include "base/gui/gui_thread.h"
 #include "base/gui/requested_font.h"
 #include "base/gui/show_toggle.h"
-#include "base/kept_until_exit.h"
 #include "research/gui/search_terms_list.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
+#include <functional>
 
 namespace bidmoor {
 
@@ -26,37 +25,34 @@ QRect Units(int x, int y, int w, int h) {
     return DialogUnitsRect(kTimesNewRoman14Units, x, y, w, h);
 }
 
-// Runs each report of a loader on the GUI thread while the loader waits; once the dialog has
-// gone the reports go nowhere.
+// Posts each report of a load to the GUI thread, in the order made, and returns at once; once
+// the dialog has gone the reports go nowhere.
 class DialogOwner final : public SearchTermsOwner {
 public:
     explicit DialogOwner(SearchTermsDialog* dialog) : dialog_(dialog) {}
 
     void SearchTermsFetchFailed(long load, const std::string& error) override {
-        RunOnGuiThread([this, load, &error] {
-            if (dialog_) {
-                dialog_->LoadFailed(load, error);
-            }
-        });
+        Post([load, error](SearchTermsDialog& dialog) { dialog.LoadFailed(load, error); });
     }
     void SearchTermsStatus(long load, const std::string& text) override {
-        RunOnGuiThread([this, load, &text] {
-            if (dialog_) {
-                dialog_->LoadStatus(load, text);
-            }
-        });
+        Post([load, text](SearchTermsDialog& dialog) { dialog.LoadStatus(load, text); });
     }
     void SearchTermsLoaded(long load, const std::vector<SearchTermRow>& rows) override {
-        RunOnGuiThread([this, load, &rows] {
-            if (dialog_) {
-                dialog_->LoadEnded(load, rows);
-            }
-        });
+        Post([load, rows](SearchTermsDialog& dialog) { dialog.LoadEnded(load, rows); });
     }
 
 private:
-    // Read and cleared on the GUI thread only.
-    QPointer<SearchTermsDialog> dialog_;
+    void Post(std::function<void(SearchTermsDialog&)> report) {
+        SearchTermsDialog* dialog = dialog_;
+        PostToGuiThread(
+            [dialog, report = std::move(report)] {
+                dialog->TakeReport([dialog, report] { report(*dialog); });
+            },
+            dialog);
+    }
+
+    // Only dereferenced on the GUI thread, by a call that runs only while the dialog lives.
+    SearchTermsDialog* const dialog_;
 };
 
 } // namespace
@@ -100,13 +96,9 @@ SearchTermsDialog::SearchTermsDialog(const Settings& settings, Messages& message
 }
 
 SearchTermsDialog::~SearchTermsDialog() {
-    // A loader that still runs is in the middle of its fetch; it reports into the owner, which
-    // no longer reaches a dialog.
-    for (std::unique_ptr<SearchTermsLoad>& loader : loaders_) {
-        if (!loader->Finished()) {
-            KeepUntilExit(std::shared_ptr<SearchTermsLoad>(std::move(loader)));
-        }
-    }
+    // Each load is stopped and waited for, which cancels its fetch: what it still reports is
+    // posted to this dialog and dropped with it.
+    loaders_.clear();
 }
 
 void SearchTermsDialog::SetButtonPictures(const QIcon& start, const QIcon& stop) {
@@ -128,7 +120,11 @@ int SearchTermsDialog::LoadsUnderWay() const {
 void SearchTermsDialog::OnSearch() {
     const std::string word = FromDisplay(wordEdit_->text());
     if (running_) {
-        // The load under way is abandoned: nothing it reports from now on is taken.
+        // The load under way is stopped: its fetch is cancelled, and nothing it reports from
+        // now on is taken.
+        if (!loaders_.empty()) {
+            loaders_.back()->Stop();
+        }
         ++load_;
         ShowIdle();
         messages_.Show({kManuallyStoppedText, kSearchTermsErrorTitle, MessageButtons::Ok,
@@ -165,16 +161,33 @@ void SearchTermsDialog::ShowIdle() {
 }
 
 void SearchTermsDialog::ReleaseFinishedLoaders() {
-    // Finished loaders have left their work; joining them does not wait on anything.
+    // Finished loaders have ended their steps; destroying them waits for nothing.
     std::erase_if(loaders_, [](const auto& loader) { return loader->Finished(); });
+}
+
+void SearchTermsDialog::TakeReport(const std::function<void()>& report) {
+    if (showingFailure_) {
+        held_.push_back(report);
+        return;
+    }
+    report();
 }
 
 void SearchTermsDialog::LoadFailed(long load, const std::string& error) {
     if (!Current(load)) {
         return;
     }
+    // The box is modal: the reports that come while it is up, which its event loop would run,
+    // wait until it is closed, so that the rows come after it as the user read them.
+    showingFailure_ = true;
     messages_.Show(
         {error, kSearchTermsFetchErrorTitle, MessageButtons::Ok, MessageIcon::None, true});
+    showingFailure_ = false;
+    std::vector<std::function<void()>> held = std::move(held_);
+    held_.clear();
+    for (const std::function<void()>& report : held) {
+        TakeReport(report);
+    }
 }
 
 void SearchTermsDialog::LoadStatus(long load, const std::string& text) {

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QIcon>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ public:
     // The settings (service address, network limits, browser) and the messages must outlive the
     // dialog.
     SearchTermsDialog(const Settings& settings, Messages& messages, QWidget* parent = nullptr);
-    // Loads that still run are kept, not waited for; what they report goes nowhere.
+    // Stops the loads that still run and waits for them, which cancels their fetches; what they
+    // report goes nowhere.
     ~SearchTermsDialog() override;
 
     // The START and STOP pictures of the search button.
@@ -61,6 +63,8 @@ public:
     QPushButton* SearchButton() const { return searchButton_; }
     QLineEdit* StatusLine() const { return status_; }
 
+    // A load's report, posted to the GUI thread: run now, or once the failure box is closed.
+    void TakeReport(const std::function<void()>& report);
     // On the GUI thread, from the current load's loader; a stale load's reports change nothing.
     void LoadFailed(long load, const std::string& error);
     void LoadStatus(long load, const std::string& text);
@@ -84,6 +88,9 @@ private:
     long load_ = 0;
     std::shared_ptr<SearchTermsOwner> owner_;
     std::vector<std::unique_ptr<SearchTermsLoad>> loaders_;
+    // A failure's box is up; the reports that come meanwhile are held.
+    bool showingFailure_ = false;
+    std::vector<std::function<void()>> held_;
 };
 
 } // namespace bidmoor
