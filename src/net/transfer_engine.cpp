@@ -253,9 +253,12 @@ void TransferEngine::Loop() {
         int active = 0;
         curl_multi_perform(multi, &active);
         int left = 0;
+        // A transfer that ended frees a place for a queued one.
+        bool freed = false;
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
             if (message->msg == CURLMSG_DONE) {
                 Complete(message->easy_handle, message->data.result);
+                freed = true;
             }
         }
 
@@ -270,6 +273,7 @@ void TransferEngine::Loop() {
             }
             for (Running* running : ended) {
                 Finish(*running, CURLE_ABORTED_BY_CALLBACK, false);
+                freed = true;
             }
         }
         // Sleep until a socket is ready, libcurl has a timer due, a caller wakes us, or the next
@@ -279,6 +283,10 @@ void TransferEngine::Loop() {
         long wait = running_.empty() && queued_.empty() ? 60'000 : kTickInterval.count();
         if (timeout >= 0) {
             wait = std::min(wait, timeout);
+        }
+        // The queued ones start at once rather than after the next socket event or tick.
+        if (freed && !queued_.empty()) {
+            wait = 0;
         }
         curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
     }
