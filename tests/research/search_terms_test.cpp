@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bidmoor {
@@ -258,6 +260,35 @@ INSTANTIATE_TEST_SUITE_P(Faults, SearchTermsFaultTest,
                          [](const testing::TestParamInfo<FaultCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The page stalls for longer than any test runs: only the stop can end the load.
+TEST_F(SearchTermsLoaderTest, AStoppedLoadEndsWithoutWaitingForItsPage) {
+    server_.AddFault({"suggest.localhost", "", sample::Fault::Kind::StallBody, 0});
+    auto owner = std::make_shared<RecordingOwner>();
+    NetworkSettings network;
+    network.stallTimeoutSeconds = 3600;
+    SearchTermsLoad loader;
+    loader.SetWord("lamp");
+    loader.SetService(ServiceUrl(), network);
+    loader.SetOwner(owner, 3);
+    loader.Start();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (server_.RequestLog().empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(server_.RequestLog().empty());
+    loader.Stop();
+    while (!loader.Finished() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(loader.Finished());
+    // Told that the load is over, with nothing read and no failure to show.
+    EXPECT_EQ(owner->ends, 1);
+    EXPECT_TRUE(owner->rows.empty());
+    EXPECT_TRUE(owner->errors.empty());
+    EXPECT_TRUE(owner->statuses.empty());
+    EXPECT_EQ(owner->loads, std::vector<long>{3});
+}
 
 TEST_F(SearchTermsLoaderTest, RefusedPortReportsTheConnectErrorWithoutThePassword) {
     const std::string url =
