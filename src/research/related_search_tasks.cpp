@@ -4,7 +4,10 @@
 #include "pages/related_cuts.h"
 #include "text/search.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 namespace bidmoor {
@@ -173,34 +176,46 @@ void RelatedSearchDriver::TakeProbe(FetchResult probe) {
         }
         return;
     }
-    Executor after;
+    NextPages next;
     {
         const std::lock_guard lock(pagesMutex_);
         pageCount_ = *count;
         probeText_ = std::move(probe.text);
         afterPages_ = StepExecutor();
-        after = StartPages();
+        next = MakePages();
     }
-    if (after) {
-        after([this] { EndPages(); });
-    }
+    Go(std::move(next));
 }
 
-Executor RelatedSearchDriver::StartPages() {
+RelatedSearchDriver::NextPages RelatedSearchDriver::MakePages() {
+    NextPages next;
     if (!SearchStopped()) {
         try {
             while (pagesRunning_ < kMostPagesAtOnce && nextPage_ < pageCount_) {
-                StartPage();
+                next.pages.push_back(MakePage());
             }
         } catch (const std::bad_alloc&) {
             // Memory ran out: the pages not requested yet are given up, and the search ends.
             nextPage_ = pageCount_;
         }
     }
-    return pagesRunning_ == 0 ? std::exchange(afterPages_, nullptr) : Executor{};
+    if (pagesRunning_ == 0) {
+        next.after = std::exchange(afterPages_, nullptr);
+    }
+    return next;
 }
 
-void RelatedSearchDriver::StartPage() {
+void RelatedSearchDriver::Go(NextPages next) {
+    // Started outside the lock, which the pages that end meanwhile take.
+    for (RelatedPageLoad* page : next.pages) {
+        page->Start();
+    }
+    if (next.after) {
+        next.after([this] { EndPages(); });
+    }
+}
+
+RelatedPageLoad* RelatedSearchDriver::MakePage() {
     const long long page = nextPage_;
     auto load = std::make_unique<RelatedPageLoad>();
     load->SetPageUrl(RelatedPageUrl(site_, keyword_, page));
@@ -223,19 +238,17 @@ void RelatedSearchDriver::StartPage() {
     ++nextPage_;
     ++pagesRunning_;
     pagesStarted_.fetch_add(1);
-    pages_.back()->Start();
+    return pages_.back().get();
 }
 
 void RelatedSearchDriver::PageEnded() {
-    Executor after;
+    NextPages next;
     {
         const std::lock_guard lock(pagesMutex_);
         --pagesRunning_;
-        after = StartPages();
+        next = MakePages();
     }
-    if (after) {
-        after([this] { EndPages(); });
-    }
+    Go(std::move(next));
 }
 
 void RelatedSearchDriver::StopPages() {
@@ -267,32 +280,65 @@ RelatedStatistics::~RelatedStatistics() {
 }
 
 void RelatedStatistics::Run() {
-    if (!rows_ && !sharedRows_) {
+    if (sharedRows_) {
+        shared_ = sharedRows_();
+        rowCount_ = shared_.size();
+    } else if (rows_) {
+        plain_ = rows_();
+        rowCount_ = plain_.size();
+    } else {
         return;
     }
-    WordStatistics statistics;
-    const auto add = [&](const ListingRow& row) {
-        if (Stopping()) {
-            stopped_ = true;
-            return false;
-        }
-        statistics.Add(row.title, row.bids);
-        return true;
-    };
-    if (sharedRows_) {
-        for (const SharedHotItemRow& row : sharedRows_()) {
-            if (!add(row->listing)) {
-                return;
-            }
-        }
-    } else {
-        for (const ListingRow& row : rows_()) {
-            if (!add(row)) {
-                return;
-            }
-        }
+    // Parts of the rows counted side by side, then put together in list order: a word's entry
+    // is the one of the first part that has it, so the result is that of one pass.
+    const std::size_t parts =
+        std::max<std::size_t>(1, (rowCount_ + kRowsPerPart - 1) / kRowsPerPart);
+    partial_.resize(parts);
+    partsLeft_.store(static_cast<long>(parts));
+    for (std::size_t part = 1; part < parts; ++part) {
+        Then([this, part] { CountPart(part); });
     }
-    entries_ = statistics.entries();
+    CountPart(0);
+}
+
+void RelatedStatistics::CountPart(std::size_t part) {
+    const std::size_t end = std::min(rowCount_, (part + 1) * kRowsPerPart);
+    WordStatistics statistics;
+    for (std::size_t row = part * kRowsPerPart; row < end; ++row) {
+        if (Stopping()) {
+            stopped_.store(true);
+            break;
+        }
+        const ListingRow& listing = shared_.empty() ? plain_[row] : shared_[row]->listing;
+        statistics.Add(listing.title, listing.bids);
+    }
+    partial_[part] = statistics.entries();
+    if (partsLeft_.fetch_sub(1) == 1) {
+        Report();
+    }
+}
+
+void RelatedStatistics::Report() {
+    if (stopped_.load()) {
+        return;
+    }
+    std::unordered_map<std::string, std::size_t> byWord;
+    for (std::vector<WordStatistic>& part : partial_) {
+        for (WordStatistic& entry : part) {
+            const auto [found, added] = byWord.try_emplace(UpperCased(entry.word), entries_.size());
+            if (added) {
+                entries_.push_back(std::move(entry));
+            } else {
+                WordStatistic& first = entries_[found->second];
+                first.occurrences += entry.occurrences;
+                // Bids are summed as one pass sums them, up to the largest sum.
+                first.bidSum = entry.bidSum > 0 && first.bidSum > LLONG_MAX - entry.bidSum
+                                   ? LLONG_MAX
+                                   : first.bidSum + entry.bidSum;
+            }
+        }
+        part = {};
+    }
     if (owner_ != nullptr) {
         owner_->ReportRows(entries_);
     }

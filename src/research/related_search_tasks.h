@@ -145,10 +145,15 @@ private:
     void Say(const char* text);
     bool SearchStopped() const { return Stopping() || !owner_->IsRunning(); }
     void TakeProbe(FetchResult probe);
-    // Under pagesMutex_: requests pages up to the bound; once no page runs any more, hands out
-    // the step after the pages (else nothing).
-    Executor StartPages();
-    void StartPage();
+    // The pages to start and, once no page runs any more, the step after them.
+    struct NextPages {
+        std::vector<RelatedPageLoad*> pages;
+        Executor after;
+    };
+    // Under pagesMutex_: makes the pages up to the bound.
+    NextPages MakePages();
+    RelatedPageLoad* MakePage();
+    void Go(NextPages next);
     void PageEnded();
     void StopPages();
     void EndPages();
@@ -183,15 +188,19 @@ private:
 
 // The statistics: the word statistics of the titles' listings (a word of four or more
 // characters, told apart without regard to case, in order of first appearance), handed to the
-// owner's report in one call. Stopped, it ends at its next row and reports nothing.
+// owner's report in one call. Parts of the list are counted in steps side by side. Stopped, the
+// statistics end at their next row and report nothing.
 class RelatedStatistics final : public Task {
 public:
     using RowsSource = std::function<std::vector<ListingRow>()>;
     using SharedRowsSource = std::function<std::vector<SharedHotItemRow>()>;
 
+    // Rows counted in one step.
+    static constexpr std::size_t kRowsPerPart = 4096;
+
     ~RelatedStatistics() override;
 
-    // The titles list's listings in list order; read once, in the task's step.
+    // The titles list's listings in list order; read once, in the task's first step.
     void SetRows(RowsSource rows) { rows_ = std::move(rows); }
     // The same as the list's own rows, which are not copied (takes the place of SetRows).
     void SetSharedRows(SharedRowsSource rows) { sharedRows_ = std::move(rows); }
@@ -199,18 +208,28 @@ public:
 
     // Valid once the task has ended.
     const std::vector<WordStatistic>& entries() const { return entries_; }
-    bool stopped() const { return stopped_; }
+    bool stopped() const { return stopped_.load(); }
 
 protected:
     void Run() override;
     std::string_view TaskName() const override { return "related keywords statistics"; }
 
 private:
+    void CountPart(std::size_t part);
+    // Once every part is counted: the parts put together in list order, handed to the owner.
+    void Report();
+
     RowsSource rows_;
     SharedRowsSource sharedRows_;
     RelatedSearchOwner* owner_ = nullptr;
+    std::vector<SharedHotItemRow> shared_;
+    std::vector<ListingRow> plain_;
+    std::size_t rowCount_ = 0;
+    // Each part's entries in its own order of first appearance.
+    std::vector<std::vector<WordStatistic>> partial_;
+    std::atomic<long> partsLeft_{0};
     std::vector<WordStatistic> entries_;
-    bool stopped_ = false;
+    std::atomic<bool> stopped_{false};
 };
 
 } // namespace bidmoor

@@ -187,6 +187,36 @@ TEST(RelatedStatisticsTest, AppleIpodNano) {
     EXPECT_EQ(RelatedReportRows(owner.reported), rows);
 }
 
+// Counted in parts side by side, the report is that of one pass over the list: words first seen
+// in a later part come after, in their first spelling, with every part's counts added.
+TEST(RelatedStatisticsTest, PartsAddUpToOnePass) {
+    const std::vector<std::string> words{"lamp",    "LAMP", "Shade", "brass", "Brass", "table",
+                                         "Vintage", "desk", "Desk",  "floor", "amber"};
+    std::vector<ListingRow> rows;
+    const std::size_t count = 3 * RelatedStatistics::kRowsPerPart + 17;
+    for (std::size_t i = 0; i < count; ++i) {
+        // Later rows bring words the earlier parts never had.
+        std::string title =
+            words[i % 7] + " " + words[(i / 3) % words.size()] + " " +
+            (i > 2 * RelatedStatistics::kRowsPerPart ? "late" + std::to_string(i % 5)
+                                                     : std::string("x"));
+        rows.push_back(Listing(std::to_string(1 + i % 9), "$1", "1d", title));
+    }
+    ReportOwner owner;
+    RelatedStatistics statistics;
+    statistics.SetRows([&rows] { return rows; });
+    statistics.SetOwner(&owner);
+    statistics.RunHere();
+    ASSERT_EQ(owner.reports, 1);
+    const std::vector<WordStatistic> expected = ComputeWordStatistics(rows).entries();
+    ASSERT_EQ(owner.reported.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(owner.reported[i].word, expected[i].word) << i;
+        EXPECT_EQ(owner.reported[i].occurrences, expected[i].occurrences) << i;
+        EXPECT_EQ(owner.reported[i].bidSum, expected[i].bidSum) << i;
+    }
+}
+
 TEST(RelatedStatisticsTest, StoppedReportsNothing) {
     ReportOwner owner;
     RelatedStatistics statistics;
