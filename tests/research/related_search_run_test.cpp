@@ -16,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -329,6 +331,101 @@ TEST_F(RelatedRunTest, BrokenPagesAreFinishedWithoutRows) {
     EXPECT_EQ(static_cast<long>(search->Titles().RowCount()), whole - broken);
 }
 
+// Only the stop can end these pages: they stall for longer than any test runs.
+TEST_F(RelatedRunTest, AStopAgainstAStallingServerEndsTheSearchAtOnce) {
+    for (int page = 1; page < 200; ++page) {
+        server_->AddFault({"search.usa.localhost",
+                           "/lamp200_W0QQfrtsZ" + std::to_string(page * 50) + "QQfsooZ1QQfsopZ1",
+                           sample::Fault::Kind::StallBody, 0});
+    }
+    settings_.network.stallTimeoutSeconds = 3600;
+    engine_ = std::make_unique<TransferEngine>(TransferLimits{4, 4});
+    auto search = Search();
+    ASSERT_EQ(search->Start("lamp200", Site(SiteId::USA)),
+              RelatedKeywordsSearch::StartResult::Started);
+    // The probe page and four stalled pages in flight, the others queued in the engine.
+    ASSERT_TRUE(Eventually([&] { return SearchRequests(SiteId::USA).size() >= 5; }));
+    search->Stop();
+    ASSERT_TRUE(Eventually([&] { return !search->Busy(); }));
+    search->WaitUntilDone();
+
+    EXPECT_EQ(search->LastDriver()->ending(), RelatedSearchDriver::Ending::Stopped);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The query has manually been stopped !"});
+    // Page 0 came with the probe page; the stalled ones the stop took away are not counted.
+    EXPECT_EQ(search->PagesFinished(), 1);
+    EXPECT_EQ(static_cast<long>(search->Titles().RowCount()),
+              AcceptedSampleRows(SiteId::USA, "lamp200", 1));
+    // The queued pages went without being asked for (a few may have started while the stop went
+    // through the others).
+    EXPECT_LT(SearchRequests(SiteId::USA).size(), 32u);
+}
+
+struct LastPageCase {
+    const char* name;
+    sample::Fault::Kind kind;
+};
+
+class RelatedLastPageTest : public RelatedRunTest,
+                            public ::testing::WithParamInterface<LastPageCase> {};
+
+// The last page to end decides when the search is over: broken, it still counts.
+TEST_P(RelatedLastPageTest, BrokenLastPageStillEndsAndCounts) {
+    server_->AddFault(
+        {"search.usa.localhost", "/lamp6_W0QQfrtsZ250QQfsooZ1QQfsopZ1", GetParam().kind, 500});
+    auto search = Search();
+    ASSERT_EQ(search->Start("lamp6", Site(SiteId::USA)),
+              RelatedKeywordsSearch::StartResult::Started);
+    ASSERT_TRUE(Eventually([&] { return !search->Busy(); }));
+    search->WaitUntilDone();
+    EXPECT_EQ(search->LastDriver()->ending(), RelatedSearchDriver::Ending::Finished);
+    EXPECT_EQ(search->PagesFinished(), 6);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The query has successfully finished !"});
+    EXPECT_EQ(static_cast<long>(search->Titles().RowCount()),
+              AcceptedSampleRows(SiteId::USA, "lamp6", 5));
+    EXPECT_EQ(search->StatusText(), "No Search Detected");
+    EXPECT_EQ(search->TakeReport().search, search->CurrentSearch());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RelatedLastPageTest,
+                         ::testing::Values(LastPageCase{"Reset", sample::Fault::Kind::ResetMidBody},
+                                           LastPageCase{"Stall", sample::Fault::Kind::StallBody},
+                                           LastPageCase{"NoAnswer", sample::Fault::Kind::NoAnswer}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A page whose finish throws still ends: the search is over once every page has ended.
+TEST_F(RelatedRunTest, PagesThatThrowStillEndTheSearch) {
+    struct Owner final : RelatedSearchOwner {
+        bool IsRunning() const override { return running.load(); }
+        long TitlesRowCount() const override { return 0; }
+        void CountFinishedPage(long long) override {
+            ++counts;
+            throw std::runtime_error("the count went wrong");
+        }
+        void StartStatistics() override {}
+        void ReturnToIdle() override { running.store(false); }
+        void ReportRows(const std::vector<WordStatistic>&) override {}
+        std::atomic<bool> running{true};
+        std::atomic<int> counts{0};
+    } owner;
+    HotItemsListData titles;
+    std::mutex lock;
+    RelatedSearchDriver driver;
+    driver.SetKeyword("lamp5");
+    driver.SetSite(Site(SiteId::USA));
+    driver.SetTitles(&titles, &lock);
+    driver.SetOwner(&owner);
+    driver.SetMessages(&messages_);
+    driver.SetNetwork(settings_.network);
+    driver.SetProbeCopyFile(dir_.File("table.txt"));
+    driver.Start();
+    ASSERT_TRUE(Eventually([&] { return driver.Finished(); }));
+    EXPECT_EQ(driver.ending(), RelatedSearchDriver::Ending::Finished);
+    EXPECT_FALSE(driver.Failed());
+    EXPECT_EQ(owner.counts.load(), 5);
+    EXPECT_FALSE(owner.running.load());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The query has successfully finished !"});
+}
+
 TEST_F(RelatedRunTest, RefusedPageIsFinishedWithoutRows) {
     // A page worker on its own, against a port where nothing listens.
     struct Owner final : RelatedSearchOwner {
@@ -378,6 +475,28 @@ TEST_F(RelatedRunTest, ANewSearchShowsOnlyItsOwnRows) {
         EXPECT_EQ(earlier.count(row->listing.itemUrl), 0u) << row->listing.itemUrl;
     }
     EXPECT_EQ(search->TakeReport().search, first + 1);
+}
+
+// Two hundred result pages of about 300 KB each within 4 GB of address space: what the search
+// holds does not grow with the pages in flight.
+TEST_F(RelatedRunTest, LargePagesWithinAFourGigabyteAddressSpace) {
+    constexpr int kRows = 750;
+    sample::SampleOptions options;
+    options.searchRows = kRows;
+    StartServer(options);
+    const std::string page = sample::RenderSearchPage(sample::Site::USA, {"lamp200", 1}, 1,
+                                                      settings_.usa.itemHost, kRows);
+    ASSERT_GT(page.size(), 250'000u);
+    // A search that never ends fails here rather than holding the test.
+    const auto run =
+        test::RunProcess({"/usr/bin/timeout", "120", "/usr/bin/prlimit", "--as=4294967296",
+                          BIDMOOR_CLI, "--settings", ini_, "related", "lamp200"},
+                         {}, dir_.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("The query has successfully finished !"), std::string::npos) << run.err;
+    // The text layout: a title, the headings, then a line per row.
+    const long lines = static_cast<long>(std::count(run.out.begin(), run.out.end(), '\n'));
+    EXPECT_EQ(lines - 4, AcceptedSampleRows(SiteId::USA, "lamp200", 200, kRows));
 }
 
 TEST_F(RelatedRunTest, CommandLine) {
