@@ -72,8 +72,10 @@ int Related(CommandRun& run) {
     if (const auto file = args.Value("export")) {
         result = ReportExport(run, ExportHotItems(*file, titles));
     } else {
-        PrintList(run, HotItemsTable(titles),
-                  [&] { return RenderHotItems(ExportForm::Text, titles); });
+        // The table only for the forms printed from it.
+        const ListTable table =
+            run.format == ListFormat::Text ? ListTable{} : HotItemsTable(titles);
+        PrintList(run, table, [&] { return RenderHotItems(ExportForm::Text, titles); });
     }
     if (const auto file = args.Value("report")) {
         std::vector<WordReportExportRow> rows;
