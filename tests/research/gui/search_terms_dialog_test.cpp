@@ -52,6 +52,21 @@ std::vector<std::string> SampleTerms(const std::string& word) {
 
 const std::string kStopped = "Bidmoor Error !: Search has been manually stopped";
 
+// Messages that stay up for a while as a modal box does, the event loop running meanwhile, and
+// note how many rows the list showed then.
+class ModalMessages final : public Messages {
+public:
+    MessageAnswer Show(const Message& message) override {
+        QTest::qWait(100);
+        shown.push_back(message.text);
+        rowsWhileUp.push_back(list != nullptr ? list->RowCount() : -1);
+        return MessageAnswer::Ok;
+    }
+    const SearchTermsListView* list = nullptr;
+    std::vector<std::string> shown;
+    std::vector<int> rowsWhileUp;
+};
+
 struct Dialog {
     explicit Dialog(sample::SampleServer& server, const std::string& serviceUrl = {}) {
         settings.suggestionUrl = serviceUrl.empty()
@@ -63,13 +78,6 @@ struct Dialog {
         List().SetOpen([this](const std::string& url) { opened.push_back(url); });
         List().SetCurrentSite(
             [this]() -> const MarketplaceSite& { return usa ? usaSite : ukSite; });
-    }
-    ~Dialog() {
-        // A stalled load ends at its stall time-out; the test waits so that no loader outlives
-        // the server.
-        if (!QTest::qWaitFor([this] { return dialog->LoadsUnderWay() == 0; }, 20000)) {
-            qWarning("a search terms loader still runs");
-        }
     }
     SearchTermsListView& List() { return dialog->List(); }
     void Search(const char* word) {
@@ -183,6 +191,8 @@ private slots:
         server_.AddFault({"suggest.localhost", "/d/searchinventory/suggestion/?term=slow",
                           sample::Fault::Kind::StallBody, 0});
         Dialog d(server_);
+        // Only the stop can end the stalled load.
+        d.settings.network.stallTimeoutSeconds = 3600;
         d.Search("slow");
         QVERIFY(d.dialog->Running());
         QTest::mouseClick(d.dialog->SearchButton(), Qt::LeftButton);
@@ -192,9 +202,10 @@ private slots:
         d.Search("fast");
         QVERIFY(d.Idle());
         QCOMPARE(Terms(d.List()), SampleTerms("fast"));
-        // The stalled load fails once its stall time is up: it shows nothing and adds nothing.
-        // A loader's reports run on the GUI thread before it counts as finished.
+        // The stopped load ends, its fetch cancelled: it shows nothing and adds nothing, also
+        // once what it posted has run.
         QVERIFY(QTest::qWaitFor([&] { return d.dialog->LoadsUnderWay() == 0; }, 20000));
+        QCoreApplication::processEvents();
         QCOMPARE(Terms(d.List()), SampleTerms("fast"));
         QCOMPARE(Texts(d.messages), std::vector<std::string>{kStopped});
         QVERIFY(!d.dialog->Running());
@@ -235,6 +246,22 @@ private slots:
         QCOMPARE(shownTerms,
                  std::vector<std::string>(all.begin(), all.begin() + shownTerms.size()));
         QCOMPARE(d.dialog->StatusLine()->text(), QString());
+    }
+
+    void theRowsOfAFailedLoadComeOnceItsBoxIsClosed() {
+        server_.AddFault({"suggest.localhost", "", sample::Fault::Kind::ResetMidBody, 500});
+        Settings settings = Dialog::Sites();
+        settings.suggestionUrl = "http://suggest.localhost:" + std::to_string(server_.Port());
+        ModalMessages messages;
+        SearchTermsDialog dialog(settings, messages);
+        messages.list = &dialog.List();
+        dialog.WordEdit()->setText(QStringLiteral("lamp"));
+        QTest::mouseClick(dialog.SearchButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !dialog.Running(); }, 20000));
+        QCOMPARE(messages.shown.size(), std::size_t(1));
+        QCOMPARE(messages.rowsWhileUp, std::vector<int>{0});
+        QVERIFY(dialog.List().RowCount() > 0);
+        QCOMPARE(dialog.StatusLine()->text(), QString());
     }
 
     void errorStatusIsAPageWithoutTerms() {
