@@ -480,6 +480,9 @@ TEST_F(RelatedRunTest, ANewSearchShowsOnlyItsOwnRows) {
 // Two hundred result pages of about 300 KB each within 4 GB of address space: what the search
 // holds does not grow with the pages in flight.
 TEST_F(RelatedRunTest, LargePagesWithinAFourGigabyteAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
     constexpr int kRows = 750;
     sample::SampleOptions options;
     options.searchRows = kRows;
