@@ -211,6 +211,30 @@ private slots:
         QVERIFY(!d.dialog->Running());
     }
 
+    void closingTheDialogMidLoadStopsAndWaitsForIt() {
+        server_.AddFault({"suggest.localhost", "/d/searchinventory/suggestion/?term=held",
+                          sample::Fault::Kind::StallBody, 0});
+        Settings settings = Dialog::Sites();
+        settings.suggestionUrl = "http://suggest.localhost:" + std::to_string(server_.Port());
+        // Only the stop can end the stalled load.
+        settings.network.stallTimeoutSeconds = 3600;
+        test::RecordingMessages messages;
+        auto dialog = std::make_unique<SearchTermsDialog>(settings, messages);
+        dialog->WordEdit()->setText(QStringLiteral("held"));
+        QTest::mouseClick(dialog->SearchButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const auto log = server_.RequestLog();
+                return !log.empty() && log.back().find("term=held") != std::string::npos;
+            },
+            20000));
+        QCOMPARE(dialog->LoadsUnderWay(), 1);
+        // Returns once the load has ended, its fetch cancelled; what it posted goes nowhere.
+        dialog.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(messages.shown().empty());
+    }
+
     void fetchFailureShowsTheErrorAndEndsIdle_data() {
         QTest::addColumn<int>("fault"); // -1: a refused port
         QTest::addColumn<QString>("errorHolds");
