@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include <atomic>
+
 namespace bidmoor {
 
 namespace {
@@ -51,8 +53,18 @@ public:
         PostToGuiThread([status = status_, text = ToDisplay(text)] { status->setText(text); },
                         dialog_);
     }
+    // One redisplay queued at a time: it shows every write made before it runs, and an update's
+    // writes may come faster than the GUI thread redisplays the whole list.
     void WatchRowsChanged() override {
-        PostToGuiThread([list = list_] { list->ShowRows(); }, dialog_);
+        if (redisplayQueued_.exchange(true)) {
+            return;
+        }
+        PostToGuiThread(
+            [this] {
+                redisplayQueued_.exchange(false);
+                list_->ShowRows();
+            },
+            dialog_);
     }
     void WatchItemChanged(const WatchChange& change) override {
         PostToGuiThread(
@@ -71,6 +83,7 @@ private:
     // The dialog's children: they live as long as it does.
     QLineEdit* status_;
     WatchListView* list_;
+    std::atomic<bool> redisplayQueued_{false};
     WatchChangeSink* changes_ = nullptr;
 };
 
