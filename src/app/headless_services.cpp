@@ -89,7 +89,7 @@ AuctionsListData& HeadlessServices::AuctionsList(SiteId site) {
 HotItemQueryDriver& HeadlessServices::StartHotItemQuery(const HotItemQuery& query) {
     std::unique_ptr<HotItemQueryDriver> driver = queries_.Start(query);
     HotItemQueryDriver& started = *driver;
-    Adopt(std::unique_ptr<Task>(std::move(driver)));
+    Adopt(std::move(driver));
     return started;
 }
 
