@@ -10,8 +10,8 @@ namespace bidmoor {
 
 namespace {
 
-bool Ended(const std::unique_ptr<WorkerThread>& worker) {
-    return !worker->Started() || worker->Finished();
+template <typename Work> bool Ended(const std::unique_ptr<Work>& work) {
+    return !work->Started() || work->Finished();
 }
 
 } // namespace
@@ -20,10 +20,21 @@ HeadlessServices::HeadlessServices(const Settings& settings, std::string vendorB
                                    MainWindowView* view)
     : settings_(settings), vendorBaseUrl_(std::move(vendorBaseUrl)),
       usa_(SiteId::USA, settings.usa), uk_(SiteId::UK, settings.uk), connection_(settings.network),
-      protocol_(view), queries_(*this, hotItems_, settings.network) {}
+      protocol_(view), queries_(*this, hotItems_, settings.network) {
+    protocol_.SetOnQueryStop([this] { queries_.StopCurrent(); });
+}
 
 HeadlessServices::~HeadlessServices() {
-    // Workers still running use the members below; wait for them first.
+    // Workers and tasks still running use the members below; wait for them first.
+    WaitForWorkers();
+}
+
+void HeadlessServices::WaitForWorkers() {
+    // All asked at once, so that they wind down side by side.
+    for (const auto& task : tasks_) {
+        task->Stop();
+    }
+    tasks_.clear();
     workers_.clear();
 }
 
@@ -101,12 +112,20 @@ void HeadlessServices::Adopt(std::unique_ptr<WorkerThread> worker) {
     }
 }
 
+void HeadlessServices::Adopt(std::unique_ptr<Task> task) {
+    if (task) {
+        tasks_.push_back(std::move(task));
+    }
+}
+
 bool HeadlessServices::WorkersFinished() const {
-    return std::all_of(workers_.begin(), workers_.end(), Ended);
+    return std::all_of(workers_.begin(), workers_.end(), Ended<WorkerThread>) &&
+           std::all_of(tasks_.begin(), tasks_.end(), Ended<Task>);
 }
 
 void HeadlessServices::ReleaseFinishedWorkers() {
-    std::erase_if(workers_, Ended);
+    std::erase_if(workers_, Ended<WorkerThread>);
+    std::erase_if(tasks_, Ended<Task>);
 }
 
 void HeadlessServices::WaitForLoadComplete() {

@@ -6,6 +6,7 @@
 #include "app/hot_item_queries.h"
 #include "app/load_protocol.h"
 #include "base/main_window_services.h"
+#include "base/task.h"
 #include "base/worker_thread.h"
 #include "hotitems/hot_item_query.h"
 #include "hotitems/hot_item_query_driver.h"
@@ -67,16 +68,19 @@ public:
 
     // Starts a hot item query (the "Start Query" of the query dialog, and the command line):
     // empties the results list, makes a new driver the current one, sets the query state to
-    // running and the searched pages to 0, and starts the driver, which waits for both listings
-    // indexes. The categories are names of the query's site (or keys). Call it on the main
-    // window's thread. The driver is held until these services go; the reference stays valid
-    // until then, or until a refresh releases finished workers.
+    // running and the searched pages to 0, and starts the driver, which continues once both
+    // listings indexes are ready. The categories are names of the query's site (or keys). Call it
+    // on the main window's thread. The driver is held until these services go, which stop it and
+    // wait for it; the reference stays valid until then, or until a refresh releases finished
+    // workers.
     HotItemQueryDriver& StartHotItemQuery(const HotItemQuery& query);
 
     // Starts the two listings page workers of `load`, UK first, then USA; once per run.
     void StartListingsPages(LoadTicket load);
     // A started worker that uses these services; kept until they go.
     void Adopt(std::unique_ptr<WorkerThread> worker);
+    // A started task that uses these services; kept until they go, which stop it and wait for it.
+    void Adopt(std::unique_ptr<Task> task);
     bool WorkersFinished() const;
     // Releases the workers that have ended; running ones are neither waited for nor stopped.
     void ReleaseFinishedWorkers();
@@ -85,9 +89,11 @@ public:
     bool WaitForLoadComplete(std::chrono::milliseconds timeout);
 
 protected:
-    bool HoldsWorkers() const { return !workers_.empty(); }
-    // Waits for every worker held: a subclass calls it before its own members go.
-    void WaitForWorkers() { workers_.clear(); }
+    // Workers or tasks that still run; those ended are released first.
+    bool HoldsWorkers() const { return !workers_.empty() || !tasks_.empty(); }
+    // Stops every task held and waits for them and for every worker: a subclass calls it before
+    // its own members go.
+    void WaitForWorkers();
 
 private:
     Settings settings_;
@@ -105,6 +111,7 @@ private:
     bool listingsStarted_ = false;
     // Declared last: destroyed (and waited for) before what they use.
     std::vector<std::unique_ptr<WorkerThread>> workers_;
+    std::vector<std::unique_ptr<Task>> tasks_;
 };
 
 } // namespace bidmoor

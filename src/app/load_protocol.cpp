@@ -194,8 +194,18 @@ std::string LoadProtocol::SearchedPagesText() const {
     return FormatCount(SearchedPages());
 }
 
+void LoadProtocol::ClearQueryRunning() {
+    queryRunning_.store(false);
+    if (onQueryStop_) {
+        onQueryStop_();
+    }
+}
+
 void LoadProtocol::SetQueryState(bool running) {
     queryRunning_.store(running);
+    if (!running && onQueryStop_) {
+        onQueryStop_();
+    }
     reportReady_.store(false);
     view_.HideAndEmptyQueryReport();
     view_.ShowQueryButtons(running);

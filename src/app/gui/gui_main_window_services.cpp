@@ -160,7 +160,7 @@ GuiMainWindowServices::GuiMainWindowServices(const Settings& settings, std::stri
     : HeadlessServices(settings, std::move(vendorBaseUrl), &view_), view_(widgets) {
     // A query ends on the GUI thread, where queries start, so that neither comes between the
     // other.
-    Queries().SetWindowThread([](const std::function<void()>& call) { RunOnGuiThread(call); });
+    Queries().SetWindowThread([](std::function<void()> call) { PostToGuiThread(std::move(call)); });
     view_.SetProgressSource([this] { return Protocol().ProgressPosition(); });
 }
 

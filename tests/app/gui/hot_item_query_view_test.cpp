@@ -100,9 +100,10 @@ private slots:
         QVERIFY(list != nullptr);
         QVERIFY(list->isVisible());
         QVERIFY(dialog.Views().results == list);
-        // The query ends on the GUI thread: the wait runs the event loop.
-        QTRY_VERIFY_WITH_TIMEOUT(driver.Finished(), 30000);
-        QCOMPARE(driver.ending(), HotItemQueryDriver::Ending::Completed);
+        // The query ends on the GUI thread, posted there once the driver has ended: the wait
+        // runs the event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(driver.ending() == HotItemQueryDriver::Ending::Completed, 30000);
+        QVERIFY(driver.Finished());
         QCOMPARE(Shown(messages,
                        "All data has been extracted from Ebay and is now ready for analysis",
                        "Search Complete"),
