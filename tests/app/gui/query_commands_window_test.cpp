@@ -11,6 +11,7 @@
 #include "listings/word_report.h"
 #include "sample_content.h"
 #include "sample_server.h"
+#include "support/gui_posts.h"
 #include "support/recording_messages.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/test_support.h"
@@ -70,7 +71,8 @@ struct Window {
     bool Loaded() {
         LoadProtocol& protocol = dialog.Services().Protocol();
         return QTest::qWaitFor([&] { return protocol.LoadComplete(protocol.CurrentLoad()); },
-                               30000);
+                               30000) &&
+               test::SettleGuiThread();
     }
     // Cancels the query dialog when it is run.
     void CancelDialogs() {
