@@ -212,14 +212,15 @@ TEST(HotItemsListData, ObserverIsToldOncePerBatchOfChanges) {
     list.Sort(1, true);
     EXPECT_EQ(observer.told, 1);
 
-    const auto snapshot = list.TakeSnapshot();
-    EXPECT_EQ(snapshot.rows.size(), 2U);
-    EXPECT_EQ(snapshot.sort.column, 1);
+    const auto taken = list.TakeChanges();
+    EXPECT_TRUE(taken.whole);
+    EXPECT_EQ(taken.rows.size(), 2U);
+    EXPECT_EQ(taken.sort.column, 1);
     list.Empty();
     EXPECT_EQ(observer.told, 2);
     // Rows taken before the empty stay readable; the empty is counted.
-    EXPECT_EQ(snapshot.rows[0]->columns[1], "a");
-    EXPECT_EQ(list.TakeSnapshot().emptied, snapshot.emptied + 1);
+    EXPECT_EQ(taken.rows[0]->columns[1], "a");
+    EXPECT_EQ(list.TakeChanges().emptied, taken.emptied + 1);
     EXPECT_EQ(list.RowCount(), 0U);
 
     list.SetObserver(nullptr);
