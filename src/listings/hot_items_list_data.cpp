@@ -85,12 +85,15 @@ HotItemsListData::HotItemsListData() : order_(std::make_unique<Order>()) {}
 HotItemsListData::~HotItemsListData() = default;
 
 long HotItemsListData::InsertRow(long position, HotItemRow row) {
+    // Made before the lock is taken; only its position is written under it, before anyone else
+    // can see the row.
+    auto made = std::make_shared<HotItemRow>(std::move(row));
     {
         const std::lock_guard lock(mutex_);
         const long count = static_cast<long>(order_->size());
         position = std::clamp(position, 0L, count);
-        row.listing.rowIndex = position;
-        auto shared = std::make_shared<const HotItemRow>(std::move(row));
+        made->listing.rowIndex = position;
+        SharedHotItemRow shared = std::move(made);
         ++inserted_;
         if (sortsRunning_ > 0) {
             sortLog_.push_back({position, shared});

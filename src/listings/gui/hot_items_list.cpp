@@ -121,10 +121,11 @@ void HotItemsModel::ShowWhole(std::vector<SharedHotItemRow> rows, std::uint64_t 
         }
     }
     const std::size_t added = rows.size() - shown;
-    MoveTo(std::move(rows), added, [this, &moved](int row) {
-        const auto known = moved.find(RowAt(row));
-        return known == moved.end() ? -1 : known->second;
-    });
+    MoveTo([&rows] { return std::move(rows); }, added,
+           [this, &moved](int row) {
+               const auto known = moved.find(RowAt(row));
+               return known == moved.end() ? -1 : known->second;
+           });
 }
 
 namespace {
@@ -227,26 +228,32 @@ void HotItemsModel::ShowInserts(std::vector<HotItemsListData::Insert> inserts) {
         }
         return;
     }
-    std::vector<SharedHotItemRow> next(total);
     std::vector<int> newRow(shown);
-    std::size_t old = 0;
-    for (std::size_t at = 0; at < total; ++at) {
-        if (insertAt[at] >= 0) {
-            next[at] = std::move(inserts[static_cast<std::size_t>(insertAt[at])].row);
-        } else {
-            newRow[old] = static_cast<int>(at);
-            next[at] = rows_[old++];
+    for (std::size_t at = 0, old = 0; at < total; ++at) {
+        if (insertAt[at] < 0) {
+            newRow[old++] = static_cast<int>(at);
         }
     }
-    MoveTo(std::move(next), inserts.size(), [&newRow](int row) {
+    const auto merged = [&] {
+        // Moved, not copied: a copy would count every row's references up and down again.
+        std::vector<SharedHotItemRow> next(total);
+        std::size_t old = 0;
+        for (std::size_t at = 0; at < total; ++at) {
+            next[at] = insertAt[at] >= 0
+                           ? std::move(inserts[static_cast<std::size_t>(insertAt[at])].row)
+                           : std::move(rows_[old++]);
+        }
+        return next;
+    };
+    MoveTo(merged, inserts.size(), [&newRow](int row) {
         return row >= 0 && row < static_cast<int>(newRow.size())
                    ? newRow[static_cast<std::size_t>(row)]
                    : -1;
     });
 }
 
-void HotItemsModel::MoveTo(std::vector<SharedHotItemRow> rows, std::size_t added,
-                           const std::function<int(int row)>& newRowOf) {
+void HotItemsModel::MoveTo(const std::function<std::vector<SharedHotItemRow>()>& rows,
+                           std::size_t added, const std::function<int(int row)>& newRowOf) {
     // The new rows are not told apart from the old ones in one layout change: they appear as
     // blank rows at the end first.
     if (added > 0) {
@@ -263,7 +270,7 @@ void HotItemsModel::MoveTo(std::vector<SharedHotItemRow> rows, std::size_t added
         const int row = newRowOf(index.row());
         after.push_back(row < 0 ? QModelIndex() : createIndex(row, index.column()));
     }
-    rows_ = std::move(rows);
+    rows_ = rows();
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

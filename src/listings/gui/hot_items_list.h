@@ -68,9 +68,9 @@ public:
 private:
     void ShowWhole(std::vector<SharedHotItemRow> rows, std::uint64_t emptied);
     void ShowInserts(std::vector<HotItemsListData::Insert> inserts);
-    // Adds `added` blank rows at the end, then shows `rows` (as many as then) in one layout
-    // change; `newRowOf` gives each row's new position, or -1.
-    void MoveTo(std::vector<SharedHotItemRow> rows, std::size_t added,
+    // Adds `added` blank rows at the end, then shows the rows `rows` makes (as many as then) in
+    // one layout change; `newRowOf` gives each row's new position, or -1.
+    void MoveTo(const std::function<std::vector<SharedHotItemRow>()>& rows, std::size_t added,
                 const std::function<int(int row)>& newRowOf);
 
     std::vector<SharedHotItemRow> rows_;
