@@ -1,6 +1,7 @@
 #include "listings/gui/hot_items_list.h"
 
 #include "base/gui/display_text.h"
+#include "base/gui/gui_thread.h"
 #include "base/task.h"
 #include "controls/gui/sort_header.h"
 
@@ -275,11 +276,12 @@ void HotItemsModel::MoveTo(const std::function<std::vector<SharedHotItemRow>()>&
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-// Sorts the data on the pool; its change reaches the list as every other does.
+// Sorts the data on the pool; its change reaches the list as every other does. `ended` runs on
+// the pool once the sort is over.
 class RowsSortTask final : public Task {
 public:
-    RowsSortTask(HotItemsListData& data, int column, bool ascending)
-        : data_(data), column_(column), ascending_(ascending) {}
+    RowsSortTask(HotItemsListData& data, int column, bool ascending, std::function<void()> ended)
+        : data_(data), column_(column), ascending_(ascending), ended_(std::move(ended)) {}
     ~RowsSortTask() override { StopAndWait(); }
 
 protected:
@@ -288,12 +290,14 @@ protected:
             data_.Sort(column_, ascending_);
         }
     }
+    void Finish() override { ended_(); }
     std::string_view TaskName() const override { return "results sort"; }
 
 private:
     HotItemsListData& data_;
     int column_;
     bool ascending_;
+    std::function<void()> ended_;
 };
 
 HotItemsListView::HotItemsListView(QWidget* parent)
@@ -328,10 +332,39 @@ void HotItemsListView::Attach(HotItemsListData* data) {
 }
 
 void HotItemsListView::WaitForSorts() {
-    for (const auto& sort : sorts_) {
-        sort->StopAndWait();
+    if (sort_) {
+        sort_->StopAndWait();
+        sort_.reset();
     }
-    sorts_.clear();
+    // The end of the sort waited for, still on its way, changes nothing.
+    ++sortsStarted_;
+    sortRunning_ = false;
+    nextSort_.reset();
+}
+
+void HotItemsListView::StartSort(SortState sort) {
+    if (sort_) {
+        // It has ended, or is telling so.
+        sort_->Wait();
+    }
+    const std::uint64_t started = ++sortsStarted_;
+    sort_ = std::make_unique<RowsSortTask>(*data_, sort.column, sort.ascending, [this, started] {
+        PostToGuiThread([this, started] { SortEnded(started); }, this);
+    });
+    sortRunning_ = true;
+    sort_->Start();
+}
+
+void HotItemsListView::SortEnded(std::uint64_t started) {
+    if (started != sortsStarted_) {
+        return;
+    }
+    sortRunning_ = false;
+    if (nextSort_) {
+        const SortState next = *nextSort_;
+        nextSort_.reset();
+        StartSort(next);
+    }
 }
 
 void HotItemsListView::HotItemRowsChanged() {
@@ -343,7 +376,6 @@ void HotItemsListView::Refresh() {
 }
 
 void HotItemsListView::ShowChanges(std::size_t mostInserts) {
-    std::erase_if(sorts_, [](const auto& sort) { return sort->Finished(); });
     if (data_ == nullptr) {
         // Nothing attached shows no rows.
         const SortState none;
@@ -361,8 +393,7 @@ void HotItemsListView::ShowChanges(std::size_t mostInserts) {
 }
 
 bool HotItemsListView::SortRunning() const {
-    return std::any_of(sorts_.begin(), sorts_.end(),
-                       [](const auto& sort) { return !sort->Finished(); });
+    return sortRunning_;
 }
 
 void HotItemsListView::Sort(int column, bool ascending) {
@@ -371,15 +402,17 @@ void HotItemsListView::Sort(int column, bool ascending) {
     }
     asked_.column = column;
     asked_.ascending = ascending;
+    // One sort at a time, so that the last one asked for is the one shown.
+    if (sortRunning_) {
+        nextSort_ = asked_;
+        return;
+    }
     if (data_->RowCount() <= kInlineSortRows) {
         data_->Sort(column, ascending);
         Refresh();
         return;
     }
-    std::erase_if(sorts_, [](const auto& sort) { return sort->Finished(); });
-    auto sort = std::make_unique<RowsSortTask>(*data_, column, ascending);
-    sort->Start();
-    sorts_.push_back(std::move(sort));
+    StartSort(asked_);
 }
 
 void HotItemsListView::HeadingClicked(int column) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,9 +114,9 @@ public:
     // new order and its arrow shown by the refresh after the sort has ended.
     void Sort(int column, bool ascending);
     // A click on a heading: a new column ascending, the sort column toggling (from the sort asked
-    // for last, while one runs).
+    // for last, while one runs). A sort asked for while one runs follows it; of several, the last.
     void HeadingClicked(int column);
-    // A sort runs on the pool.
+    // A sort runs on the pool, or waits for one to end.
     bool SortRunning() const;
     SortHeaderView& SortHeader() const { return *header_; }
 
@@ -151,14 +152,20 @@ private:
     SharedHotItemRow SharedRowAt(int row) const;
     // Shows the changes since the last refresh, at most `mostInserts` inserts of them.
     void ShowChanges(std::size_t mostInserts);
+    void StartSort(SortState sort);
+    // GUI thread: the sort of that number has ended.
+    void SortEnded(std::uint64_t started);
     void WaitForSorts();
 
     HotItemsModel* items_;
     SortHeaderView* header_;
     HotItemsListData* data_ = nullptr;
     FrameBatch frame_;
-    // Sorts on the pool, oldest first, and the last one asked for.
-    std::vector<std::unique_ptr<RowsSortTask>> sorts_;
+    // The sort on the pool, its number, the one to follow it, and the last one asked for.
+    std::unique_ptr<RowsSortTask> sort_;
+    std::uint64_t sortsStarted_ = 0;
+    bool sortRunning_ = false;
+    std::optional<SortState> nextSort_;
     SortState asked_;
     PageFetch fetch_;
     WorkerKeeper keeper_;
