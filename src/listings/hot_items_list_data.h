@@ -21,8 +21,8 @@ namespace bidmoor {
 // A row once inserted never changes, so readers may keep it while the list goes on changing.
 using SharedHotItemRow = std::shared_ptr<const HotItemRow>;
 
-// Told that the rows changed (inserted, sorted or emptied) since it last took them. Called on the
-// changing thread, once until the observer takes the rows again; it must not block.
+// Told that the rows changed (inserted, sorted or emptied) since it last took the changes. Called
+// on the changing thread, once until the observer takes the changes again; it must not block.
 class HotItemsListObserver {
 public:
     virtual ~HotItemsListObserver() = default;
