@@ -5,7 +5,8 @@
 //   BM_RowsArrive   tasks on the program's pool insert the rows into the results data as a query
 //                   does (a page of 50 rows per step, each task at its own row count) while a
 //                   shown list follows them, until it shows them all. One task appends; thirty
-//                   interleave their rows all over the list's top.
+//                   interleave their rows all over the list's top; as fast as they can, or with
+//                   their pages spread over a few seconds, as pages arrive from the network.
 //   BM_HeadingClick with every row shown, a click on a heading (HeadingClicked) until the list
 //                   shows the new order with its arrow.
 //
@@ -107,8 +108,8 @@ class InsertTask final : public bidmoor::Task {
 public:
     static constexpr int kPageRows = 50;
 
-    InsertTask(bidmoor::HotItemsResults& results, int from, int to)
-        : results_(results), next_(from), to_(to) {}
+    InsertTask(bidmoor::HotItemsResults& results, int from, int to, std::chrono::milliseconds pace)
+        : results_(results), next_(from), to_(to), pace_(pace) {}
     ~InsertTask() override { StopAndWait(); }
 
 protected:
@@ -121,13 +122,18 @@ private:
             results_.InsertRow(added_++, rows[static_cast<std::size_t>(next_)]);
         }
         if (next_ < to_ && !Stopping()) {
-            Then([this] { Page(); });
+            if (pace_.count() > 0) {
+                ThenAfter(pace_, [this] { Page(); });
+            } else {
+                Then([this] { Page(); });
+            }
         }
     }
 
     bidmoor::HotItemsResults& results_;
     int next_;
     int to_;
+    std::chrono::milliseconds pace_;
     long added_ = 0;
 };
 
@@ -156,17 +162,20 @@ struct Shown {
     ~Shown() { list.Attach(nullptr); }
 };
 
-// Inserts every row through `tasks` tasks; returns the largest gap and the time taken.
-std::pair<double, double> Arrive(Shown& shown, int tasks) {
+// Inserts every row through `tasks` tasks, their pages spread over `spreadMs` (0: at once);
+// returns the largest gap and the time taken.
+std::pair<double, double> Arrive(Shown& shown, int tasks, int spreadMs = 0) {
     GuiBlockMonitor monitor;
     monitor.Start();
     const auto start = Clock::now();
     std::vector<std::unique_ptr<InsertTask>> inserting;
     const int each = gRows / tasks;
+    const auto pace =
+        std::chrono::milliseconds(spreadMs * InsertTask::kPageRows / std::max(1, each));
     for (int t = 0; t < tasks; ++t) {
         const int from = t * each;
         const int to = t + 1 == tasks ? gRows : from + each;
-        inserting.push_back(std::make_unique<InsertTask>(shown.data, from, to));
+        inserting.push_back(std::make_unique<InsertTask>(shown.data, from, to, pace));
     }
     for (const auto& task : inserting) {
         task->Start();
@@ -182,11 +191,12 @@ std::pair<double, double> Arrive(Shown& shown, int tasks) {
 
 void BM_RowsArrive(benchmark::State& state) {
     const int tasks = static_cast<int>(state.range(0));
+    const int spreadMs = static_cast<int>(state.range(1));
     double largest = 0;
     double took = 0;
     for (auto _ : state) {
         Shown shown;
-        std::tie(largest, took) = Arrive(shown, tasks);
+        std::tie(largest, took) = Arrive(shown, tasks, spreadMs);
         state.SetIterationTime(took / 1000);
     }
     state.counters["largest_gap_ms"] = largest;
@@ -236,9 +246,10 @@ int main(int argc, char** argv) {
     }
     SampleRows();
     benchmark::RegisterBenchmark("BM_RowsArrive", BM_RowsArrive)
-        ->ArgName("tasks")
-        ->Arg(1)
-        ->Arg(30)
+        ->ArgNames({"tasks", "spread_ms"})
+        ->Args({1, 0})
+        ->Args({30, 0})
+        ->Args({30, 3000})
         ->Iterations(1)
         ->Repetitions(7)
         ->ComputeStatistics("max", Largest)
