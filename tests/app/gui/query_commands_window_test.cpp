@@ -174,6 +174,8 @@ private slots:
             w.Said("All data has been extracted from Ebay and is now ready for analysis",
                    "Search Complete"),
             1, 30000);
+        // The query ends on its driver's thread, which posts the pictures to the window.
+        QVERIFY(test::SettleGuiThread());
         QCOMPARE(w.Stop(), Picture(kStopIdlePicture));
         QCOMPARE(w.Report(), Picture(kReportIdlePicture));
         QVERIFY(w.dialog.Services().HotItems().RowCount() > 0);
