@@ -60,7 +60,9 @@ public:
             this);
     }
 
+    // A fill posted before this is dropped as well.
     void Clear() override {
+        ++fills_;
         ReportListView::Clear();
         records_.clear();
     }
