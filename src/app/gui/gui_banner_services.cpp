@@ -14,9 +14,10 @@ void GuiBannerServices::SetBannerLink(const std::string& link) {
 }
 
 void GuiBannerServices::ShowBanner(const std::string& picturePath) {
-    RunOnGuiThread([this, &picturePath] {
-        if (banner_) {
-            ShowBannerPicture(*banner_, QString::fromStdString(picturePath));
+    // Posted: the loader goes on at once. The control is looked at only on the GUI thread.
+    PostToGuiThread([banner = banner_, path = QString::fromStdString(picturePath)] {
+        if (banner) {
+            ShowBannerPicture(*banner, path);
         }
     });
 }

@@ -22,7 +22,7 @@ public:
 
     const std::string& VendorBaseUrl() const override { return vendorBaseUrl_; }
     void SetBannerLink(const std::string& link) override;
-    // Runs on the GUI thread while the loader waits; nothing once the control has gone.
+    // Any thread: posted to the GUI thread, returning at once; nothing once the control has gone.
     void ShowBanner(const std::string& picturePath) override;
 
 private:

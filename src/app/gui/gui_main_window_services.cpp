@@ -12,6 +12,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace bidmoor {
@@ -35,20 +36,44 @@ QString ProgressStyleSheet(ProgressColour colour) {
 }
 
 GuiMainWindowView::GuiMainWindowView(const Widgets& widgets)
-    : progress_(widgets.progressBar), searchedPages_(widgets.searchedPagesEdit),
-      usaTotal_(widgets.usaTotalEdit), ukTotal_(widgets.ukTotalEdit),
-      stopQuery_(widgets.stopQueryButton), report_(widgets.reportButton) {}
+    : frame_(&context_, [this] { ShowLatest(); }), progress_(widgets.progressBar),
+      searchedPages_(widgets.searchedPagesEdit), usaTotal_(widgets.usaTotalEdit),
+      ukTotal_(widgets.ukTotalEdit), stopQuery_(widgets.stopQueryButton),
+      report_(widgets.reportButton) {}
 
 GuiMainWindowView::~GuiMainWindowView() {
     Detach();
 }
 
-void GuiMainWindowView::ShowProgressPosition(int position) {
-    RunOnGuiThread([this, position] {
-        if (progress_) {
-            progress_->setValue(progressSource_ ? progressSource_() : position);
+void GuiMainWindowView::Post(std::function<void()> call) {
+    RunOrPostToGuiThread(std::move(call), &context_);
+}
+
+void GuiMainWindowView::ShowLatestSoon() {
+    if (OnGuiThread()) {
+        ShowLatest();
+    } else {
+        frame_.Request();
+    }
+}
+
+void GuiMainWindowView::ShowLatest() {
+    if (const std::optional<int> position = position_.Take(); position && progress_) {
+        progress_->setValue(progressSource_ ? progressSource_() : *position);
+    }
+    const auto show = [](LatestValue<std::string>& value, QLineEdit* edit) {
+        if (const std::optional<std::string> text = value.Take(); text && edit != nullptr) {
+            edit->setText(ToDisplay(*text));
         }
-    });
+    };
+    show(usaTotalText_, usaTotal_.data());
+    show(ukTotalText_, ukTotal_.data());
+    show(searchedPagesText_, searchedPages_.data());
+}
+
+void GuiMainWindowView::ShowProgressPosition(int position) {
+    position_.Set(position);
+    ShowLatestSoon();
 }
 
 void GuiMainWindowView::SetProgressSource(std::function<int()> position) {
@@ -56,7 +81,7 @@ void GuiMainWindowView::SetProgressSource(std::function<int()> position) {
 }
 
 void GuiMainWindowView::ShowProgressColour(ProgressColour colour) {
-    RunOnGuiThread([this, colour] {
+    Post([this, colour] {
         if (progress_) {
             progress_->setStyleSheet(ProgressStyleSheet(colour));
         }
@@ -64,24 +89,17 @@ void GuiMainWindowView::ShowProgressColour(ProgressColour colour) {
 }
 
 void GuiMainWindowView::ShowTotal(SiteId site, const std::string& text) {
-    RunOnGuiThread([this, site, &text] {
-        QLineEdit* edit = site == SiteId::USA ? usaTotal_.data() : ukTotal_.data();
-        if (edit != nullptr) {
-            edit->setText(ToDisplay(text));
-        }
-    });
+    (site == SiteId::USA ? usaTotalText_ : ukTotalText_).Set(text);
+    ShowLatestSoon();
 }
 
 void GuiMainWindowView::ShowSearchedPages(const std::string& text) {
-    RunOnGuiThread([this, &text] {
-        if (searchedPages_) {
-            searchedPages_->setText(ToDisplay(text));
-        }
-    });
+    searchedPagesText_.Set(text);
+    ShowLatestSoon();
 }
 
 void GuiMainWindowView::BeginWaitCursor() {
-    RunOnGuiThread([this] {
+    Post([this] {
         if (detached_) {
             return;
         }
@@ -91,7 +109,7 @@ void GuiMainWindowView::BeginWaitCursor() {
 }
 
 void GuiMainWindowView::EndWaitCursor() {
-    RunOnGuiThread([this] {
+    Post([this] {
         if (waitCursors_ > 0) {
             QApplication::restoreOverrideCursor();
             --waitCursors_;
@@ -100,7 +118,7 @@ void GuiMainWindowView::EndWaitCursor() {
 }
 
 void GuiMainWindowView::CloseSplash() {
-    RunOnGuiThread([this] {
+    Post([this] {
         if (closeSplash_) {
             closeSplash_();
         }
@@ -108,7 +126,7 @@ void GuiMainWindowView::CloseSplash() {
 }
 
 void GuiMainWindowView::ShowQueryButtons(bool running) {
-    RunOnGuiThread([this, running] {
+    Post([this, running] {
         if (stopQuery_) {
             stopQuery_->setIcon(
                 QIcon(ResourcePicture(running ? kStopRunningPicture : kStopIdlePicture)));
@@ -121,7 +139,7 @@ void GuiMainWindowView::ShowQueryButtons(bool running) {
 }
 
 void GuiMainWindowView::HideAndEmptyQueryReport() {
-    RunOnGuiThread([this] {
+    Post([this] {
         if (hideAndEmptyReport_) {
             hideAndEmptyReport_();
         }
@@ -158,9 +176,6 @@ void GuiMainWindowView::Detach() {
 GuiMainWindowServices::GuiMainWindowServices(const Settings& settings, std::string vendorBaseUrl,
                                              const GuiMainWindowView::Widgets& widgets)
     : HeadlessServices(settings, std::move(vendorBaseUrl), &view_), view_(widgets) {
-    // A query ends on the GUI thread, where queries start, so that neither comes between the
-    // other.
-    Queries().SetWindowThread([](std::function<void()> call) { PostToGuiThread(std::move(call)); });
     view_.SetProgressSource([this] { return Protocol().ProgressPosition(); });
 }
 

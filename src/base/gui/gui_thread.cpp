@@ -145,16 +145,37 @@ bool RunOnGuiThread(const std::function<void()>& call, QObject* context) {
     return pending.ran;
 }
 
-void PostToGuiThread(std::function<void()> call, QObject* context) {
+bool PostToGuiThread(std::function<void()> call, QObject* context) {
     GuiThread& gui = Gui();
     const std::lock_guard lock(gui.mutex);
     if (gui.runner == nullptr) {
-        return;
+        return false;
     }
     // Under the lock: the application cannot go meanwhile. A context of the GUI thread receives
     // the call as a queued event and drops it once destroyed.
     QObject* receiver = context != nullptr ? context : gui.runner;
     QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
+    return true;
+}
+
+void RunOrPostToGuiThread(std::function<void()> call, QObject* context) {
+    QObject* receiver = context;
+    {
+        GuiThread& gui = Gui();
+        const std::lock_guard lock(gui.mutex);
+        if (gui.runner == nullptr || gui.thread != std::this_thread::get_id()) {
+            receiver = nullptr;
+        } else if (receiver == nullptr) {
+            receiver = gui.runner;
+        }
+    }
+    if (receiver == nullptr) {
+        PostToGuiThread(std::move(call), context);
+        return;
+    }
+    // Queued calls arrive as meta-call events.
+    QCoreApplication::sendPostedEvents(receiver, QEvent::MetaCall);
+    call();
 }
 
 } // namespace bidmoor

@@ -28,14 +28,14 @@ QRect Units(int x, int y, int w, int h) {
     return DialogUnitsRect(kTimesNewRoman14Units, x, y, w, h);
 }
 
-// Hands the computation's rows to the dialog on the GUI thread without waiting for it; once the
-// dialog has gone they go nowhere.
+// Hands the computation's rows to the dialog on the GUI thread, posted while the computation goes
+// on (at once when called there); once the dialog has gone they go nowhere.
 class DialogSink final : public QueryReportSink, public std::enable_shared_from_this<DialogSink> {
 public:
     explicit DialogSink(QueryReportDialog* dialog) : dialog_(dialog) {}
 
     void ShowWordStatistics(long report, const std::vector<WordStatistic>& entries) override {
-        PostToGuiThread([sink = shared_from_this(), report, entries] {
+        RunOrPostToGuiThread([sink = shared_from_this(), report, entries] {
             if (sink->dialog_) {
                 sink->dialog_->ShowWordStatistics(report, entries);
             }

@@ -7,6 +7,7 @@
 #include "hotitems/query_report_computation.h"
 #include "listings/gui/query_report_list.h"
 #include "marketplace/settings.h"
+#include "support/gui_posts.h"
 #include "support/list_fixture.h"
 #include "support/recording_messages.h"
 #include "support/scripted_file_dialogs.h"
@@ -72,8 +73,8 @@ struct Fixture {
         computation.Start();
         const bool finished = QTest::qWaitFor([&] { return computation.Finished(); }, 20000);
         computation.Wait();
-        QCoreApplication::sendPostedEvents();
-        return finished;
+        // Its rows are posted to the dialog: they come with the GUI thread's next events.
+        return finished && test::SettleGuiThread();
     }
     Rows Shown() {
         Rows rows;
