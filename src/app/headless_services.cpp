@@ -4,13 +4,14 @@
 #include "keywords/listings_page_load.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace bidmoor {
 
 namespace {
 
-bool Ended(const std::unique_ptr<WorkerThread>& worker) {
+template <typename Worker> bool Ended(const std::unique_ptr<Worker>& worker) {
     return !worker->Started() || worker->Finished();
 }
 
@@ -23,7 +24,26 @@ HeadlessServices::HeadlessServices(const Settings& settings, std::string vendorB
       protocol_(view), queries_(*this, hotItems_, settings.network) {}
 
 HeadlessServices::~HeadlessServices() {
-    // Workers still running use the members below; wait for them first.
+    // Tasks still running use the members below; they end first.
+    StopAndWaitWorkers();
+}
+
+void HeadlessServices::StopAndWaitWorkers(const std::function<void()>& whileWaiting) {
+    for (const auto& task : tasks_) {
+        task->Stop();
+    }
+    // The query's own threads end at their next look at the running flag.
+    protocol_.ClearQueryRunning();
+    if (whileWaiting) {
+        while (!WorkersFinished()) {
+            whileWaiting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    for (const auto& task : tasks_) {
+        task->Wait();
+    }
+    tasks_.clear();
     workers_.clear();
 }
 
@@ -88,10 +108,16 @@ void HeadlessServices::StartListingsPages(LoadTicket load) {
     }
     listingsStarted_ = true;
     for (SiteId site : {SiteId::UK, SiteId::USA}) {
-        auto worker = std::make_unique<ListingsPageLoad>(*this, site);
-        worker->SetLoadTicket(load);
-        worker->Start();
-        Adopt(std::move(worker));
+        auto task = std::make_unique<ListingsPageLoad>(*this, site);
+        task->SetLoadTicket(load);
+        task->Start();
+        Adopt(std::move(task));
+    }
+}
+
+void HeadlessServices::Adopt(std::unique_ptr<Task> task) {
+    if (task) {
+        tasks_.push_back(std::move(task));
     }
 }
 
@@ -102,11 +128,13 @@ void HeadlessServices::Adopt(std::unique_ptr<WorkerThread> worker) {
 }
 
 bool HeadlessServices::WorkersFinished() const {
-    return std::all_of(workers_.begin(), workers_.end(), Ended);
+    return std::all_of(tasks_.begin(), tasks_.end(), Ended<Task>) &&
+           std::all_of(workers_.begin(), workers_.end(), Ended<WorkerThread>);
 }
 
 void HeadlessServices::ReleaseFinishedWorkers() {
-    std::erase_if(workers_, Ended);
+    std::erase_if(tasks_, Ended<Task>);
+    std::erase_if(workers_, Ended<WorkerThread>);
 }
 
 void HeadlessServices::WaitForLoadComplete() {

@@ -17,6 +17,7 @@
 #include "pages/listings_index.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,7 +35,7 @@ public:
     // `view` may be null; it must outlive the services.
     HeadlessServices(const Settings& settings, std::string vendorBaseUrl,
                      MainWindowView* view = nullptr);
-    // Waits for the workers it holds.
+    // Stops the tasks it holds and waits for them.
     ~HeadlessServices() override;
     HeadlessServices(const HeadlessServices&) = delete;
     HeadlessServices& operator=(const HeadlessServices&) = delete;
@@ -56,7 +57,7 @@ public:
     const Settings& settings() const { return settings_; }
     LoadProtocol& Protocol() { return protocol_; }
     const LoadProtocol& Protocol() const { return protocol_; }
-    Connection& SharedConnection() { return connection_; }
+    Connection& SharedConnection() override { return connection_; }
     // The rows of each site's auctions list, written by its counter.
     AuctionsListData& AuctionsList(SiteId site);
     // The rows of the hot items results list, written by the query workers.
@@ -73,21 +74,23 @@ public:
     // until then, or until a refresh releases finished workers.
     HotItemQueryDriver& StartHotItemQuery(const HotItemQuery& query);
 
-    // Starts the two listings page workers of `load`, UK first, then USA; once per run.
+    // Starts the two listings page tasks of `load`, UK first, then USA; once per run.
     void StartListingsPages(LoadTicket load);
-    // A started worker that uses these services; kept until they go.
+    // A started task that uses these services; kept until they go, which stop it first.
+    void Adopt(std::unique_ptr<Task> task);
+    // A started worker of the query (a thread of its own); joined when the services go.
     void Adopt(std::unique_ptr<WorkerThread> worker);
     bool WorkersFinished() const;
-    // Releases the workers that have ended; running ones are neither waited for nor stopped.
+    // Releases the tasks and workers that have ended; running ones are neither waited for nor
+    // stopped.
     void ReleaseFinishedWorkers();
+    // Stops every task held (their transfers are cancelled), ends the running query, and waits
+    // for all of them. Call it before anything they use goes. `whileWaiting`, when given, runs
+    // again and again until they have ended (the GUI thread serves the calls they wait for).
+    void StopAndWaitWorkers(const std::function<void()>& whileWaiting = {});
     // Blocks until the current load has completed.
     void WaitForLoadComplete();
     bool WaitForLoadComplete(std::chrono::milliseconds timeout);
-
-protected:
-    bool HoldsWorkers() const { return !workers_.empty(); }
-    // Waits for every worker held: a subclass calls it before its own members go.
-    void WaitForWorkers() { workers_.clear(); }
 
 private:
     Settings settings_;
@@ -103,7 +106,8 @@ private:
     HotItemsListData hotItems_;
     HotItemQueries queries_;
     bool listingsStarted_ = false;
-    // Declared last: destroyed (and waited for) before what they use.
+    // Declared last: stopped and waited for before what they use goes.
+    std::vector<std::unique_ptr<Task>> tasks_;
     std::vector<std::unique_ptr<WorkerThread>> workers_;
 };
 

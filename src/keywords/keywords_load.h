@@ -35,7 +35,7 @@ protected:
     void FileBody(std::shared_ptr<const std::string> body) override;
     void FileLine(std::string_view line) override;
     void EndFile() override;
-    std::string_view WorkerName() const override;
+    std::string_view TaskName() const override;
 
 private:
     CategoryTreeData* tree_ = nullptr;

@@ -29,7 +29,7 @@ protected:
     void FileBody(std::shared_ptr<const std::string> body) override;
     void FileLine(std::string_view line) override;
     void EndFile() override;
-    std::string_view WorkerName() const override { return "wholesale loader"; }
+    std::string_view TaskName() const override { return "wholesale loader"; }
 
 private:
     WholesaleTreeData* tree_ = nullptr;

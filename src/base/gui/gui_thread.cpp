@@ -145,6 +145,19 @@ bool RunOnGuiThread(const std::function<void()>& call, QObject* context) {
     return pending.ran;
 }
 
+void RunWaitingGuiCalls() {
+    PendingCallRunner* runner = nullptr;
+    {
+        GuiThread& gui = Gui();
+        const std::lock_guard lock(gui.mutex);
+        if (gui.runner == nullptr || gui.thread != std::this_thread::get_id()) {
+            return;
+        }
+        runner = gui.runner; // deleted on this thread only
+    }
+    runner->RunPendingCalls();
+}
+
 void PostToGuiThread(std::function<void()> call, QObject* context) {
     GuiThread& gui = Gui();
     const std::lock_guard lock(gui.mutex);

@@ -1,5 +1,6 @@
 #include "app/data_directory.h"
 #include "app/gui/main_app.h"
+#include "base/browser_launch.h"
 #include "base/gui/qt_messages.h"
 #include "marketplace/settings.h"
 
@@ -130,7 +131,8 @@ int main(int argc, char** argv) {
     bidmoor::MainApp app(path ? bidmoor::Settings::Load(*path) : bidmoor::Settings::Defaults(),
                          messages);
     app.InitInstance();
-    // Workers that still run end with the process; nothing waits for them.
-    std::fflush(nullptr);
-    std::_Exit(app.Ran() ? EXIT_SUCCESS : EXIT_FAILURE);
+    // The window has gone with its tasks; the browser launches still collecting their browsers'
+    // exit status end before the messages they report into.
+    bidmoor::StopBrowserLaunches();
+    return app.Ran() ? EXIT_SUCCESS : EXIT_FAILURE;
 }
