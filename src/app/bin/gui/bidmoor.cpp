@@ -7,10 +7,15 @@
 #include <QApplication>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QSocketNotifier>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +33,8 @@ constexpr const char* kHelp =
     "  --version             show the version\n"
     "\n"
     "The standard options of Qt programs, such as -platform, are accepted too.\n"
+    "\n"
+    "SIGTERM and SIGINT close the windows as their close buttons do.\n"
     "\n"
     "Exit status: 0 the window was shown and closed, 1 the program did not start (another\n"
     "copy runs, or the vendor server cannot be reached), 2 usage error.\n";
@@ -84,6 +91,56 @@ DesktopOptions ReadOptions(const QStringList& args, bool strict) {
     return options;
 }
 
+int gSignalWrite = -1;
+
+// SIGTERM and SIGINT close every window, as the window manager's close does: the program then ends
+// in order, each task stopped and joined, with status 0. The handler only writes a byte; the GUI
+// thread does the rest.
+class CloseOnSignal {
+public:
+    CloseOnSignal() {
+        if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) {
+            return;
+        }
+        gSignalWrite = fds_[1];
+        notifier_ = std::make_unique<QSocketNotifier>(fds_[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+            char byte = 0;
+            while (::read(fds_[0], &byte, 1) > 0) {
+            }
+            QApplication::closeAllWindows();
+        });
+        struct sigaction action = {};
+        action.sa_handler = [](int) {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t written = ::write(gSignalWrite, &byte, 1);
+        };
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (const int signal : {SIGTERM, SIGINT}) {
+            ::sigaction(signal, &action, nullptr);
+        }
+    }
+    ~CloseOnSignal() {
+        if (!notifier_) {
+            return;
+        }
+        for (const int signal : {SIGTERM, SIGINT}) {
+            std::signal(signal, SIG_DFL);
+        }
+        notifier_.reset();
+        gSignalWrite = -1;
+        ::close(fds_[0]);
+        ::close(fds_[1]);
+    }
+    CloseOnSignal(const CloseOnSignal&) = delete;
+    CloseOnSignal& operator=(const CloseOnSignal&) = delete;
+
+private:
+    int fds_[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
 QStringList Arguments(int argc, char** argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i) {
@@ -117,6 +174,7 @@ int main(int argc, char** argv) {
     // Ties the windows to bidmoor.desktop (its icon and name in docks and on Wayland).
     QApplication::setDesktopFileName(QStringLiteral("bidmoor"));
     bidmoor::QtMessages messages;
+    const CloseOnSignal closeOnSignal;
     // From the desktop menu the program works in its data directory, before it looks for files.
     if (options.dataDir) {
         const auto entered =
