@@ -192,6 +192,7 @@ void MainDialog::OnInitDialog() {
     setPalette(white);
     setMouseTracking(true);
 
+    connect(this, &QDialog::finished, this, [this] { closed_ = true; });
     fileDialogs_ = std::make_unique<QtFileDialogs>();
     inputBlock_ = new SplashInputBlock(this);
     inputBlock_->SetMainWindow(this);
@@ -536,6 +537,10 @@ void MainDialog::Search(bool fromEnter) {
 }
 
 void MainDialog::ShowWelcome() {
+    // Not once the window has been closed (it may be before its run has ended).
+    if (closed_) {
+        return;
+    }
     app_.messages().Show(WelcomeMessage(app_.settings().vendor.supportEmail));
 }
 

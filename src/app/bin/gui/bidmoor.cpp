@@ -1,5 +1,6 @@
 #include "app/data_directory.h"
 #include "app/gui/main_app.h"
+#include "app/gui/main_dialog.h"
 #include "base/browser_launch.h"
 #include "base/gui/qt_messages.h"
 #include "marketplace/settings.h"
@@ -9,13 +10,16 @@
 #include <QCommandLineParser>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -34,7 +38,7 @@ constexpr const char* kHelp =
     "\n"
     "The standard options of Qt programs, such as -platform, are accepted too.\n"
     "\n"
-    "SIGTERM and SIGINT close the windows as their close buttons do.\n"
+    "SIGTERM and SIGINT close the window as its close button does.\n"
     "\n"
     "Exit status: 0 the window was shown and closed, 1 the program did not start (another\n"
     "copy runs, or the vendor server cannot be reached), 2 usage error.\n";
@@ -93,12 +97,12 @@ DesktopOptions ReadOptions(const QStringList& args, bool strict) {
 
 int gSignalWrite = -1;
 
-// SIGTERM and SIGINT close every window, as the window manager's close does: the program then ends
-// in order, each task stopped and joined, with status 0. The handler only writes a byte; the GUI
-// thread does the rest.
+// SIGTERM and SIGINT close the main window as its close button does: the program then ends in
+// order, each task stopped and joined, with status 0. The handler only writes a byte; the GUI
+// thread does the rest (`close`).
 class CloseOnSignal {
 public:
-    CloseOnSignal() {
+    explicit CloseOnSignal(std::function<void()> close) : close_(std::move(close)) {
         if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) {
             return;
         }
@@ -108,7 +112,7 @@ public:
             char byte = 0;
             while (::read(fds_[0], &byte, 1) > 0) {
             }
-            QApplication::closeAllWindows();
+            close_();
         });
         struct sigaction action = {};
         action.sa_handler = [](int) {
@@ -137,9 +141,26 @@ public:
     CloseOnSignal& operator=(const CloseOnSignal&) = delete;
 
 private:
+    std::function<void()> close_;
     int fds_[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> notifier_;
 };
+
+// A message box in front holds the window's run until it is answered: each goes first, as its
+// close button ends it. Before the window stands, it is closed once it does.
+const bidmoor::MainApp* gRunning = nullptr;
+
+void CloseMainWindow() {
+    for (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->close();
+         modal = QApplication::activeModalWidget()) {
+    }
+    bidmoor::MainDialog* window = gRunning != nullptr ? gRunning->MainWindow() : nullptr;
+    if (window == nullptr) {
+        QTimer::singleShot(50, qApp, [] { CloseMainWindow(); });
+        return;
+    }
+    window->close();
+}
 
 QStringList Arguments(int argc, char** argv) {
     QStringList args;
@@ -174,7 +195,7 @@ int main(int argc, char** argv) {
     // Ties the windows to bidmoor.desktop (its icon and name in docks and on Wayland).
     QApplication::setDesktopFileName(QStringLiteral("bidmoor"));
     bidmoor::QtMessages messages;
-    const CloseOnSignal closeOnSignal;
+    const CloseOnSignal closeOnSignal(CloseMainWindow);
     // From the desktop menu the program works in its data directory, before it looks for files.
     if (options.dataDir) {
         const auto entered =
@@ -188,7 +209,9 @@ int main(int argc, char** argv) {
     const auto path = bidmoor::FindSettingsFile();
     bidmoor::MainApp app(path ? bidmoor::Settings::Load(*path) : bidmoor::Settings::Defaults(),
                          messages);
+    gRunning = &app;
     app.InitInstance();
+    gRunning = nullptr;
     // The window has gone with its tasks; the browser launches still collecting their browsers'
     // exit status end before the messages they report into.
     bidmoor::StopBrowserLaunches();
