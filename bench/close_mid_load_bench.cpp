@@ -102,7 +102,8 @@ Close Run(bool stalled) {
         "www.vendor.localhost " + std::string(bidmoor::kCategoryListUK),
         "www.vendor.localhost " + std::string(bidmoor::kWholesaleItems)};
     const auto start = Clock::now();
-    while (pid > 0 && !Requested(server, pages) && Clock::now() - start < std::chrono::seconds(60)) {
+    while (pid > 0 && !Requested(server, pages) &&
+           Clock::now() - start < std::chrono::seconds(60)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (!stalled) {
