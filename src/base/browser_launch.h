@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -69,7 +70,8 @@ std::shared_ptr<BrowserLaunch> OpenInBrowser(const std::string& address, const S
 std::shared_ptr<BrowserLaunch> LatestBrowserThread();
 
 // Stops every launch and waits for it (the browsers stay open): at shutdown, before the messages
-// they report into go. Also done at exit.
-void StopBrowserLaunches();
+// they report into go; `whileWaiting`, when given, runs again and again meanwhile (the GUI thread
+// serves a message a launch may wait to show). Also done at exit.
+void StopBrowserLaunches(const std::function<void()>& whileWaiting = {});
 
 } // namespace bidmoor

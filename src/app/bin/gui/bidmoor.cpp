@@ -2,6 +2,7 @@
 #include "app/gui/main_app.h"
 #include "app/gui/main_dialog.h"
 #include "base/browser_launch.h"
+#include "base/gui/gui_thread.h"
 #include "base/gui/qt_messages.h"
 #include "marketplace/settings.h"
 
@@ -214,6 +215,6 @@ int main(int argc, char** argv) {
     gRunning = nullptr;
     // The window has gone with its tasks; the browser launches still collecting their browsers'
     // exit status end before the messages they report into.
-    bidmoor::StopBrowserLaunches();
+    bidmoor::StopBrowserLaunches(bidmoor::RunWaitingGuiCalls);
     return app.Ran() ? EXIT_SUCCESS : EXIT_FAILURE;
 }
