@@ -104,8 +104,8 @@ private:
     std::deque<ItemLook> looks_{ItemLook{}};
 };
 
-// The view's side of a loader: called on the loader's thread once the tree is complete, before
-// the loader reports to its load. The desktop program rebuilds and redraws the view from the
+// The view's side of a loader: called from the loader's last step once the tree is complete,
+// before the loader reports to its load. The desktop program rebuilds and redraws the view from the
 // tree here (a blocking call onto the GUI thread).
 class TreeFillSink {
 public:

@@ -13,7 +13,7 @@
 namespace bidmoor {
 
 // Fetches the wholesale file into its tree and reports LoaderFinished on its way out. Parameters
-// are set before Start(); the tree must be empty and is written only by this thread until the
+// are set before Start(); the tree must be empty and is written only by this task until the
 // sink is called. A file that cannot be fetched leaves the tree unchanged.
 class WholesaleLoad : public VendorFileLoader {
 public:
