@@ -105,8 +105,8 @@ private:
 };
 
 // The view's side of a loader: called from the loader's last step once the tree is complete,
-// before the loader reports to its load. The desktop program rebuilds and redraws the view from the
-// tree here (a blocking call onto the GUI thread).
+// before the loader reports to its load. The desktop program rebuilds and redraws the view from
+// the tree here, on the GUI thread.
 class TreeFillSink {
 public:
     virtual ~TreeFillSink() = default;
