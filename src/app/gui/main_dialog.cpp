@@ -152,12 +152,15 @@ MainDialog::~MainDialog() {
         services_->View().SetHideAndEmptyQueryReport(nullptr);
     }
     // Every task ends first, while all it uses is still here: stopped, its transfers cancelled,
-    // it ends within a moment.
-    StopBannerLoader();
+    // it ends within a moment. All are told before any is waited for.
+    if (bannerLoader_) {
+        bannerLoader_->Stop();
+    }
     if (services_) {
         services_->View().Detach();
         services_->StopAndWaitWorkers();
     }
+    StopBannerLoader();
     queries_.reset();
     // Before the watch that its lists hand items to.
     relatedKeywords_.reset();

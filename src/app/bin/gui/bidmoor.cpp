@@ -157,7 +157,7 @@ void CloseMainWindow() {
     }
     bidmoor::MainDialog* window = gRunning != nullptr ? gRunning->MainWindow() : nullptr;
     if (window == nullptr) {
-        QTimer::singleShot(50, qApp, [] { CloseMainWindow(); });
+        QTimer::singleShot(5, qApp, [] { CloseMainWindow(); });
         return;
     }
     window->close();
