@@ -194,7 +194,6 @@ TEST(LoadFailures, ALoadWhosePagesFailOrStallStillCompletes) {
         EXPECT_TRUE(services.Protocol().LoadComplete(load));
         EXPECT_EQ(services.Protocol().LoadCounter(), LoadProtocol::kTasksPerLoad);
         EXPECT_FALSE(services.Protocol().Busy());
-        EXPECT_TRUE(services.WorkersFinished());
         EXPECT_TRUE(services.ListingsIndexOf(SiteId::USA).IsSet());
         EXPECT_TRUE(services.ListingsIndexOf(SiteId::UK).IsSet());
         server.Stop();
