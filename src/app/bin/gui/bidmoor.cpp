@@ -152,8 +152,13 @@ private:
 const bidmoor::MainApp* gRunning = nullptr;
 
 void CloseMainWindow() {
-    for (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->close();
+    QWidget* closed = nullptr;
+    for (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != closed;
          modal = QApplication::activeModalWidget()) {
+        if (!modal->close()) {
+            break;
+        }
+        closed = modal;
     }
     bidmoor::MainDialog* window = gRunning != nullptr ? gRunning->MainWindow() : nullptr;
     if (window == nullptr) {
