@@ -1,6 +1,7 @@
 // The desktop program closed in the middle of a load whose pages never finish arriving: it ends
 // in order, each task stopped and joined, with status 0 (and, in the sanitizer build, with nothing
-// leaked). The program runs as a process of its own on the offscreen platform.
+// leaked: LeakSanitizer's report would change the status). The program runs as a process of its
+// own on the offscreen platform.
 
 #include "marketplace/marketplace_site.h"
 #include "sample_server.h"
@@ -72,48 +73,55 @@ bool Requested(const sample::SampleServer& server, const std::string& hostAndPat
     return std::find(log.begin(), log.end(), hostAndPath) != log.end();
 }
 
-TEST(DesktopShutdown, ClosedInTheMiddleOfAStalledLoadItEndsInOrderWithStatusZero) {
-    // Every file the loaders fetch and both overview pages send part of their body, then nothing.
-    sample::SampleOptions options;
-    for (const std::string_view path :
-         {kCategoryListUSA, kCategoryListUK, kWholesaleItems, kBannerList}) {
-        options.faults.push_back(
-            {"www.vendor.localhost", std::string(path), sample::Fault::Kind::StallBody});
-    }
-    for (const char* host : {"listings.usa.localhost", "listings.uk.localhost"}) {
-        options.faults.push_back({host, "", sample::Fault::Kind::StallBody});
-    }
-    sample::SampleServer server(options);
-    ASSERT_TRUE(server.Start());
-    test::TempDir dir;
-    ASSERT_TRUE(server.WriteSettings(dir.File("bidmoor.ini")));
-    const std::string log = dir.File("program.log");
-    const pid_t pid = StartDesktopProgram({"QT_QPA_PLATFORM=offscreen",
-                                           "BIDMOOR_SETTINGS=" + dir.File("bidmoor.ini"),
-                                           "XDG_RUNTIME_DIR=" + dir.path()},
-                                          dir.path(), log);
-    ASSERT_GT(pid, 0);
+// Closed in the middle of a load whose every file and overview page sends part of its body, then
+// nothing; and closed once a load has gone through, with the welcome message in front.
+TEST(DesktopShutdown, ClosedMidLoadOrLoadedItEndsInOrderWithStatusZero) {
+    for (const bool stalled : {true, false}) {
+        SCOPED_TRACE(stalled ? "stalled load" : "load gone through");
+        sample::SampleOptions options;
+        if (stalled) {
+            for (const std::string_view path :
+                 {kCategoryListUSA, kCategoryListUK, kWholesaleItems, kBannerList}) {
+                options.faults.push_back(
+                    {"www.vendor.localhost", std::string(path), sample::Fault::Kind::StallBody});
+            }
+            for (const char* host : {"listings.usa.localhost", "listings.uk.localhost"}) {
+                options.faults.push_back({host, "", sample::Fault::Kind::StallBody});
+            }
+        }
+        sample::SampleServer server(options);
+        ASSERT_TRUE(server.Start());
+        test::TempDir dir;
+        ASSERT_TRUE(server.WriteSettings(dir.File("bidmoor.ini")));
+        const std::string log = dir.File("program.log");
+        const pid_t pid = StartDesktopProgram({"QT_QPA_PLATFORM=offscreen",
+                                               "BIDMOOR_SETTINGS=" + dir.File("bidmoor.ini"),
+                                               "XDG_RUNTIME_DIR=" + dir.path()},
+                                              dir.path(), log);
+        ASSERT_GT(pid, 0);
 
-    // The load is under way once every stalled page has been asked for.
-    const auto started = Clock::now();
-    const std::vector<std::string> stalled = {
-        "www.vendor.localhost " + std::string(kCategoryListUSA),
-        "www.vendor.localhost " + std::string(kCategoryListUK),
-        "www.vendor.localhost " + std::string(kWholesaleItems)};
-    bool underWay = false;
-    while (!underWay && Clock::now() - started < std::chrono::seconds(60)) {
-        underWay = std::all_of(stalled.begin(), stalled.end(),
-                               [&](const std::string& page) { return Requested(server, page); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(underWay) << test::ReadFile(log);
+        // The load is under way once every loader's page has been asked for.
+        const auto started = Clock::now();
+        const std::vector<std::string> pages = {
+            "www.vendor.localhost " + std::string(kCategoryListUSA),
+            "www.vendor.localhost " + std::string(kCategoryListUK),
+            "www.vendor.localhost " + std::string(kWholesaleItems)};
+        bool underWay = false;
+        while (!underWay && Clock::now() - started < std::chrono::seconds(60)) {
+            underWay = std::all_of(pages.begin(), pages.end(), [&](const std::string& page) {
+                return Requested(server, page);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(underWay) << test::ReadFile(log);
 
-    // The close: the program's SIGTERM closes its windows as their close buttons do. A generous
-    // limit only tells a hang apart (bench/close_mid_load_bench.cpp measures the time).
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    const int status = WaitForExit(pid, Clock::now() + std::chrono::seconds(20));
-    EXPECT_EQ(status, 0) << test::ReadFile(log);
-    server.Stop();
+        // The close: the program's SIGTERM closes its window as the close button does. A generous
+        // limit only tells a hang apart (bench/close_mid_load_bench.cpp measures the time).
+        ASSERT_EQ(::kill(pid, SIGTERM), 0);
+        const int status = WaitForExit(pid, Clock::now() + std::chrono::seconds(20));
+        EXPECT_EQ(status, 0) << test::ReadFile(log);
+        server.Stop();
+    }
 }
 
 } // namespace
