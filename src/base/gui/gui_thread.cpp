@@ -120,6 +120,19 @@ int PendingGuiCalls() {
     return static_cast<int>(gui.pending.size());
 }
 
+void RunWaitingGuiCalls() {
+    PendingCallRunner* runner = nullptr;
+    {
+        GuiThread& gui = Gui();
+        const std::lock_guard lock(gui.mutex);
+        if (gui.runner == nullptr || gui.thread != std::this_thread::get_id()) {
+            return;
+        }
+        runner = gui.runner; // deleted on this thread only
+    }
+    runner->RunPendingCalls();
+}
+
 bool RunOnGuiThread(const std::function<void()>& call, QObject* context) {
     GuiThread& gui = Gui();
     std::unique_lock lock(gui.mutex);
@@ -143,19 +156,6 @@ bool RunOnGuiThread(const std::function<void()>& call, QObject* context) {
     QMetaObject::invokeMethod(gui.runner, "RunPendingCalls", Qt::QueuedConnection);
     gui.ended.wait(lock, [&] { return pending.ended; });
     return pending.ran;
-}
-
-void RunWaitingGuiCalls() {
-    PendingCallRunner* runner = nullptr;
-    {
-        GuiThread& gui = Gui();
-        const std::lock_guard lock(gui.mutex);
-        if (gui.runner == nullptr || gui.thread != std::this_thread::get_id()) {
-            return;
-        }
-        runner = gui.runner; // deleted on this thread only
-    }
-    runner->RunPendingCalls();
 }
 
 void PostToGuiThread(std::function<void()> call, QObject* context) {

@@ -17,10 +17,6 @@ namespace bidmoor {
 // would wait for the other. Debug builds stop whichever of the two blocks second (BlockedOn).
 bool RunOnGuiThread(const std::function<void()>& call, QObject* context = nullptr);
 
-// GUI thread: runs now the calls that workers wait for in RunOnGuiThread, for a GUI thread that
-// waits for workers which may be in there (the main window's shutdown). Elsewhere it does nothing.
-void RunWaitingGuiCalls();
-
 // Hands `call` to the GUI thread and returns at once: the form every task uses. The call runs
 // in the GUI thread's event loop, in the order posted; it is dropped when `context` (an object of
 // the GUI thread; null: the application) has gone, or when no application object exists.
@@ -31,5 +27,9 @@ bool OnGuiThread();
 
 // How many workers' calls wait for the GUI thread to run them.
 int PendingGuiCalls();
+
+// GUI thread: runs now the calls that workers wait for in RunOnGuiThread, for a GUI thread that
+// waits for workers which may be in there (the main window's shutdown). Elsewhere it does nothing.
+void RunWaitingGuiCalls();
 
 } // namespace bidmoor
