@@ -4,14 +4,15 @@
 #include "keywords/listings_page_load.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace bidmoor {
 
 namespace {
 
-template <typename Work> bool Ended(const std::unique_ptr<Work>& work) {
-    return !work->Started() || work->Finished();
+bool Ended(const std::unique_ptr<Task>& task) {
+    return !task->Started() || task->Finished();
 }
 
 } // namespace
@@ -25,17 +26,26 @@ HeadlessServices::HeadlessServices(const Settings& settings, std::string vendorB
 }
 
 HeadlessServices::~HeadlessServices() {
-    // Workers and tasks still running use the members below; wait for them first.
-    WaitForWorkers();
+    // Tasks still running use the members below; they end first.
+    StopAndWaitWorkers();
 }
 
-void HeadlessServices::WaitForWorkers() {
-    // All asked at once, so that they wind down side by side.
+void HeadlessServices::StopAndWaitWorkers(const std::function<void()>& whileWaiting) {
     for (const auto& task : tasks_) {
         task->Stop();
     }
+    // The query's own threads end at their next look at the running flag.
+    protocol_.ClearQueryRunning();
+    if (whileWaiting) {
+        while (!WorkersFinished()) {
+            whileWaiting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    for (const auto& task : tasks_) {
+        task->Wait();
+    }
     tasks_.clear();
-    workers_.clear();
 }
 
 void HeadlessServices::StepProgress() {
@@ -99,16 +109,10 @@ void HeadlessServices::StartListingsPages(LoadTicket load) {
     }
     listingsStarted_ = true;
     for (SiteId site : {SiteId::UK, SiteId::USA}) {
-        auto worker = std::make_unique<ListingsPageLoad>(*this, site);
-        worker->SetLoadTicket(load);
-        worker->Start();
-        Adopt(std::move(worker));
-    }
-}
-
-void HeadlessServices::Adopt(std::unique_ptr<WorkerThread> worker) {
-    if (worker) {
-        workers_.push_back(std::move(worker));
+        auto task = std::make_unique<ListingsPageLoad>(*this, site);
+        task->SetLoadTicket(load);
+        task->Start();
+        Adopt(std::move(task));
     }
 }
 
@@ -119,13 +123,11 @@ void HeadlessServices::Adopt(std::unique_ptr<Task> task) {
 }
 
 bool HeadlessServices::WorkersFinished() const {
-    return std::all_of(workers_.begin(), workers_.end(), Ended<WorkerThread>) &&
-           std::all_of(tasks_.begin(), tasks_.end(), Ended<Task>);
+    return std::all_of(tasks_.begin(), tasks_.end(), Ended);
 }
 
 void HeadlessServices::ReleaseFinishedWorkers() {
-    std::erase_if(workers_, Ended<WorkerThread>);
-    std::erase_if(tasks_, Ended<Task>);
+    std::erase_if(tasks_, Ended);
 }
 
 void HeadlessServices::WaitForLoadComplete() {

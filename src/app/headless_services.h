@@ -18,6 +18,7 @@
 #include "pages/listings_index.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ public:
     // `view` may be null; it must outlive the services.
     HeadlessServices(const Settings& settings, std::string vendorBaseUrl,
                      MainWindowView* view = nullptr);
-    // Waits for the workers it holds.
+    // Stops the tasks it holds and waits for them.
     ~HeadlessServices() override;
     HeadlessServices(const HeadlessServices&) = delete;
     HeadlessServices& operator=(const HeadlessServices&) = delete;
@@ -57,7 +58,7 @@ public:
     const Settings& settings() const { return settings_; }
     LoadProtocol& Protocol() { return protocol_; }
     const LoadProtocol& Protocol() const { return protocol_; }
-    Connection& SharedConnection() { return connection_; }
+    Connection& SharedConnection() override { return connection_; }
     // The rows of each site's auctions list, written by its counter.
     AuctionsListData& AuctionsList(SiteId site);
     // The rows of the hot items results list, written by the query workers.
@@ -75,25 +76,20 @@ public:
     // workers.
     HotItemQueryDriver& StartHotItemQuery(const HotItemQuery& query);
 
-    // Starts the two listings page workers of `load`, UK first, then USA; once per run.
+    // Starts the two listings page tasks of `load`, UK first, then USA; once per run.
     void StartListingsPages(LoadTicket load);
-    // A started worker that uses these services; kept until they go.
-    void Adopt(std::unique_ptr<WorkerThread> worker);
-    // A started task that uses these services; kept until they go, which stop it and wait for it.
+    // A started task that uses these services; kept until they go, which stop it first.
     void Adopt(std::unique_ptr<Task> task);
     bool WorkersFinished() const;
-    // Releases the workers that have ended; running ones are neither waited for nor stopped.
+    // Releases the tasks that have ended; running ones are neither waited for nor stopped.
     void ReleaseFinishedWorkers();
+    // Stops every task held (their transfers are cancelled), ends the running query, and waits
+    // for all of them. Call it before anything they use goes. `whileWaiting`, when given, runs
+    // again and again until they have ended (the GUI thread serves the calls they wait for).
+    void StopAndWaitWorkers(const std::function<void()>& whileWaiting = {});
     // Blocks until the current load has completed.
     void WaitForLoadComplete();
     bool WaitForLoadComplete(std::chrono::milliseconds timeout);
-
-protected:
-    // Workers or tasks that still run; those ended are released first.
-    bool HoldsWorkers() const { return !workers_.empty() || !tasks_.empty(); }
-    // Stops every task held and waits for them and for every worker: a subclass calls it before
-    // its own members go.
-    void WaitForWorkers();
 
 private:
     Settings settings_;
@@ -109,8 +105,7 @@ private:
     HotItemsListData hotItems_;
     HotItemQueries queries_;
     bool listingsStarted_ = false;
-    // Declared last: destroyed (and waited for) before what they use.
-    std::vector<std::unique_ptr<WorkerThread>> workers_;
+    // Declared last: stopped and waited for before what they use goes.
     std::vector<std::unique_ptr<Task>> tasks_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/load_protocol.h"
 
+#include "base/background_release.h"
 #include "text/numbers.h"
 
 #include <algorithm>
@@ -111,6 +112,7 @@ void LoadProtocol::Complete(LoadTicket load) {
         completedLoad_ = std::max(completedLoad_, load);
     }
     completeChanged_.notify_all();
+    ReturnFreedMemory();
 }
 
 void LoadProtocol::StepProgress() {

@@ -14,7 +14,8 @@ void GuiBannerServices::SetBannerLink(const std::string& link) {
 }
 
 void GuiBannerServices::ShowBanner(const std::string& picturePath) {
-    // Posted: the loader goes on at once. The control is looked at only on the GUI thread.
+    // Dropped once the control has gone; the file is replaced whole by the next download, so the
+    // control reads the one picture or the other.
     PostToGuiThread([banner = banner_, path = QString::fromStdString(picturePath)] {
         if (banner) {
             ShowBannerPicture(*banner, path);

@@ -28,7 +28,7 @@ public:
 private:
     std::string vendorBaseUrl_;
     std::shared_ptr<BannerLink> link_;
-    QPointer<PictureView> banner_; // read on the GUI thread only
+    QPointer<PictureView> banner_; // dereferenced on the GUI thread only
 };
 
 // Shows the picture file in the banner control, placed at its parent's top right corner:

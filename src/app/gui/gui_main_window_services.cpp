@@ -17,16 +17,7 @@
 
 namespace bidmoor {
 
-namespace {
-
-// Services whose window has gone while one of their workers still ran. Reachable for the rest
-// of the process, never destroyed: the process ends without waiting for such workers.
-std::vector<std::unique_ptr<GuiMainWindowServices>>& KeptServices() {
-    static auto* kept = new std::vector<std::unique_ptr<GuiMainWindowServices>>();
-    return *kept;
-}
-
-} // namespace
+namespace {} // namespace
 
 QString ProgressStyleSheet(ProgressColour colour) {
     const char* bar = colour == ProgressColour::Loading ? "rgb(140, 194, 27)" : "rgb(255, 0, 0)";
@@ -180,7 +171,13 @@ GuiMainWindowServices::GuiMainWindowServices(const Settings& settings, std::stri
 }
 
 GuiMainWindowServices::~GuiMainWindowServices() {
-    WaitForWorkers();
+    // Before the view the tasks report into.
+    StopAndWaitWorkers();
+}
+
+void GuiMainWindowServices::StopAndWaitWorkers() {
+    // A task may wait for this thread to run a call for it meanwhile.
+    HeadlessServices::StopAndWaitWorkers(RunWaitingGuiCalls);
 }
 
 void GuiMainWindowServices::Shutdown(std::unique_ptr<GuiMainWindowServices> services) {
@@ -188,10 +185,8 @@ void GuiMainWindowServices::Shutdown(std::unique_ptr<GuiMainWindowServices> serv
         return;
     }
     services->view_.Detach();
-    services->ReleaseFinishedWorkers();
-    if (services->HoldsWorkers()) {
-        KeptServices().push_back(std::move(services));
-    }
+    services->StopAndWaitWorkers();
+    services.reset();
 }
 
 } // namespace bidmoor

@@ -99,15 +99,15 @@ class GuiMainWindowServices final : public HeadlessServices {
 public:
     GuiMainWindowServices(const Settings& settings, std::string vendorBaseUrl,
                           const GuiMainWindowView::Widgets& widgets);
-    // Waits for the workers it holds (they report into the view); use Shutdown when one may still
-    // run.
+    // Stops the tasks it holds and waits for them (they report into the view).
     ~GuiMainWindowServices() override;
 
     GuiMainWindowView& View() { return view_; }
+    // GUI thread: HeadlessServices::StopAndWaitWorkers, serving the calls its tasks wait for.
+    void StopAndWaitWorkers();
 
-    // GUI thread, at the window's shutdown: detaches the view, then destroys the services, or,
-    // while a worker still runs, keeps them for the rest of the process so that the worker never
-    // meets freed state. The GUI thread never waits here for a worker that may be waiting for it.
+    // GUI thread, at the window's shutdown: detaches the view, stops every task and waits for it
+    // (their transfers are cancelled, so this takes a moment), then destroys the services.
     static void Shutdown(std::unique_ptr<GuiMainWindowServices> services);
 
 private:

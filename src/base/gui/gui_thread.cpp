@@ -159,6 +159,19 @@ int PendingGuiCalls() {
     return static_cast<int>(gui.pending.size());
 }
 
+void RunWaitingGuiCalls() {
+    PendingCallRunner* runner = nullptr;
+    {
+        GuiThread& gui = Gui();
+        const std::lock_guard lock(gui.mutex);
+        if (gui.runner == nullptr || gui.thread != std::this_thread::get_id()) {
+            return;
+        }
+        runner = gui.runner; // deleted on this thread only
+    }
+    runner->RunPendingCalls();
+}
+
 bool RunOnGuiThread(const std::function<void()>& call, QObject* context) {
     GuiThread& gui = Gui();
     std::unique_lock lock(gui.mutex);

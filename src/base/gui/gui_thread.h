@@ -35,4 +35,8 @@ bool OnGuiThread();
 // How many workers' calls wait for the GUI thread to run them.
 int PendingGuiCalls();
 
+// GUI thread: runs now the calls that workers wait for in RunOnGuiThread, for a GUI thread that
+// waits for workers which may be in there (the main window's shutdown). Elsewhere it does nothing.
+void RunWaitingGuiCalls();
+
 } // namespace bidmoor

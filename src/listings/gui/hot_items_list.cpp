@@ -480,21 +480,21 @@ std::unique_ptr<QMenu> HotItemsListView::BuildContextMenu(int row) {
 }
 
 void HotItemsListView::StartLinkCommand(const SharedHotItemRow& row, ItemPageLinkKind kind) {
-    if (!fetch_) {
+    if (connection_ == nullptr) {
         return;
     }
-    auto thread = std::make_unique<ItemPageLinkOpener>();
-    thread->SetItemUrl(row->listing.itemUrl);
-    thread->SetKind(kind);
-    thread->SetFetch(fetch_);
-    thread->SetOpen(Opener());
-    thread->Start();
+    auto command = std::make_unique<ItemPageLinkOpener>();
+    command->SetItemUrl(row->listing.itemUrl);
+    command->SetKind(kind);
+    command->SetConnection(connection_, fetchOptions_);
+    command->SetOpen(Opener());
+    command->Start();
     if (keeper_) {
-        keeper_(std::move(thread));
+        keeper_(std::move(command));
         return;
     }
-    std::erase_if(commands_, [](const auto& command) { return command->Finished(); });
-    commands_.push_back(std::move(thread));
+    std::erase_if(commands_, [](const auto& kept) { return kept->Finished(); });
+    commands_.push_back(std::move(command));
 }
 
 void HotItemsListView::AddItemWatch(const SharedHotItemRow& row) {

@@ -12,7 +12,7 @@
 
 #include "base/gui/frame_batch.h"
 #include "base/item_watch_sink.h"
-#include "base/worker_thread.h"
+#include "base/task.h"
 #include "controls/gui/report_list.h"
 #include "export/list_export.h"
 #include "listings/hot_items_list_data.h"
@@ -89,13 +89,13 @@ public:
     // Lists of at most this many rows are sorted on the GUI thread at once.
     static constexpr std::size_t kInlineSortRows = 2000;
 
-    using PageFetch = std::function<FetchResult(std::string_view url)>;
-    // Takes a started command thread and keeps it until it has ended.
-    using WorkerKeeper = std::function<void(std::unique_ptr<WorkerThread> worker)>;
+    // Takes a started command task and keeps it until it has ended (stopping it first when it
+    // goes before).
+    using WorkerKeeper = std::function<void(std::unique_ptr<Task> task)>;
 
     explicit HotItemsListView(QWidget* parent = nullptr);
-    // Stops observing the data and waits for its sorts; command threads still running are waited
-    // for unless a keeper holds them.
+    // Stops observing the data and waits for its sorts; command tasks still running are stopped
+    // and waited for unless a keeper holds them.
     ~HotItemsListView() override;
 
     // Shows `data` (null: nothing) and follows its changes; the sorts of the data attached before
@@ -103,8 +103,12 @@ public:
     void Attach(HotItemsListData* data);
     HotItemsListData* Data() const { return data_; }
 
-    // The main window page fetch, for the three link commands.
-    void SetPageFetch(PageFetch fetch) { fetch_ = std::move(fetch); }
+    // The connection the three link commands fetch item pages on (the main window's), with
+    // `options`; null: the commands do nothing. It must outlive the commands.
+    void SetPageConnection(Connection* connection, FetchOptions options = {}) {
+        connection_ = connection;
+        fetchOptions_ = std::move(options);
+    }
     void SetWorkerKeeper(WorkerKeeper keeper) { keeper_ = std::move(keeper); }
     // Where "Add Item Watch" hands the item number; null does nothing.
     void SetItemWatch(ItemWatchSink* watch) { watch_ = watch; }
@@ -167,11 +171,12 @@ private:
     bool sortRunning_ = false;
     std::optional<SortState> nextSort_;
     SortState asked_;
-    PageFetch fetch_;
+    Connection* connection_ = nullptr;
+    FetchOptions fetchOptions_;
     WorkerKeeper keeper_;
     ItemWatchSink* watch_ = nullptr;
-    // Command threads kept here when no keeper takes them.
-    std::vector<std::unique_ptr<WorkerThread>> commands_;
+    // Command tasks kept here when no keeper takes them.
+    std::vector<std::unique_ptr<Task>> commands_;
 };
 
 } // namespace bidmoor

@@ -763,8 +763,9 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
-    void closingWhileWorkersRunDoesNotWaitForThem() {
-        // A stalled overview page keeps one listings worker busy past the window's end.
+    void closingWhileTasksRunStopsThem() {
+        // A stalled overview page keeps the listings tasks and the counters busy; the window's end
+        // stops them, cancelling the transfers, and waits for them.
         sample::SampleOptions options;
         options.faults.push_back({"", "", sample::Fault::Kind::StallBody});
         sample::SampleServer stalled(options);
@@ -775,7 +776,7 @@ private slots:
         auto w = Starting(&settings);
         MainDialog& d = *w->dialog;
         QVERIFY(!d.Services().WorkersFinished());
-        w.reset(); // returns although the workers still run
+        w.reset();
         stalled.Stop();
     }
 };

@@ -76,9 +76,9 @@ public:
     std::vector<std::string> added;
 };
 
-// Threads kept by the test, so that it can wait for them.
+// Tasks kept by the test, so that it can wait for them.
 struct Kept {
-    std::vector<std::unique_ptr<WorkerThread>> threads;
+    std::vector<std::unique_ptr<Task>> threads;
     void WaitAll() {
         for (auto& thread : threads) {
             thread->Wait();
@@ -97,9 +97,8 @@ struct Fixture {
         list.resize(800, 400);
         list.SetMessages(&messages);
         list.SetOpen([this](const std::string& address) { opened.Add(address); });
-        list.SetWorkerKeeper([this](std::unique_ptr<WorkerThread> thread) {
-            kept.threads.push_back(std::move(thread));
-        });
+        list.SetWorkerKeeper(
+            [this](std::unique_ptr<Task> thread) { kept.threads.push_back(std::move(thread)); });
         list.Attach(&data);
     }
     ~Fixture() {
@@ -419,8 +418,7 @@ private slots:
         const std::string itemHost = settings.usa.itemHost;
         const std::string page = PageFetch(connection, itemUrl).text;
         QVERIFY(!FindItemPageLink(page, ItemPageLinkKind::Feedback).empty());
-        f.list.SetPageFetch(
-            [&connection](std::string_view url) { return PageFetch(connection, url); });
+        f.list.SetPageConnection(&connection);
         RecordingWatch watch;
         f.list.SetItemWatch(&watch);
         f.Fill(
