@@ -11,6 +11,7 @@
 
 #include "app/gui/main_app.h"
 #include "app/gui/main_dialog.h"
+#include "base/background_release.h"
 #include "base/messages.h"
 #include "bench_support.h"
 #include "keywords/gui/auctions_list.h"
@@ -325,10 +326,12 @@ struct Environment {
 
 Environment* gEnv = nullptr;
 
-// Waits until the window's workers have ended, so that it can go without keeping views behind.
+// Waits until the window's tasks have ended and what they let go has been freed, so that no
+// run overlaps the end of the one before.
 void WaitForWorkers(MainDialog& dialog) {
     RunUntil([&] { return dialog.Services().WorkersFinished(); }, std::chrono::seconds(30));
     dialog.Services().ReleaseFinishedWorkers();
+    bidmoor::WaitForBackgroundReleases();
 }
 
 std::unique_ptr<MainDialog> NewWindow() {

@@ -1,17 +1,23 @@
-// A hot item query of 30 categories at page depth 3 against the in-process sample marketplace:
-// the wall time from the start through the main window's entry point to the completion message,
-// beside curl -Z fetching the very pages the query read, as many at a time as the query has
-// workers.
+// A hot item query of about 2,000 listing pages from the in-process sample marketplace, every
+// answer 20 ms late: `bidmoor-cli hot-items` as a whole process (at max_parallel and
+// max_per_host 64) beside curl -Z --parallel-immediate --parallel-max 64 fetching the same pages
+// in the same dependent rounds: both overview pages, then the first page of every listing
+// address, then every second page, and so on, one curl process per round. The two take turns,
+// pair by pair, the first of each pair alternating, so that a busy moment hits both; the figures
+// are the medians of the pairs. Untimed runs after them give the command's peak thread count,
+// read from /proc/PID/task while it runs.
 //
 // Own flags (taken out before Google Benchmark sees the rest):
-//   --bidmoor_categories=N  categories of the query (default 30)
-//   --bidmoor_depth=N       page depth (default 3)
+//   --bidmoor_pages=N      listing pages the query reads, at least (default 2000)
+//   --bidmoor_depth=N      page depth (default 4)
+//   --bidmoor_size=N       the sample's size (default 5)
+//   --bidmoor_latency=MS   milliseconds before each answer (default 20)
+//   --bidmoor_pairs=N      runs of each side (default 11)
 
-#include "app/headless_services.h"
-#include "base/messages.h"
 #include "bench_support.h"
-#include "hotitems/hot_item_query.h"
-#include "hotitems/hot_item_query_driver.h"
+#include "marketplace/marketplace_site.h"
+#include "marketplace/settings.h"
+#include "pages/listing_cuts.h"
 #include "pages/listings_index.h"
 #include "sample_content.h"
 #include "sample_server.h"
@@ -28,45 +34,78 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
-#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr long kParallel = 64;
 
-int gCategories = 30;
-int gDepth = 3;
+int gPages = 2000;
+int gDepth = 4;
+int gSize = 5;
+int gLatency = 20;
+int gPairs = 11;
 
-// Notes when the completion message comes.
-class TimedMessages final : public bidmoor::Messages {
-public:
-    bidmoor::MessageAnswer Show(const bidmoor::Message& message) override {
-        const std::lock_guard lock(mutex_);
-        if (message.title == bidmoor::kSearchCompleteTitle) {
-            completed_ = Clock::now();
-        }
-        return bidmoor::MessageAnswer::Ok;
-    }
-    std::optional<Clock::time_point> Completed() const {
-        const std::lock_guard lock(mutex_);
-        return completed_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::optional<Clock::time_point> completed_;
+// The query's categories and the pages it reads, worked out from the sample's own pages.
+struct Plan {
+    std::vector<std::string> categories;
+    // rounds[0]: both overview pages; rounds[k]: the k-th page of every address that has one.
+    std::vector<std::vector<std::string>> rounds;
+    long listingPages = 0;
+    long searchedPages = 0;
 };
 
-struct Environment {
-    bidmoor::sample::SampleServer server{bidmoor::sample::SampleOptions{}};
-    bidmoor::Settings settings;
-    std::string work;
+// The path of a sample address, after its host and port.
+std::string PathOf(const std::string& url) {
+    const auto host = url.find("://");
+    const auto slash = url.find('/', host == std::string::npos ? 0 : host + 3);
+    return slash == std::string::npos ? "/" : url.substr(slash);
+}
 
-    Environment() {
+Plan MakePlan(const bidmoor::sample::SampleContent& content, const bidmoor::MarketplaceSite& site) {
+    Plan plan;
+    const std::string& overview = content.OverviewPage(bidmoor::sample::Site::USA);
+    const bidmoor::ListingsOverview index = bidmoor::BuildListingsOverview(overview);
+    plan.rounds.push_back({content.ListingsUrl(bidmoor::sample::Site::USA),
+                           content.ListingsUrl(bidmoor::sample::Site::UK)});
+    bidmoor::ListingWalkHooks hooks;
+    hooks.queryRunning = [] { return true; };
+    hooks.item = [](bidmoor::ListingRow&&) {};
+    hooks.searchedPage = [&plan] { ++plan.searchedPages; };
+    for (std::size_t i = 0; i < index.names.size() && plan.listingPages < gPages; ++i) {
+        plan.categories.push_back(index.names[i]);
+        for (const std::string& address : bidmoor::ListingAddresses(
+                 overview, index.keys[i], site.listingsHost(), site.domainSuffix())) {
+            bidmoor::ListingAddressWalk walk(address, gDepth);
+            std::optional<std::string> next = address;
+            for (std::size_t round = 1; next; ++round) {
+                if (plan.rounds.size() <= round) {
+                    plan.rounds.emplace_back();
+                }
+                plan.rounds[round].push_back(*next);
+                ++plan.listingPages;
+                const std::string page =
+                    content.CategoryPage(bidmoor::sample::Site::USA, PathOf(*next))
+                        .value_or(std::string());
+                next = walk.Read(bidmoor::CutListingPage(site, page), hooks);
+            }
+        }
+    }
+    return plan;
+}
+
+struct Environment {
+    bidmoor::sample::SampleServer server;
+    std::string work;
+    std::string settings;
+    Plan plan;
+    std::vector<std::string> roundConfigs;
+
+    explicit Environment(bidmoor::sample::SampleOptions options) : server(std::move(options)) {
         if (!server.Start()) {
             std::fprintf(stderr, "The sample marketplace did not start\n");
             std::exit(1);
@@ -76,8 +115,22 @@ struct Environment {
             std::exit(1);
         }
         work = pattern;
-        server.WriteSettings(work + "/sample.ini");
-        settings = bidmoor::Settings::Load(work + "/sample.ini");
+        settings = work + "/sample.ini";
+        std::string ini = server.SettingsIni();
+        const std::string network = "[network]\n";
+        ini.insert(ini.find(network) + network.size(),
+                   "max_parallel=" + std::to_string(kParallel) +
+                       "\nmax_per_host=" + std::to_string(kParallel) + "\n");
+        std::ofstream(settings) << ini;
+
+        const bidmoor::sample::SampleContent content(1, gSize, server.Port());
+        const bidmoor::MarketplaceSite site(bidmoor::SiteId::USA,
+                                            bidmoor::Settings::Load(settings).usa);
+        plan = MakePlan(content, site);
+        for (std::size_t round = 0; round < plan.rounds.size(); ++round) {
+            roundConfigs.push_back(work + "/round" + std::to_string(round) + ".curl");
+            bidmoor::bench::WriteCurlConfig(roundConfigs.back(), plan.rounds[round]);
+        }
     }
     ~Environment() {
         std::error_code ignored;
@@ -86,107 +139,211 @@ struct Environment {
 };
 
 Environment* gEnv = nullptr;
-// The pages the latest query read, as addresses.
-std::vector<std::string> gPages;
 
-bidmoor::HotItemQuery Query() {
-    bidmoor::HotItemQuery query;
-    query.site = bidmoor::SiteId::USA;
-    query.pageDepth = gDepth;
-    query.sort = bidmoor::ResultsSort::DateEnded;
-    const bidmoor::sample::SampleContent content(1, 1, gEnv->server.Port());
-    for (const auto& top : content.Catalog(bidmoor::sample::Site::USA).top) {
-        if (static_cast<int>(query.categories.size()) < gCategories) {
-            query.categories.push_back(top.name);
-        }
+std::size_t CountThreads(pid_t pid) {
+    std::error_code error;
+    std::size_t threads = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/task", error),
+         end;
+         !error && it != end; it.increment(error)) {
+        ++threads;
     }
-    return query;
+    return threads;
 }
 
-void BM_HotItemQuery(benchmark::State& state) {
-    const bidmoor::HotItemQuery query = Query();
-    double rows = 0;
-    double pages = 0;
-    for (auto _ : state) {
-        TimedMessages messages;
-        bidmoor::HeadlessServices services(gEnv->settings, "");
-        services.Queries().SetMessages(&messages);
-        services.StartListingsPages(services.Protocol().BeginLoad(0));
-        services.ListingsIndexOf(bidmoor::SiteId::UK).Wait();
-        services.ListingsIndexOf(bidmoor::SiteId::USA).Wait();
-        const std::size_t before = gEnv->server.RequestLog().size();
+struct CliRun {
+    double seconds = 0;
+    std::size_t peakThreads = 0;
+};
 
-        const auto start = Clock::now();
-        bidmoor::HotItemQueryDriver& driver = services.StartHotItemQuery(query);
-        driver.Wait();
-        const auto completed = messages.Completed();
-        if (!completed) {
-            state.SkipWithError("the query did not complete");
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(*completed - start).count());
-        rows = static_cast<double>(services.HotItems().RowCount());
-        pages = static_cast<double>(services.Protocol().SearchedPages());
-
-        state.PauseTiming();
-        const auto log = gEnv->server.RequestLog();
-        gPages.clear();
-        for (std::size_t i = before; i < log.size(); ++i) {
-            const std::string& entry = log[i];
-            const auto blank = entry.find(' ');
-            gPages.push_back("http://" + entry.substr(0, blank) + ":" +
-                             std::to_string(gEnv->server.Port()) + entry.substr(blank + 1));
-        }
-        state.ResumeTiming();
+// `bidmoor-cli --settings ... hot-items --category ...`, its rows to `out` and its standard error
+// to `err`; with `countThreads` its thread count is read while it runs (then the time is not a
+// fair one). None when it failed.
+std::optional<CliRun> RunQuery(const std::string& out, const std::string& err, bool countThreads) {
+    std::vector<std::string> args{
+        BIDMOOR_CLI, "--settings", gEnv->settings, "hot-items",
+        "--site",    "usa",        "--depth",      std::to_string(gDepth)};
+    for (const std::string& category : gEnv->plan.categories) {
+        args.push_back("--category");
+        args.push_back(category);
     }
-    state.counters["rows"] = rows;
-    state.counters["searched_pages"] = pages;
-    state.counters["pages_fetched"] = static_cast<double>(gPages.size());
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errors = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(file, STDOUT_FILENO);
+        ::dup2(errors, STDERR_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    CliRun run;
+    int status = 0;
+    if (countThreads) {
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            run.peakThreads = std::max(run.peakThreads, CountThreads(child));
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    } else {
+        ::waitpid(child, &status, 0);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    run.seconds = std::chrono::duration<double>(end - start).count();
+    return run;
 }
 
-// curl -Z over the pages of the latest query, `parallel` transfers at a time.
-void BM_CurlParallel(benchmark::State& state) {
-    if (gPages.empty()) {
-        state.SkipWithError("no query ran before");
+// The run searched every page of the plan: "Searched : N Pages" on its standard error.
+bool SearchedThePlan(const std::string& err) {
+    std::ifstream in(err);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string wanted = "Searched : " + std::to_string(gEnv->plan.searchedPages) + " Pages";
+    // The count is grouped by "," every three digits.
+    std::string grouped = std::to_string(gEnv->plan.searchedPages);
+    for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) {
+        grouped.insert(static_cast<std::size_t>(at), ",");
+    }
+    const std::string all = text.str();
+    return all.find(wanted) != std::string::npos ||
+           all.find("Searched : " + grouped + " Pages") != std::string::npos;
+}
+
+// curl -Z --parallel-immediate over each round in turn, one process each: the wall time of all
+// of them, none when one failed.
+std::optional<double> TimeCurlRounds() {
+    const std::string most = std::to_string(kParallel);
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& config : gEnv->roundConfigs) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execl("/usr/bin/curl", "curl", "-Z", "--parallel-immediate", "--parallel-max",
+                    most.c_str(), "-s", "--noproxy", "*", "-K", config.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            return std::nullopt;
+        }
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void BM_HotItemQueryBesideCurl(benchmark::State& state) {
+    const std::string out = gEnv->work + "/rows.txt";
+    const std::string err = gEnv->work + "/errors.txt";
+    // Once each first: the server makes its pages on first use. The query must ask for exactly
+    // the planned pages.
+    const std::size_t logged = gEnv->server.RequestLog().size();
+    if (!RunQuery(out, err, false) || !SearchedThePlan(err)) {
+        state.SkipWithError("the warm-up query failed");
         return;
     }
-    const std::string config = gEnv->work + "/pages.curl";
-    bidmoor::bench::WriteCurlConfig(config, gPages);
-    for (auto _ : state) {
-        const auto seconds = bidmoor::bench::TimeCurlParallel(config, state.range(0));
-        if (!seconds) {
-            state.SkipWithError("curl failed");
-            return;
-        }
-        state.SetIterationTime(*seconds);
+    const std::size_t asked = gEnv->server.RequestLog().size() - logged;
+    const std::size_t planned = static_cast<std::size_t>(gEnv->plan.listingPages) + 2;
+    if (asked != planned) {
+        std::fprintf(stderr, "The query asked for %zu pages, the plan has %zu\n", asked, planned);
+        state.SkipWithError("the query read other pages than the plan");
+        return;
     }
-    state.counters["pages"] = static_cast<double>(gPages.size());
+    if (!TimeCurlRounds()) {
+        state.SkipWithError("curl failed");
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<double> query;
+        std::vector<double> curl;
+        int serverPeak = 0;
+        for (int pair = 0; pair < gPairs; ++pair) {
+            std::optional<double> curlTime;
+            if (pair % 2 == 1) {
+                curlTime = TimeCurlRounds();
+            }
+            gEnv->server.ResetMaxInFlight();
+            const std::optional<CliRun> run = RunQuery(out, err, false);
+            serverPeak = std::max(serverPeak, gEnv->server.MaxInFlight());
+            if (pair % 2 == 0) {
+                curlTime = TimeCurlRounds();
+            }
+            if (!run || !SearchedThePlan(err)) {
+                state.SkipWithError("bidmoor-cli hot-items failed");
+                return;
+            }
+            if (!curlTime) {
+                state.SkipWithError("curl failed");
+                return;
+            }
+            query.push_back(run->seconds);
+            curl.push_back(*curlTime);
+        }
+        std::size_t peakThreads = 0;
+        for (int i = 0; i < 3; ++i) {
+            const std::optional<CliRun> run = RunQuery(out, err, true);
+            if (!run) {
+                state.SkipWithError("bidmoor-cli hot-items failed");
+                return;
+            }
+            peakThreads = std::max(peakThreads, run->peakThreads);
+        }
+        const double queryMedian = Median(query);
+        const double curlMedian = Median(curl);
+        state.SetIterationTime(queryMedian);
+        state.counters["query_ms"] = queryMedian * 1e3;
+        state.counters["curl_ms"] = curlMedian * 1e3;
+        state.counters["x_curl"] = queryMedian / curlMedian;
+        state.counters["server_peak_in_flight"] = serverPeak;
+        state.counters["peak_threads"] = static_cast<double>(peakThreads);
+        state.counters["thread_limit"] = 2.0 * std::thread::hardware_concurrency() + 8;
+    }
+    state.counters["categories"] = static_cast<double>(gEnv->plan.categories.size());
+    state.counters["listing_pages"] = static_cast<double>(gEnv->plan.listingPages);
+    state.counters["rounds"] = static_cast<double>(gEnv->plan.rounds.size());
+    state.counters["pairs"] = gPairs;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int restCount = bidmoor::bench::TakeIntFlags(
-        argc, argv, {{"--bidmoor_categories=", &gCategories}, {"--bidmoor_depth=", &gDepth}});
+    int restCount = bidmoor::bench::TakeIntFlags(argc, argv,
+                                                 {{"--bidmoor_pages=", &gPages},
+                                                  {"--bidmoor_depth=", &gDepth},
+                                                  {"--bidmoor_size=", &gSize},
+                                                  {"--bidmoor_latency=", &gLatency},
+                                                  {"--bidmoor_pairs=", &gPairs}});
     char** rest = argv;
     benchmark::Initialize(&restCount, rest);
     if (benchmark::ReportUnrecognizedArguments(restCount, rest)) {
         return 1;
     }
-    Environment environment;
+    gPairs = std::max(gPairs, 1);
+    gDepth = std::max(gDepth, 1);
+    bidmoor::sample::SampleOptions options;
+    options.size = std::max(gSize, 1);
+    options.latencyMs = gLatency;
+    Environment environment(options);
     gEnv = &environment;
-    benchmark::RegisterBenchmark("BM_HotItemQuery", BM_HotItemQuery)
+    // The pairs are the repetitions: one run of the benchmark.
+    benchmark::RegisterBenchmark("BM_HotItemQueryBesideCurl", BM_HotItemQueryBesideCurl)
         ->Iterations(1)
-        ->Repetitions(5)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    // As many transfers at a time as the query has workers, and curl's own default.
-    benchmark::RegisterBenchmark("BM_CurlParallel", BM_CurlParallel)
-        ->ArgName("parallel")
-        ->Arg(gCategories)
-        ->Arg(50)
-        ->Iterations(1)
-        ->Repetitions(5)
+        ->Repetitions(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,9 +1,10 @@
 // The results list at size, offscreen: 100,000 rows inserted one at a time from worker threads
 // (each at its own row count, as the query workers do) into the list's data while the list is
-// shown, until the list shows them all; then one sort by a column, as a click on its heading
-// does it on the GUI thread. Beside the total: the insert phase, the sort (sort_order_ms of it the
-// data's new order, the rest the list showing it), and the longest stretch the GUI thread could
-// not serve a 5 ms timer, during the inserts and in all (the sort included).
+// shown, until the list shows them all; then one sort by a column, called here on the GUI thread
+// (a click on a heading has it made on the pool; gui_block_bench measures that). Beside the
+// total: the insert phase, the sort (sort_order_ms of it the data's new order, the rest the list
+// showing it), and the longest stretch the GUI thread could not serve a 5 ms timer, during the
+// inserts and in all (the sort included).
 //
 // Own flags (taken out before Google Benchmark sees the rest):
 //   --bidmoor_rows=N     rows inserted (default 100000)
@@ -155,7 +156,7 @@ void BM_InsertThenSort(benchmark::State& state) {
         const auto inserted = Clock::now();
         monitor.Tick();
         insertBlockMs = std::max(insertBlockMs, monitor.Max());
-        // What the list's Sort does, in its two steps: the data's order, then the list shows it.
+        // A sort in its two steps: the data's order, then the list shows it.
         data.Sort(column, true);
         const auto ordered = Clock::now();
         list.Refresh();

@@ -4,6 +4,8 @@
 #include "marketplace/marketplace_site.h"
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace bidmoor {
@@ -21,21 +23,7 @@ std::string BannerLink::Get() const {
 BannerRotation::BannerRotation(BannerTiming timing) : timing_(timing) {}
 
 BannerRotation::~BannerRotation() {
-    Stop();
-    Wait();
-}
-
-void BannerRotation::Stop() {
-    {
-        const std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-}
-
-bool BannerRotation::Stopping() const {
-    const std::lock_guard lock(mutex_);
-    return stop_;
+    StopAndWait();
 }
 
 std::vector<std::string> BannerRotation::List() const {
@@ -43,45 +31,36 @@ std::vector<std::string> BannerRotation::List() const {
     return list_;
 }
 
-bool BannerRotation::Sleep(std::chrono::milliseconds duration) {
+void BannerRotation::After(std::chrono::milliseconds duration, std::function<void()> step) {
     if (waitObserver_) {
         waitObserver_(duration);
     }
-    std::unique_lock lock(mutex_);
-    return !wake_.wait_for(lock, duration, [this] { return stop_; });
+    ThenAfter(duration, [this, step = std::move(step)] {
+        if (!Stopping()) {
+            step();
+        }
+    });
 }
 
-bool BannerRotation::LoadList() {
+void BannerRotation::LoadList(std::function<void(bool loaded)> then) {
     // A connection object of its own for each fetch of the list.
     Connection connection(network_);
-    std::vector<std::string> lines;
+    auto lines = std::make_shared<std::vector<std::string>>();
     FetchOptions options;
     options.readBufferSize = kBannerListBuffer;
     options.failurePolicy = FailurePolicy::DiscardAll;
-    options.onLine = [&lines](std::string_view line) { lines.emplace_back(line); };
-    const FetchResult result =
-        PageFetch(connection, VendorFile(services_->VendorBaseUrl(), kBannerList), options);
-    if (result.failed) {
-        return false;
-    }
-    const std::lock_guard lock(mutex_);
-    list_ = std::move(lines);
-    return true;
-}
-
-bool BannerRotation::Download(const std::string& picture) {
-    for (;;) {
-        const FtpResult result = FtpDownload(account_, picture, picturePath_, network_);
-        if (result.ok) {
-            return true;
-        }
-        if (result.error == kRefusedRemoteName || result.error == kInvalidFtpHost) {
-            return false;
-        }
-        if (!Sleep(timing_.retry)) {
-            return false;
-        }
-    }
+    options.onLine = [lines](std::string_view line) { lines->emplace_back(line); };
+    Fetch(connection, VendorFile(services_->VendorBaseUrl(), kBannerList), std::move(options),
+          [this, lines, then = std::move(then)](const FetchResult& result) {
+              if (Stopping()) {
+                  return;
+              }
+              if (!result.failed) {
+                  const std::lock_guard lock(mutex_);
+                  list_ = std::move(*lines);
+              }
+              then(!result.failed);
+          });
 }
 
 void BannerRotation::Run() {
@@ -94,41 +73,66 @@ void BannerRotation::Run() {
         picturePath_ = (error ? std::filesystem::path(".") : directory) / kBannerPictureFile;
     }
     // No list at start: no banner for this run.
-    if (!LoadList()) {
+    LoadList([this](bool loaded) {
+        if (loaded) {
+            passStart_ = Clock::now();
+            ShowFrom(0);
+        }
+    });
+}
+
+void BannerRotation::StartOver() {
+    // When the list cannot be fetched, the previous one starts over.
+    LoadList([this](bool) {
+        passStart_ = Clock::now();
+        ShowFrom(0);
+    });
+}
+
+void BannerRotation::ShowFrom(std::size_t index) {
+    std::optional<std::string> line;
+    {
+        const std::lock_guard lock(mutex_);
+        if (index < list_.size()) {
+            line = list_[index];
+        }
+    }
+    if (!line) {
+        if (index == 0) {
+            // A list with no line: not fetched again at once.
+            After(timing_.emptyListWait, [this] { StartOver(); });
+        } else if (const auto spent = Clock::now() - passStart_; spent < timing_.shortestPass) {
+            After(
+                std::chrono::duration_cast<std::chrono::milliseconds>(timing_.shortestPass - spent),
+                [this] { StartOver(); });
+        } else {
+            StartOver();
+        }
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    auto passStart = Clock::now();
-    std::size_t index = 0;
-    while (!Stopping()) {
-        if (index >= list_.size()) {
-            if (index == 0) {
-                // A list with no line: not fetched again at once.
-                if (!Sleep(timing_.emptyListWait)) {
-                    return;
-                }
-            } else if (const auto spent = Clock::now() - passStart; spent < timing_.shortestPass) {
-                if (!Sleep(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        timing_.shortestPass - spent))) {
-                    return;
-                }
-            }
-            LoadList(); // when it fails, the previous list starts over
-            index = 0;
-            passStart = Clock::now();
-            continue;
-        }
-        const BannerLine banner = SplitBannerLine(list_[index]);
-        // From now on a click opens the new banner's link, even while its picture downloads.
-        services_->SetBannerLink(banner.link);
-        if (Download(banner.picture)) {
-            services_->ShowBanner(picturePath_);
-            if (!Sleep(banner.minutes * timing_.minute)) {
+    const BannerLine banner = SplitBannerLine(*line);
+    // From now on a click opens the new banner's link, even while its picture downloads.
+    services_->SetBannerLink(banner.link);
+    Download(index, banner.picture, banner.minutes);
+}
+
+void BannerRotation::Download(std::size_t index, std::string picture, long minutes) {
+    FtpDownloadAsync(
+        account_, picture, picturePath_, network_, stopToken(), StepExecutor(),
+        [this, index, picture, minutes](const FtpResult& result) {
+            if (Stopping()) {
                 return;
             }
-        }
-        ++index;
-    }
+            if (result.ok) {
+                services_->ShowBanner(picturePath_);
+                After(minutes * timing_.minute, [this, index] { ShowFrom(index + 1); });
+            } else if (result.error == kRefusedRemoteName || result.error == kInvalidFtpHost) {
+                ShowFrom(index + 1);
+            } else {
+                After(timing_.retry,
+                      [this, index, picture, minutes] { Download(index, picture, minutes); });
+            }
+        });
 }
 
 } // namespace bidmoor

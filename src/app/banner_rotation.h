@@ -1,16 +1,16 @@
 #pragma once
 // The banner rotation: the banner list from the vendor's web server, each banner's picture from
 // its FTP server, shown in the main window's top right corner for its display time, for as long
-// as the program runs. Nothing it meets is ever reported to the user.
+// as the program runs. Nothing it meets is ever reported to the user. A task: its fetches,
+// downloads and display times are steps on the pool, nothing waits on a thread of its own.
 
-#include "base/worker_thread.h"
+#include "base/task.h"
 #include "marketplace/settings.h"
 #include "net/ftp_download.h"
 #include "net/page_fetch.h"
 #include "pages/banner_list.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -46,10 +46,10 @@ private:
     std::string link_;
 };
 
-class BannerRotation final : public WorkerThread {
+class BannerRotation final : public Task {
 public:
     explicit BannerRotation(BannerTiming timing = {});
-    // Stops and waits: the thread must not outlive the members its work uses.
+    // Stops and waits: no step may outlive the members it uses.
     ~BannerRotation() override;
 
     void SetServices(BannerServices* services) { services_ = services; }
@@ -63,25 +63,28 @@ public:
         waitObserver_ = std::move(observer);
     }
 
-    // Any thread: wakes the loader from its waits and ends it at its next step (a transfer under
-    // way is not waited for).
-    void Stop();
-    bool Stopping() const;
+    // Stop() (any thread) cuts its waits short and cancels its transfer; the task ends at once.
 
     // The banner list in force (for tests).
     std::vector<std::string> List() const;
 
 protected:
     void Run() override;
-    std::string_view WorkerName() const override { return "banner loader"; }
+    std::string_view TaskName() const override { return "banner loader"; }
 
 private:
-    bool LoadList();
-    // Downloads the picture, once a retry interval until it arrives. False when stopped, or when
-    // the name or host is refused before any connection (it would be refused for ever).
-    bool Download(const std::string& picture);
-    // False once stopped.
-    bool Sleep(std::chrono::milliseconds duration);
+    using Clock = std::chrono::steady_clock;
+
+    // Fetches the list; `then` is told whether it arrived (a failed fetch keeps the list in force).
+    void LoadList(std::function<void(bool loaded)> then);
+    // The banner at `index`, or the list's end.
+    void ShowFrom(std::size_t index);
+    void StartOver();
+    // Downloads the picture, once a retry interval until it arrives, then shows it; a name or host
+    // refused before any connection (it would be refused for ever) goes on with the next banner.
+    void Download(std::size_t index, std::string picture, long minutes);
+    // `step` after `duration`, unless stopped meanwhile.
+    void After(std::chrono::milliseconds duration, std::function<void()> step);
 
     BannerTiming timing_;
     BannerServices* services_ = nullptr;
@@ -89,11 +92,10 @@ private:
     NetworkSettings network_;
     std::string picturePath_;
     std::function<void(std::chrono::milliseconds)> waitObserver_;
+    // Written by the steps (one at a time) under the lock; List() reads it from other threads.
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_ = false;
-    // Written by the loader only, under the lock (List() reads it from other threads).
     std::vector<std::string> list_;
+    Clock::time_point passStart_;
 };
 
 } // namespace bidmoor

@@ -4,14 +4,15 @@
 #include "keywords/listings_page_load.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace bidmoor {
 
 namespace {
 
-bool Ended(const std::unique_ptr<WorkerThread>& worker) {
-    return !worker->Started() || worker->Finished();
+bool Ended(const std::unique_ptr<Task>& task) {
+    return !task->Started() || task->Finished();
 }
 
 } // namespace
@@ -20,11 +21,31 @@ HeadlessServices::HeadlessServices(const Settings& settings, std::string vendorB
                                    MainWindowView* view)
     : settings_(settings), vendorBaseUrl_(std::move(vendorBaseUrl)),
       usa_(SiteId::USA, settings.usa), uk_(SiteId::UK, settings.uk), connection_(settings.network),
-      protocol_(view), queries_(*this, hotItems_, settings.network) {}
+      protocol_(view), queries_(*this, hotItems_, settings.network) {
+    protocol_.SetOnQueryStop([this] { queries_.StopCurrent(); });
+}
 
 HeadlessServices::~HeadlessServices() {
-    // Workers still running use the members below; wait for them first.
-    workers_.clear();
+    // Tasks still running use the members below; they end first.
+    StopAndWaitWorkers();
+}
+
+void HeadlessServices::StopAndWaitWorkers(const std::function<void()>& whileWaiting) {
+    for (const auto& task : tasks_) {
+        task->Stop();
+    }
+    // The query's own threads end at their next look at the running flag.
+    protocol_.ClearQueryRunning();
+    if (whileWaiting) {
+        while (!WorkersFinished()) {
+            whileWaiting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    for (const auto& task : tasks_) {
+        task->Wait();
+    }
+    tasks_.clear();
 }
 
 void HeadlessServices::StepProgress() {
@@ -88,25 +109,25 @@ void HeadlessServices::StartListingsPages(LoadTicket load) {
     }
     listingsStarted_ = true;
     for (SiteId site : {SiteId::UK, SiteId::USA}) {
-        auto worker = std::make_unique<ListingsPageLoad>(*this, site);
-        worker->SetLoadTicket(load);
-        worker->Start();
-        Adopt(std::move(worker));
+        auto task = std::make_unique<ListingsPageLoad>(*this, site);
+        task->SetLoadTicket(load);
+        task->Start();
+        Adopt(std::move(task));
     }
 }
 
-void HeadlessServices::Adopt(std::unique_ptr<WorkerThread> worker) {
-    if (worker) {
-        workers_.push_back(std::move(worker));
+void HeadlessServices::Adopt(std::unique_ptr<Task> task) {
+    if (task) {
+        tasks_.push_back(std::move(task));
     }
 }
 
 bool HeadlessServices::WorkersFinished() const {
-    return std::all_of(workers_.begin(), workers_.end(), Ended);
+    return std::all_of(tasks_.begin(), tasks_.end(), Ended);
 }
 
 void HeadlessServices::ReleaseFinishedWorkers() {
-    std::erase_if(workers_, Ended);
+    std::erase_if(tasks_, Ended);
 }
 
 void HeadlessServices::WaitForLoadComplete() {

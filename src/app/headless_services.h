@@ -6,6 +6,7 @@
 #include "app/hot_item_queries.h"
 #include "app/load_protocol.h"
 #include "base/main_window_services.h"
+#include "base/task.h"
 #include "base/worker_thread.h"
 #include "hotitems/hot_item_query.h"
 #include "hotitems/hot_item_query_driver.h"
@@ -17,6 +18,7 @@
 #include "pages/listings_index.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,7 +36,7 @@ public:
     // `view` may be null; it must outlive the services.
     HeadlessServices(const Settings& settings, std::string vendorBaseUrl,
                      MainWindowView* view = nullptr);
-    // Waits for the workers it holds.
+    // Stops the tasks it holds and waits for them.
     ~HeadlessServices() override;
     HeadlessServices(const HeadlessServices&) = delete;
     HeadlessServices& operator=(const HeadlessServices&) = delete;
@@ -56,7 +58,7 @@ public:
     const Settings& settings() const { return settings_; }
     LoadProtocol& Protocol() { return protocol_; }
     const LoadProtocol& Protocol() const { return protocol_; }
-    Connection& SharedConnection() { return connection_; }
+    Connection& SharedConnection() override { return connection_; }
     // The rows of each site's auctions list, written by its counter.
     AuctionsListData& AuctionsList(SiteId site);
     // The rows of the hot items results list, written by the query workers.
@@ -67,27 +69,27 @@ public:
 
     // Starts a hot item query (the "Start Query" of the query dialog, and the command line):
     // empties the results list, makes a new driver the current one, sets the query state to
-    // running and the searched pages to 0, and starts the driver, which waits for both listings
-    // indexes. The categories are names of the query's site (or keys). Call it on the main
-    // window's thread. The driver is held until these services go; the reference stays valid
-    // until then, or until a refresh releases finished workers.
+    // running and the searched pages to 0, and starts the driver, which continues once both
+    // listings indexes are ready. The categories are names of the query's site (or keys). Call it
+    // on the main window's thread. The driver is held until these services go, which stop it and
+    // wait for it; the reference stays valid until then, or until a refresh releases finished
+    // workers.
     HotItemQueryDriver& StartHotItemQuery(const HotItemQuery& query);
 
-    // Starts the two listings page workers of `load`, UK first, then USA; once per run.
+    // Starts the two listings page tasks of `load`, UK first, then USA; once per run.
     void StartListingsPages(LoadTicket load);
-    // A started worker that uses these services; kept until they go.
-    void Adopt(std::unique_ptr<WorkerThread> worker);
+    // A started task that uses these services; kept until they go, which stop it first.
+    void Adopt(std::unique_ptr<Task> task);
     bool WorkersFinished() const;
-    // Releases the workers that have ended; running ones are neither waited for nor stopped.
+    // Releases the tasks that have ended; running ones are neither waited for nor stopped.
     void ReleaseFinishedWorkers();
+    // Stops every task held (their transfers are cancelled), ends the running query, and waits
+    // for all of them. Call it before anything they use goes. `whileWaiting`, when given, runs
+    // again and again until they have ended (the GUI thread serves the calls they wait for).
+    void StopAndWaitWorkers(const std::function<void()>& whileWaiting = {});
     // Blocks until the current load has completed.
     void WaitForLoadComplete();
     bool WaitForLoadComplete(std::chrono::milliseconds timeout);
-
-protected:
-    bool HoldsWorkers() const { return !workers_.empty(); }
-    // Waits for every worker held: a subclass calls it before its own members go.
-    void WaitForWorkers() { workers_.clear(); }
 
 private:
     Settings settings_;
@@ -103,8 +105,8 @@ private:
     HotItemsListData hotItems_;
     HotItemQueries queries_;
     bool listingsStarted_ = false;
-    // Declared last: destroyed (and waited for) before what they use.
-    std::vector<std::unique_ptr<WorkerThread>> workers_;
+    // Declared last: stopped and waited for before what they use goes.
+    std::vector<std::unique_ptr<Task>> tasks_;
 };
 
 } // namespace bidmoor

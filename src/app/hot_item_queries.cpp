@@ -1,5 +1,7 @@
 #include "app/hot_item_queries.h"
 
+#include <utility>
+
 namespace bidmoor {
 
 HotItemQueries::HotItemQueries(QueryServices& services, HotItemsListData& results,
@@ -7,15 +9,20 @@ HotItemQueries::HotItemQueries(QueryServices& services, HotItemsListData& result
     : services_(services), results_(results), network_(network) {}
 
 std::unique_ptr<HotItemQueryDriver> HotItemQueries::Start(const HotItemQuery& query) {
-    auto driver = std::make_unique<HotItemQueryDriver>(safetyPoll_);
+    auto driver = std::make_unique<HotItemQueryDriver>();
     driver->SetQuery(query);
     driver->SetServices(&services_);
-    driver->SetNetwork(network_);
+    driver->SetNetwork(network_, engine_);
     driver->SetMessages(messages_);
     {
         const std::lock_guard lock(mutex_);
         driver->SetResults(&results_, results_.Empty());
-        driver->SetOwner(this, ++lastQuery_);
+        {
+            const std::lock_guard stopLock(stopMutex_);
+            currentStop_.request_stop();
+            currentStop_ = std::stop_source();
+            driver->SetOwner(this, ++lastQuery_, currentStop_.get_token());
+        }
         current_.store(lastQuery_);
     }
     services_.SetQueryState(true);
@@ -24,27 +31,40 @@ std::unique_ptr<HotItemQueryDriver> HotItemQueries::Start(const HotItemQuery& qu
     return driver;
 }
 
+void HotItemQueries::StopCurrent() {
+    const std::lock_guard lock(stopMutex_);
+    currentStop_.request_stop();
+}
+
 bool HotItemQueries::IsCurrentQuery(long query) const {
     return query != 0 && current_.load() == query;
 }
 
-bool HotItemQueries::EndQuery(long query, const std::function<void()>& end) {
-    bool ran = false;
-    const auto step = [&] {
-        const std::lock_guard lock(mutex_);
-        if (current_.load() != query) {
-            return;
+void HotItemQueries::EndQuery(long query, std::function<void()> end,
+                              std::function<void(bool ran)> then) {
+    auto step = [this, query, end = std::move(end), then = std::move(then)] {
+        bool ran = false;
+        {
+            const std::lock_guard lock(mutex_);
+            if (current_.load() == query) {
+                end();
+                current_.store(0);
+                ran = true;
+            }
         }
-        end();
-        current_.store(0);
-        ran = true;
+        then(ran);
     };
-    if (windowThread_) {
-        windowThread_(step);
-    } else {
+    if (!windowThread_) {
         step();
+        return;
     }
-    return ran;
+    // Run on the window's thread, where these queries also go, so the check cannot race with
+    // their going.
+    windowThread_([alive = std::weak_ptr<int>(alive_), step = std::move(step)] {
+        if (alive.lock()) {
+            step();
+        }
+    });
 }
 
 } // namespace bidmoor

@@ -36,9 +36,9 @@ std::unique_ptr<WholesaleLoad> LoadController::MakeWholesaleLoader(LoadTicket lo
     return loader;
 }
 
-void LoadController::Start(std::unique_ptr<WorkerThread> worker) {
-    worker->Start();
-    services_.Adopt(std::move(worker));
+void LoadController::Start(std::unique_ptr<Task> task) {
+    task->Start();
+    services_.Adopt(std::move(task));
 }
 
 void LoadController::StartLoaders(LoadTicket load) {

@@ -61,14 +61,14 @@ private:
 
 class LoadController {
 public:
-    // `services` and `views` must outlive the controller; so must they every worker it started,
-    // which the services hold.
+    // `services` and `views` must outlive the controller; so must they every task it started,
+    // which the services hold (and stop before `views` go: StopAndWaitWorkers).
     LoadController(HeadlessServices& services, LoadViews& views);
     LoadController(const LoadController&) = delete;
     LoadController& operator=(const LoadController&) = delete;
 
-    // Start-up: a new load, its two listings page workers (UK, then USA), then its five loaders,
-    // each on a thread of its own.
+    // Start-up: a new load, its two listings page tasks (UK, then USA), then its five loaders,
+    // each a task on the pool.
     LoadTicket StartInitialLoad();
     // The refresh: false, changing nothing, while a load is running (the caller says so).
     // Otherwise the views are emptied, `beforeLoad` runs (the desktop program's new splash, which
@@ -79,9 +79,9 @@ public:
     // rows.
     void EmptyViews();
 
-    // One task of a new load on the calling thread, for the command line; false when its work
-    // failed (the cause is on standard error). The auctions counter starts the listings page
-    // workers first.
+    // One task of a new load, run from the calling thread until it ends, for the command line;
+    // false when its work failed (the cause is on standard error). The auctions counter starts
+    // the listings page tasks first.
     bool RunKeywordLoader(SiteId site);
     bool RunAuctionsCounter(SiteId site);
     bool RunWholesaleLoader();
@@ -92,7 +92,7 @@ private:
     std::unique_ptr<WholesaleLoad> MakeWholesaleLoader(LoadTicket load);
     // The five loaders of `load` in their order.
     void StartLoaders(LoadTicket load);
-    void Start(std::unique_ptr<WorkerThread> worker);
+    void Start(std::unique_ptr<Task> task);
 
     HeadlessServices& services_;
     LoadViews& views_;

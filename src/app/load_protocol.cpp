@@ -1,5 +1,6 @@
 #include "app/load_protocol.h"
 
+#include "base/background_release.h"
 #include "text/numbers.h"
 
 #include <algorithm>
@@ -111,6 +112,7 @@ void LoadProtocol::Complete(LoadTicket load) {
         completedLoad_ = std::max(completedLoad_, load);
     }
     completeChanged_.notify_all();
+    ReturnFreedMemory();
 }
 
 void LoadProtocol::StepProgress() {
@@ -194,8 +196,18 @@ std::string LoadProtocol::SearchedPagesText() const {
     return FormatCount(SearchedPages());
 }
 
+void LoadProtocol::ClearQueryRunning() {
+    queryRunning_.store(false);
+    if (onQueryStop_) {
+        onQueryStop_();
+    }
+}
+
 void LoadProtocol::SetQueryState(bool running) {
     queryRunning_.store(running);
+    if (!running && onQueryStop_) {
+        onQueryStop_();
+    }
     reportReady_.store(false);
     view_.HideAndEmptyQueryReport();
     view_.ShowQueryButtons(running);

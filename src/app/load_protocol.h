@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -106,11 +107,16 @@ public:
     std::string SearchedPagesText() const;
 
     bool QueryRunning() const { return queryRunning_.load(); }
-    // The stop command: asks the query threads to stop, nothing else.
-    void ClearQueryRunning() { queryRunning_.store(false); }
+    // The stop command: asks the query's tasks to stop, nothing else.
+    void ClearQueryRunning();
     // Sets the running flag, always clears the report ready flag, hides and empties the query
     // report and shows the matching button pictures.
     void SetQueryState(bool running);
+    // Told on the clearing thread each time the running flag is cleared, so that the query's
+    // tasks stop at once; it must not block. Set before any query starts.
+    void SetOnQueryStop(std::function<void()> onQueryStop) {
+        onQueryStop_ = std::move(onQueryStop);
+    }
     bool ReportReady() const { return reportReady_.load(); }
     void SetReportReady(bool ready) { reportReady_.store(ready); }
 
@@ -136,6 +142,7 @@ private:
     std::atomic<long long> searchedPages_{0};
     std::atomic<bool> queryRunning_{false};
     std::atomic<bool> reportReady_{false};
+    std::function<void()> onQueryStop_;
 
     // Only for waiters on completion; never held while the view is called.
     mutable std::mutex completeMutex_;

@@ -1,18 +1,11 @@
 #include "app/shared_connection_fetch.h"
 
+#include "base/main_window_services.h"
+
 namespace bidmoor {
 
-namespace {
-
-constexpr std::size_t kMainWindowReadBuffer = 6000;
-
-} // namespace
-
 FetchResult SharedConnectionFetch(Connection& connection, std::string_view url) {
-    FetchOptions options;
-    options.readBufferSize = kMainWindowReadBuffer;
-    options.failurePolicy = FailurePolicy::ReturnPartial;
-    return PageFetch(connection, url, options);
+    return PageFetch(connection, url, MainWindowFetchOptions());
 }
 
 } // namespace bidmoor

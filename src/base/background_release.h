@@ -11,7 +11,12 @@ namespace bidmoor {
 // must touch no state of other threads. When no thread can be started, it is destroyed here.
 void ReleaseInBackground(std::shared_ptr<const void> object);
 
-// Returns once everything handed over so far has been destroyed.
+// Once everything handed over so far has been destroyed, the release thread gives the pages the
+// allocator keeps free back to the system: after a load has completed, when the data of the load
+// before has gone and the new one is in place.
+void ReturnFreedMemory();
+
+// Returns once everything handed over so far has been destroyed (and the memory returned).
 void WaitForBackgroundReleases();
 
 } // namespace bidmoor

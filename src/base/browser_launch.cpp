@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,39 +18,71 @@ namespace bidmoor {
 
 namespace {
 
-// Every browser thread stays referenced here until it has ended. Never destroyed, so that the
-// end of the process never waits for a thread that may be showing a message.
-class BrowserThreads {
+// Every launch stays referenced here until it has ended; at exit (or StopBrowserLaunches) the
+// ones still waiting for their browser are stopped and waited for.
+class BrowserLaunches {
 public:
-    void Add(const std::shared_ptr<BrowserLaunch>& thread) {
+    BrowserLaunches() {
+        // The pool the launches run on is made first, so that it goes after them.
+        TaskPool::Shared();
+    }
+    ~BrowserLaunches() { StopAll({}); }
+
+    void Add(const std::shared_ptr<BrowserLaunch>& launch) {
         std::vector<std::shared_ptr<BrowserLaunch>> ended;
         {
             std::lock_guard lock(mutex_);
-            auto firstEnded = std::stable_partition(threads_.begin(), threads_.end(),
-                                                    [](const auto& t) { return !t->Finished(); });
+            auto firstEnded = std::stable_partition(launches_.begin(), launches_.end(),
+                                                    [](const auto& l) { return !l->Finished(); });
             ended.assign(std::make_move_iterator(firstEnded),
-                         std::make_move_iterator(threads_.end()));
-            threads_.erase(firstEnded, threads_.end());
-            threads_.push_back(thread);
-            latest_ = thread;
+                         std::make_move_iterator(launches_.end()));
+            launches_.erase(firstEnded, launches_.end());
+            launches_.push_back(launch);
+            latest_ = launch;
         }
-        // The ended threads are joined here, outside the lock; their work is already over.
+        // The ended launches go here, outside the lock.
     }
     std::shared_ptr<BrowserLaunch> Latest() {
         std::lock_guard lock(mutex_);
         return latest_;
     }
+    void StopAll(const std::function<void()>& whileWaiting) {
+        std::vector<std::shared_ptr<BrowserLaunch>> launches;
+        {
+            std::lock_guard lock(mutex_);
+            launches.swap(launches_);
+            latest_.reset();
+        }
+        for (const auto& launch : launches) {
+            launch->Stop();
+        }
+        const auto ended = [](const auto& launch) {
+            return !launch->Started() || launch->Finished();
+        };
+        while (whileWaiting && !std::all_of(launches.begin(), launches.end(), ended)) {
+            whileWaiting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (const auto& launch : launches) {
+            launch->Wait();
+        }
+    }
 
 private:
     std::mutex mutex_;
-    std::vector<std::shared_ptr<BrowserLaunch>> threads_;
+    std::vector<std::shared_ptr<BrowserLaunch>> launches_;
     std::shared_ptr<BrowserLaunch> latest_;
 };
 
-BrowserThreads& Threads() {
-    static auto* threads = new BrowserThreads;
-    return *threads;
+BrowserLaunches& Launches() {
+    static BrowserLaunches launches;
+    return launches;
 }
+
+// Between two looks at whether the browser has ended: short at first, as a browser command that
+// hands the address on ends at once, then at most a second.
+constexpr std::chrono::milliseconds kFirstReapWait{10};
+constexpr std::chrono::milliseconds kLongestReapWait{1000};
 
 // Starts argv[0] (searched in PATH) without a shell. Returns the process id, or 0 with errno
 // set when it could not be started.
@@ -149,11 +183,25 @@ void BrowserLaunch::Run() {
     pid_.store(pid);
     // The browser belongs to the user from now on; only its exit status is collected, so that it
     // leaves no zombie behind.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    Reap(pid, kFirstReapWait);
+}
+
+BrowserLaunch::~BrowserLaunch() {
+    StopAndWait();
+}
+
+void BrowserLaunch::Reap(pid_t pid, std::chrono::milliseconds wait) {
+    int status = 0;
+    pid_t reaped = 0;
+    do {
+        reaped = waitpid(pid, &status, WNOHANG);
+    } while (reaped < 0 && errno == EINTR);
+    // Ended (or not ours to wait for); stopped: a browser still open is the user's, and once this
+    // process has ended the system collects it.
+    if (reaped != 0 || Stopping()) {
+        return;
+    }
+    ThenAfter(wait, [this, pid, wait] { Reap(pid, std::min(2 * wait, kLongestReapWait)); });
 }
 
 std::shared_ptr<BrowserLaunch>
@@ -161,13 +209,13 @@ OpenInBrowser(const std::string& address, const std::string& browserCommand, Mes
     if (!IsBrowsableAddress(address)) {
         return nullptr;
     }
-    auto thread = std::make_shared<BrowserLaunch>();
-    thread->SetAddress(address);
-    thread->SetCommand(browserCommand);
-    thread->SetMessages(&messages);
-    Threads().Add(thread);
-    thread->Start();
-    return thread;
+    auto launch = std::make_shared<BrowserLaunch>();
+    launch->SetAddress(address);
+    launch->SetCommand(browserCommand);
+    launch->SetMessages(&messages);
+    Launches().Add(launch);
+    launch->Start();
+    return launch;
 }
 
 std::shared_ptr<BrowserLaunch> OpenInBrowser(const std::string& address, const Settings& settings,
@@ -176,7 +224,11 @@ std::shared_ptr<BrowserLaunch> OpenInBrowser(const std::string& address, const S
 }
 
 std::shared_ptr<BrowserLaunch> LatestBrowserThread() {
-    return Threads().Latest();
+    return Launches().Latest();
+}
+
+void StopBrowserLaunches(const std::function<void()>& whileWaiting) {
+    Launches().StopAll(whileWaiting);
 }
 
 } // namespace bidmoor

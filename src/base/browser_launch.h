@@ -1,14 +1,17 @@
 #pragma once
-// Opening an address in the web browser: every call runs on a short thread of its own, which
-// starts the configured browser command with the address as its last argument and ends without
-// waiting for the browser.
+// Opening an address in the web browser: every call is a short task on the pool, which starts the
+// configured browser command with the address as its last argument. Nothing waits for the
+// browser: the task looks now and then (polling waitpid without blocking) whether it has ended,
+// to collect its exit status, and ends then, or at once when stopped.
 
 #include "base/messages.h"
-#include "base/worker_thread.h"
+#include "base/task.h"
 #include "marketplace/marketplace_site.h" // IsBrowsableAddress
 #include "marketplace/settings.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -30,34 +33,45 @@ std::string BrowserFailedMessage(const std::string& command, int error);
 // command means the default.
 std::vector<std::string> BrowserArguments(const std::string& command, const std::string& address);
 
-class BrowserLaunch final : public WorkerThread {
+class BrowserLaunch final : public Task {
 public:
+    ~BrowserLaunch() override;
+
     void SetAddress(std::string address) { address_ = std::move(address); }
     void SetCommand(std::string command) { command_ = std::move(command); }
     void SetMessages(Messages* messages) { messages_ = messages; }
 
-    // After the work: the browser's process id, or 0 when nothing was started.
+    // Once started: the browser's process id, or 0 when nothing was started.
     pid_t BrowserPid() const { return pid_.load(); }
 
 protected:
     void Run() override;
+    std::string_view TaskName() const override { return "browser launch"; }
 
 private:
+    // Collects the browser's exit status once it has ended, looking again after `wait`.
+    void Reap(pid_t pid, std::chrono::milliseconds wait);
+
     std::string address_;
     std::string command_;
     Messages* messages_ = nullptr;
     std::atomic<pid_t> pid_{0};
 };
 
-// Starts a browser thread for the address and returns at once. Returns the thread (kept alive by
+// Starts a browser launch for the address and returns at once. Returns the launch (kept alive by
 // the launcher until it has ended), or nothing when the address is not an http or https one.
-// `messages` must outlive the thread.
+// `messages` must outlive the launch (StopBrowserLaunches ends them all).
 std::shared_ptr<BrowserLaunch> OpenInBrowser(const std::string& address,
                                              const std::string& browserCommand, Messages& messages);
 std::shared_ptr<BrowserLaunch> OpenInBrowser(const std::string& address, const Settings& settings,
                                              Messages& messages);
 
-// The most recently started browser thread, or nothing.
+// The most recently started browser launch, or nothing.
 std::shared_ptr<BrowserLaunch> LatestBrowserThread();
+
+// Stops every launch and waits for it (the browsers stay open): at shutdown, before the messages
+// they report into go; `whileWaiting`, when given, runs again and again meanwhile (the GUI thread
+// serves a message a launch may wait to show). Also done at exit.
+void StopBrowserLaunches(const std::function<void()>& whileWaiting = {});
 
 } // namespace bidmoor

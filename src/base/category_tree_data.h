@@ -105,8 +105,8 @@ private:
 };
 
 // The view's side of a loader: called on the loader's thread once the tree is complete, before
-// the loader reports to its load. The desktop program rebuilds and redraws the view from the
-// tree here (a blocking call onto the GUI thread).
+// the loader reports to its load. The desktop program has the view rebuilt and redrawn from the
+// tree on the GUI thread (posted; the loader does not wait).
 class TreeFillSink {
 public:
     virtual ~TreeFillSink() = default;

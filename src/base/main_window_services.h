@@ -5,7 +5,7 @@
 // the command line and the tests use it without widgets, and a test fake implements only the
 // interface of the caller it drives.
 
-#include "base/worker_thread.h"
+#include "base/task.h"
 #include "marketplace/marketplace_site.h"
 #include "net/page_fetch.h"
 
@@ -16,27 +16,36 @@ namespace bidmoor {
 
 class ListingsIndex;
 
+// How the main window fetches a page on its shared connection: page text, 6000-byte buffer, the
+// text read so far on failure.
+inline FetchOptions MainWindowFetchOptions() {
+    FetchOptions options;
+    options.readBufferSize = 6000;
+    options.failurePolicy = FailurePolicy::ReturnPartial;
+    return options;
+}
+
 // The loaders of the vendor's files (category keywords, wholesale directory).
 class LoaderServices {
 public:
     virtual ~LoaderServices() = default;
     // The progress bar moves one step.
     virtual void StepProgress() = 0;
-    // A loader thread has ended (sent and waited for from the loader's thread).
+    // A loader has ended (from its last step, on the pool).
     virtual void LoaderFinished(LoadTicket load) = 0;
     // The vendor server base URL settled at start-up.
     virtual const std::string& VendorBaseUrl() const = 0;
 };
 
-// The two listings page workers, which fetch and index the sites' overview pages.
+// The two listings page tasks, which fetch and index the sites' overview pages.
 class ListingsPageServices {
 public:
     virtual ~ListingsPageServices() = default;
     virtual ListingsIndex& ListingsIndexOf(SiteId site) = 0;
     virtual const MarketplaceSite& Site(SiteId site) const = 0;
-    // PageFetch on the main window's shared connection object (page text, 6000-byte buffer).
-    virtual FetchResult FetchPage(std::string_view url) = 0;
-    // A listings page worker has finished (a direct call of the loaders' handler).
+    // The main window's shared connection, fetched on with MainWindowFetchOptions().
+    virtual Connection& SharedConnection() = 0;
+    // A listings page task has finished (a direct call of the loaders' handler).
     virtual void CountFinishedTask(LoadTicket load) = 0;
 };
 

@@ -15,8 +15,13 @@ void VendorFileLoader::Run() {
     options.failurePolicy = FailurePolicy::DiscardAll;
     options.onBody = [this](std::shared_ptr<const std::string> body) { FileBody(std::move(body)); };
     options.onLine = [this](std::string_view line) { FileLine(line); };
-    PageFetch(connection, VendorFile(services_->VendorBaseUrl(), fileName_), options);
-    EndFile();
+    Fetch(connection, VendorFile(services_->VendorBaseUrl(), fileName_), std::move(options),
+          [this](const FetchResult&) {
+              // Stopped: the views are going, nothing more is shown.
+              if (!Stopping()) {
+                  EndFile();
+              }
+          });
 }
 
 void VendorFileLoader::ReportFinished(LoadTicket load) {

@@ -1,11 +1,11 @@
 #pragma once
 // The skeleton of the loaders of the vendor's files (the category keyword files, the wholesale
 // directory): the file is fetched from the vendor server base URL and handed to the loader one
-// line at a time, then the loader tells its views; it reports LoaderFinished on the way out,
-// whatever happened.
+// line at a time on the pool, then the loader tells its views; it reports LoaderFinished on the
+// way out, whatever happened. A stopped loader tells its views nothing more.
 
+#include "base/load_task.h"
 #include "base/main_window_services.h"
-#include "base/worker_thread.h"
 #include "marketplace/settings.h"
 
 #include <memory>
@@ -35,7 +35,7 @@ protected:
     virtual void FileBody(std::shared_ptr<const std::string> body) { (void)body; }
     // Each line of the file; none when the file could not be fetched whole.
     virtual void FileLine(std::string_view line) = 0;
-    // After the fetch, whether it succeeded or not: the views are told.
+    // After the fetch, whether it succeeded or not: the views are told. Not called once stopped.
     virtual void EndFile() = 0;
 
 private:

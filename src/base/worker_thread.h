@@ -4,8 +4,7 @@
 //
 // Exceptions: whatever the work throws (std::bad_alloc included) ends the work, not the program.
 // The worker writes one line naming itself and the cause to standard error, counts as failed,
-// and still runs its Finish step, through which a task of a load reports to its load, so that a
-// load always completes.
+// and still runs its Finish step.
 
 #include <atomic>
 #include <string_view>
@@ -52,23 +51,6 @@ private:
     std::atomic<bool> finished_{false};
     std::atomic<bool> failed_{false};
     std::thread thread_;
-};
-
-// A task of a load (a loader, a counter, a listings page worker): whatever its work does, it
-// reports to its load exactly once, on the way out.
-class LoadTask : public WorkerThread {
-public:
-    void SetLoadTicket(LoadTicket load) { load_ = load; }
-    LoadTicket loadTicket() const { return load_; }
-
-protected:
-    // Tells the load that this task has finished (after the work, also when it threw).
-    virtual void ReportFinished(LoadTicket load) = 0;
-
-private:
-    void Finish() final { ReportFinished(load_); }
-
-    LoadTicket load_ = 0;
 };
 
 } // namespace bidmoor

@@ -3,6 +3,7 @@
 #include "pages/listings_index.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace bidmoor {
@@ -37,11 +38,41 @@ std::vector<std::string> CategoryKeys(const std::vector<std::string>& categories
     return keys;
 }
 
-HotItemQueryDriver::HotItemQueryDriver(std::chrono::milliseconds safetyPoll)
-    : safetyPoll_(safetyPoll) {}
+namespace {
+
+// A step handed to its task's executor once, by the first of those that may hand it over.
+class OnceStep {
+public:
+    OnceStep(Executor executor, std::function<void()> step)
+        : executor_(std::move(executor)), step_(std::move(step)) {}
+
+    void Go() {
+        {
+            const std::lock_guard lock(mutex_);
+            if (handed_) {
+                return;
+            }
+            handed_ = true;
+        }
+        executor_(std::move(step_));
+    }
+
+private:
+    std::mutex mutex_;
+    bool handed_ = false;
+    Executor executor_;
+    std::function<void()> step_;
+};
+
+} // namespace
 
 HotItemQueryDriver::~HotItemQueryDriver() {
-    Wait();
+    StopAndWait();
+    // The stop callbacks use the categories; they go first.
+    onQueryStop_.reset();
+    onStop_.reset();
+    onStopWhileWaiting_.reset();
+    categories_.clear();
 }
 
 bool HotItemQueryDriver::QueryRuns() const {
@@ -49,103 +80,125 @@ bool HotItemQueryDriver::QueryRuns() const {
            (owner_ == nullptr || owner_->IsCurrentQuery(query_));
 }
 
-std::unique_ptr<CategoryQuery> HotItemQueryDriver::MakeWorker(const std::string& key) {
-    auto worker = std::make_unique<CategoryQuery>();
-    worker->SetQuery(hotItemQuery_);
-    worker->SetCategoryKey(key);
-    worker->SetServices(services_);
-    worker->SetResults(results_, &insertLock_);
-    worker->SetNetwork(network_);
-    worker->SetQueryRunning([this] { return QueryRuns(); });
-    worker->SetOnFinished([this] {
-        const std::lock_guard lock(finishedMutex_);
-        ++workersFinished_;
-        workerFinished_.notify_all();
-    });
-    return worker;
-}
-
-void HotItemQueryDriver::WaitForWorkers() {
-    std::unique_lock lock(finishedMutex_);
-    const auto allTold = [this] { return workersFinished_ >= workers_.size(); };
-    while (!allTold()) {
-        if (workerFinished_.wait_for(lock, safetyPoll_, allTold)) {
-            break;
-        }
-        // The safety poll: each worker's own finished flag.
-        if (std::all_of(workers_.begin(), workers_.end(),
-                        [](const auto& worker) { return worker->Finished(); })) {
-            break;
-        }
-    }
+std::unique_ptr<CategoryQuery> HotItemQueryDriver::MakeCategory(const std::string& key) {
+    auto category = std::make_unique<CategoryQuery>();
+    category->SetQuery(hotItemQuery_);
+    category->SetCategoryKey(key);
+    category->SetServices(services_);
+    category->SetResults(results_, &insertLock_);
+    category->SetNetwork(network_, engine_);
+    category->SetQueryRunning([this] { return QueryRuns(); });
+    category->SetOnFinished([this] { CategoryFinished(); });
+    return category;
 }
 
 void HotItemQueryDriver::Run() {
+    if (queryStop_.stop_possible()) {
+        onQueryStop_.emplace(queryStop_, [this] { Stop(); });
+    }
+    onStop_.emplace(stopToken(), [this] { StopCategories(); });
     if (services_ == nullptr || results_ == nullptr) {
-        ending_.store(owner_ != nullptr && !owner_->IsCurrentQuery(query_) ? Ending::Superseded
-                                                                           : Ending::Stopped);
+        ending_->store(owner_ != nullptr && !owner_->IsCurrentQuery(query_) ? Ending::Superseded
+                                                                            : Ending::Stopped);
         return;
     }
     if (!fill_) {
         fill_ = results_->Fill();
     }
-    services_->ListingsIndexOf(SiteId::UK).Wait();
-    services_->ListingsIndexOf(SiteId::USA).Wait();
+    // Both indexes must be ready; a stop ends the wait.
+    auto start = std::make_shared<OnceStep>(StepExecutor(), [this] { StartCategories(); });
+    onStopWhileWaiting_.emplace(stopToken(), [start] { start->Go(); });
+    ListingsIndex& uk = services_->ListingsIndexOf(SiteId::UK);
+    ListingsIndex& usa = services_->ListingsIndexOf(SiteId::USA);
+    const auto whenBoth = [start, &uk, &usa] {
+        if (uk.IsSet() && usa.IsSet()) {
+            start->Go();
+        }
+    };
+    uk.ready().WhenSet(whenBoth);
+    usa.ready().WhenSet(whenBoth);
+}
 
+void HotItemQueryDriver::StartCategories() {
     {
-        const ListingsIndex& index = services_->ListingsIndexOf(hotItemQuery_->site);
-        const std::vector<std::string> keys =
-            CategoryKeys(hotItemQuery_->categories, index.categoryNames(), index.categoryKeys());
-        // Every worker is in the list before the first one starts, so that the count of the
-        // finished ones is always compared with all of them.
-        const std::lock_guard lock(finishedMutex_);
-        for (const std::string& key : keys) {
-            workers_.push_back(MakeWorker(key));
+        // Every category is in the list before the first one starts, so that the count of those
+        // left is always that of all of them; a stop meanwhile finds them all.
+        const std::lock_guard lock(categoriesMutex_);
+        if (!Stopping()) {
+            const ListingsIndex& index = services_->ListingsIndexOf(hotItemQuery_->site);
+            for (const std::string& key : CategoryKeys(
+                     hotItemQuery_->categories, index.categoryNames(), index.categoryKeys())) {
+                categories_.push_back(MakeCategory(key));
+            }
         }
     }
-    for (const auto& worker : workers_) {
-        worker->Start();
+    workersStarted_ = categories_.size();
+    if (categories_.empty()) {
+        End();
+        return;
     }
-    workersStarted_ = workers_.size();
-    WaitForWorkers();
-    End();
-    // Every worker has finished; releasing one only waits for its thread to return.
-    workers_.clear();
+    categoriesLeft_.store(categories_.size());
+    endStep_ = StepExecutor();
+    for (const auto& category : categories_) {
+        category->Start();
+    }
+}
+
+void HotItemQueryDriver::StopCategories() {
+    const std::lock_guard lock(categoriesMutex_);
+    for (const auto& category : categories_) {
+        category->Stop();
+    }
+}
+
+void HotItemQueryDriver::CategoryFinished() {
+    if (categoriesLeft_.fetch_sub(1) == 1) {
+        endStep_([this] { End(); });
+    }
 }
 
 void HotItemQueryDriver::End() {
     const int column = DriverSortColumn(hotItemQuery_->sort);
-    // Here on the driver's thread, and only while the list holds this query's rows: a newer
-    // query has emptied it.
+    // Here on the pool, and only while the list holds this query's rows: a newer query has
+    // emptied it.
     if (column >= 0) {
         results_->SortFill(*fill_, column, hotItemQuery_->ascending);
     }
-    bool announce = false;
-    const auto end = [&] {
+    // The rest may run on the GUI thread after the driver has gone: it holds only what outlives
+    // the driver.
+    QueryServices* services = services_;
+    Messages* messages = messages_;
+    std::shared_ptr<std::atomic<Ending>> ending = ending_;
+    // Stopped with its running flag still set: its owner is going.
+    const bool stopped = Stopping();
+    auto announce = std::make_shared<bool>(false);
+    auto end = [services, stopped, announce] {
         // Only a query that was not stopped is announced; the stop has shown its own message.
-        if (services_->QueryRunning()) {
-            services_->SetQueryState(false);
-            announce = true;
+        if (services->QueryRunning()) {
+            services->SetQueryState(false);
+            *announce = !stopped;
         }
     };
-    bool current = true;
+    auto then = [messages, ending, announce](bool ran) {
+        if (!ran) {
+            ending->store(Ending::Superseded);
+            return;
+        }
+        if (*announce && messages != nullptr) {
+            Message message;
+            message.text = kSearchCompleteText;
+            message.title = kSearchCompleteTitle;
+            message.icon = MessageIcon::Information;
+            messages->Show(message);
+        }
+        ending->store(*announce ? Ending::Completed : Ending::Stopped);
+    };
     if (owner_ != nullptr) {
-        current = owner_->EndQuery(query_, end);
+        owner_->EndQuery(query_, std::move(end), std::move(then));
     } else {
         end();
+        then(true);
     }
-    if (!current) {
-        ending_.store(Ending::Superseded);
-        return;
-    }
-    if (announce && messages_ != nullptr) {
-        Message message;
-        message.text = kSearchCompleteText;
-        message.title = kSearchCompleteTitle;
-        message.icon = MessageIcon::Information;
-        messages_->Show(message);
-    }
-    ending_.store(announce ? Ending::Completed : Ending::Stopped);
 }
 
 } // namespace bidmoor

@@ -2,6 +2,11 @@
 
 namespace bidmoor {
 
+QueryReportComputation::~QueryReportComputation() {
+    // The step reads the rows source and the sink.
+    StopAndWait();
+}
+
 void QueryReportComputation::Run() {
     if (!rows_ || sink_ == nullptr) {
         return;

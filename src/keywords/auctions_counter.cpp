@@ -11,12 +11,19 @@ AuctionsCounter::AuctionsCounter(AuctionCounterServices& services, SiteId site)
     : services_(services), site_(site) {}
 
 AuctionsCounter::~AuctionsCounter() {
-    Wait();
+    StopAndWait();
 }
 
 void AuctionsCounter::Run() {
     ListingsIndex& index = services_.ListingsIndexOf(site_);
-    index.Wait();
+    ThenWhenSet(index.ready(), [this, &index] {
+        if (!Stopping() && index.IsSet()) {
+            Count(index);
+        }
+    });
+}
+
+void AuctionsCounter::Count(const ListingsIndex& index) {
     // Never written once its event is set: read in place.
     const std::string& page = index.pageText();
     if (list_ != nullptr) {
@@ -47,7 +54,7 @@ void AuctionsCounter::ReportFinished(LoadTicket load) {
     services_.LoaderFinished(load);
 }
 
-std::string_view AuctionsCounter::WorkerName() const {
+std::string_view AuctionsCounter::TaskName() const {
     return site_ == SiteId::USA ? "USA auctions counter" : "UK auctions counter";
 }
 

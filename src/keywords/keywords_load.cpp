@@ -3,7 +3,7 @@
 namespace bidmoor {
 
 KeywordsLoad::~KeywordsLoad() {
-    Wait();
+    StopAndWait();
 }
 
 bool KeywordsLoad::BeginFile() {
@@ -32,7 +32,7 @@ void KeywordsLoad::EndFile() {
     }
 }
 
-std::string_view KeywordsLoad::WorkerName() const {
+std::string_view KeywordsLoad::TaskName() const {
     return fileName() == kCategoryListUK ? "UK keyword loader" : "USA keyword loader";
 }
 

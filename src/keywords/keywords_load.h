@@ -15,7 +15,7 @@ namespace bidmoor {
 
 // Fetches one site's keyword file into its tree, shows the top list in the site's keyword list
 // and reports LoaderFinished on its way out. Parameters are set before Start(); the tree must be
-// empty (the main window empties it before a refresh) and is written only by this thread until
+// empty (the main window empties it before a refresh) and is written only by this task until
 // the sinks are called. The busy flag is left to the main window, which clears it when the whole
 // load has completed.
 class KeywordsLoad : public VendorFileLoader {
@@ -35,7 +35,7 @@ protected:
     void FileBody(std::shared_ptr<const std::string> body) override;
     void FileLine(std::string_view line) override;
     void EndFile() override;
-    std::string_view WorkerName() const override;
+    std::string_view TaskName() const override;
 
 private:
     CategoryTreeData* tree_ = nullptr;

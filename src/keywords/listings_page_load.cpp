@@ -8,22 +8,27 @@ ListingsPageLoad::ListingsPageLoad(ListingsPageServices& services, SiteId site)
     : services_(services), site_(site) {}
 
 ListingsPageLoad::~ListingsPageLoad() {
-    Wait();
+    StopAndWait();
 }
 
 void ListingsPageLoad::Run() {
-    FetchResult page = services_.FetchPage(services_.Site(site_).listingsUrl());
-    ListingsOverview overview = BuildListingsOverview(page.text);
-    services_.ListingsIndexOf(site_).Fill(std::move(page.text), std::move(overview));
+    Fetch(services_.SharedConnection(), services_.Site(site_).listingsUrl(),
+          MainWindowFetchOptions(), [this](FetchResult page) {
+              if (Stopping()) {
+                  return;
+              }
+              ListingsOverview overview = BuildListingsOverview(page.text);
+              services_.ListingsIndexOf(site_).Fill(std::move(page.text), std::move(overview));
+          });
 }
 
 void ListingsPageLoad::ReportFinished(LoadTicket load) {
-    // The event first: a counter blocked on it must never wait on our notification.
+    // The event first: the counters go on from it, before this task counts.
     services_.ListingsIndexOf(site_).Set();
     services_.CountFinishedTask(load);
 }
 
-std::string_view ListingsPageLoad::WorkerName() const {
+std::string_view ListingsPageLoad::TaskName() const {
     return site_ == SiteId::USA ? "USA listings page worker" : "UK listings page worker";
 }
 

@@ -85,13 +85,28 @@ HotItemsListData::HotItemsListData() : order_(std::make_unique<Order>()) {}
 HotItemsListData::~HotItemsListData() = default;
 
 long HotItemsListData::InsertRow(long position, HotItemRow row) {
+    // Made before the lock is taken; only its position is written under it, before anyone else
+    // can see the row.
+    auto made = std::make_shared<HotItemRow>(std::move(row));
     {
         const std::lock_guard lock(mutex_);
         const long count = static_cast<long>(order_->size());
         position = std::clamp(position, 0L, count);
-        row.listing.rowIndex = position;
-        order_->Insert(static_cast<std::size_t>(position),
-                       std::make_shared<const HotItemRow>(std::move(row)));
+        made->listing.rowIndex = position;
+        SharedHotItemRow shared = std::move(made);
+        ++inserted_;
+        if (sortsRunning_ > 0) {
+            sortLog_.push_back({position, shared});
+        }
+        if (journalOn_ && !whole_) {
+            journal_.push_back({position, shared});
+            // Past as many inserts as rows, every row costs the observer less than the inserts.
+            const std::size_t waiting = journal_.size() - journalTaken_;
+            if (waiting > kWholeAfterInserts && waiting > order_->size()) {
+                ChangedWhole();
+            }
+        }
+        order_->Insert(static_cast<std::size_t>(position), std::move(shared));
     }
     Changed();
     return position;
@@ -110,29 +125,61 @@ bool HotItemsListData::SortRows(std::optional<std::uint64_t> fill, int column, b
     if (column < 0 || static_cast<std::size_t>(column) >= rules.columns.size()) {
         return false;
     }
+    std::vector<SharedHotItemRow> rows;
+    std::uint64_t from = 0;
+    std::uint64_t emptied = 0;
     {
         const std::lock_guard lock(mutex_);
         if (fill && *fill != emptied_) {
             return false;
         }
-        std::vector<SharedHotItemRow> rows = order_->TakeAll();
-        const auto order = SortedRowOrder(
-            rows.size(),
-            [&](std::size_t row) {
-                return std::string_view(rows[row]->columns[static_cast<std::size_t>(column)]);
-            },
-            rules, column, ascending);
-        std::vector<SharedHotItemRow> sorted;
-        sorted.reserve(rows.size());
-        for (const std::size_t row : order) {
-            sorted.push_back(std::move(rows[row]));
+        rows = order_->Flattened();
+        from = inserted_;
+        emptied = emptied_;
+        if (sortsRunning_++ == 0) {
+            sortLog_.clear();
+            sortLogStart_ = inserted_;
         }
-        order_->Assign(std::move(sorted));
-        sort_.column = column;
-        sort_.ascending = ascending;
     }
-    Changed();
-    return true;
+    // The rows never change once inserted: read here without the lock.
+    const auto order = SortedRowOrder(
+        rows.size(),
+        [&](std::size_t row) {
+            return std::string_view(rows[row]->columns[static_cast<std::size_t>(column)]);
+        },
+        rules, column, ascending);
+    std::vector<SharedHotItemRow> sorted;
+    sorted.reserve(rows.size());
+    for (const std::size_t row : order) {
+        sorted.push_back(std::move(rows[row]));
+    }
+    bool sameFill = false;
+    bool putBack = false;
+    {
+        const std::lock_guard lock(mutex_);
+        sameFill = emptied_ == emptied;
+        // A sort that copied the rows after this one did has been put back already, and wins.
+        if (sameFill && !(sortPutBack_ && from < lastSortFrom_)) {
+            order_->Assign(std::move(sorted));
+            for (std::size_t i = static_cast<std::size_t>(from - sortLogStart_);
+                 i < sortLog_.size(); ++i) {
+                order_->Insert(static_cast<std::size_t>(sortLog_[i].position), sortLog_[i].row);
+            }
+            sort_.column = column;
+            sort_.ascending = ascending;
+            lastSortFrom_ = from;
+            sortPutBack_ = true;
+            ChangedWhole();
+            putBack = true;
+        }
+        if (--sortsRunning_ == 0) {
+            sortLog_.clear();
+        }
+    }
+    if (putBack) {
+        Changed();
+    }
+    return sameFill;
 }
 
 std::uint64_t HotItemsListData::Empty() {
@@ -141,6 +188,7 @@ std::uint64_t HotItemsListData::Empty() {
         const std::lock_guard lock(mutex_);
         order_->Clear();
         fill = ++emptied_;
+        ChangedWhole();
     }
     Changed();
     return fill;
@@ -174,21 +222,52 @@ SortState HotItemsListData::Sorting() const {
     return sort_;
 }
 
-HotItemsListData::Snapshot HotItemsListData::TakeSnapshot() {
+HotItemsListData::Changes HotItemsListData::TakeChanges(std::size_t mostInserts) {
     // Cleared first: a change made while the rows are copied is told again.
     notified_.store(false);
-    Snapshot snapshot;
+    Changes changes;
     const std::lock_guard lock(mutex_);
-    snapshot.rows = order_->Flattened();
-    snapshot.sort = sort_;
-    snapshot.emptied = emptied_;
-    return snapshot;
+    changes.sort = sort_;
+    changes.emptied = emptied_;
+    if (whole_) {
+        whole_ = false;
+        changes.whole = true;
+        changes.rows = order_->Flattened();
+        return changes;
+    }
+    const std::size_t waiting = journal_.size() - journalTaken_;
+    const std::size_t taken = std::min(waiting, mostInserts);
+    if (journalTaken_ == 0 && taken == journal_.size()) {
+        changes.inserts.swap(journal_);
+    } else {
+        const auto first = journal_.begin() + static_cast<std::ptrdiff_t>(journalTaken_);
+        changes.inserts.assign(std::make_move_iterator(first),
+                               std::make_move_iterator(first + static_cast<std::ptrdiff_t>(taken)));
+        journalTaken_ += taken;
+    }
+    if (journalTaken_ == journal_.size()) {
+        journal_.clear();
+        journalTaken_ = 0;
+    }
+    changes.more = taken < waiting;
+    return changes;
 }
 
 void HotItemsListData::SetObserver(HotItemsListObserver* observer) {
+    {
+        const std::lock_guard lock(mutex_);
+        journalOn_ = observer != nullptr;
+        ChangedWhole();
+    }
     const std::lock_guard lock(observerMutex_);
     observer_ = observer;
     notified_.store(false);
+}
+
+void HotItemsListData::ChangedWhole() {
+    whole_ = true;
+    journal_.clear();
+    journalTaken_ = 0;
 }
 
 void HotItemsListData::Changed() {

@@ -3,18 +3,22 @@
 namespace bidmoor {
 
 ItemPageLinkOpener::~ItemPageLinkOpener() {
-    Wait();
+    StopAndWait();
 }
 
 void ItemPageLinkOpener::Run() {
-    if (!fetch_) {
+    if (connection_ == nullptr) {
         return;
     }
-    const FetchResult page = fetch_(itemUrl_);
-    link_ = FindItemPageLink(page.text, kind_);
-    if (!link_.empty() && open_) {
-        open_(link_);
-    }
+    Fetch(*connection_, itemUrl_, options_, [this](const FetchResult& page) {
+        if (Stopping()) {
+            return;
+        }
+        link_ = FindItemPageLink(page.text, kind_);
+        if (!link_.empty() && open_) {
+            open_(link_);
+        }
+    });
 }
 
 } // namespace bidmoor

@@ -1,8 +1,9 @@
 #pragma once
 // The results list's commands that open a page linked from an item's own page: the item page is
-// fetched on a short thread of its own and the link found in it is opened in the browser.
+// fetched by a short task on the pool and the link found in it is opened in the browser.
 
-#include "base/worker_thread.h"
+#include "base/task.h"
+#include "net/connection.h"
 #include "net/page_fetch.h"
 #include "pages/item_page_links.h"
 
@@ -12,31 +13,35 @@
 
 namespace bidmoor {
 
-class ItemPageLinkOpener final : public WorkerThread {
+class ItemPageLinkOpener final : public Task {
 public:
-    using Fetch = std::function<FetchResult(std::string_view url)>;
     using Open = std::function<void(const std::string& address)>;
 
     ~ItemPageLinkOpener() override;
 
     void SetItemUrl(std::string url) { itemUrl_ = std::move(url); }
     void SetKind(ItemPageLinkKind kind) { kind_ = kind; }
-    // The main window page fetch.
-    void SetFetch(Fetch fetch) { fetch_ = std::move(fetch); }
-    // Opens the link found (in the browser).
+    // The connection the item page is fetched on (the main window's), with `options`; it must
+    // outlive the task.
+    void SetConnection(Connection* connection, FetchOptions options = {}) {
+        connection_ = connection;
+        options_ = std::move(options);
+    }
+    // Opens the link found (in the browser). Not called once stopped.
     void SetOpen(Open open) { open_ = std::move(open); }
 
-    // After the work: the link opened, empty when none was found.
+    // After the task: the link opened, empty when none was found.
     const std::string& link() const { return link_; }
 
 protected:
     void Run() override;
-    std::string_view WorkerName() const override { return "item page link command"; }
+    std::string_view TaskName() const override { return "item page link command"; }
 
 private:
     std::string itemUrl_;
     ItemPageLinkKind kind_ = ItemPageLinkKind::BidHistory;
-    Fetch fetch_;
+    Connection* connection_ = nullptr;
+    FetchOptions options_;
     Open open_;
     std::string link_;
 };

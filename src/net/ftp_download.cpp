@@ -153,6 +153,7 @@ public:
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &*sink_);
     }
 
+    bool Stopped() const override { return stop_.stop_requested(); }
     bool Tick() override { return stop_.stop_requested() || watch_->Check() != 0; }
 
     After Ended(CURL* curl, CURLcode code) override {

@@ -65,6 +65,8 @@ public:
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     }
 
+    bool Stopped() const override { return outcome_->options.stopToken.stop_requested(); }
+
     bool Tick() override {
         if (outcome_->options.stopToken.stop_requested()) {
             stopped_ = true;

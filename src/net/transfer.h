@@ -140,6 +140,8 @@ public:
     virtual void Prepare(CURL* curl) = 0;
     // Runs a few times a second while the transfer runs: true ends it (stall, stop token).
     virtual bool Tick() = 0;
+    // Its caller has stopped it: a queued transfer is then cancelled without being started.
+    virtual bool Stopped() const { return false; }
 
     struct After {
         bool retry = false;                 // queue it again after `delay`

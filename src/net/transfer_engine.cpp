@@ -175,6 +175,12 @@ void TransferEngine::StartQueued() {
     }
     for (auto it = queued_.begin();
          it != queued_.end() && running_.size() < static_cast<std::size_t>(maxParallel);) {
+        if (it->transfer->Stopped()) {
+            std::unique_ptr<EngineTransfer> transfer = std::move(it->transfer);
+            it = queued_.erase(it);
+            transfer->Cancelled();
+            continue;
+        }
         if (it->notBefore > now) {
             ++it;
             continue;
@@ -274,6 +280,16 @@ void TransferEngine::Loop() {
             for (Running* running : ended) {
                 Finish(*running, CURLE_ABORTED_BY_CALLBACK, false);
                 freed = true;
+            }
+            // Stopped ones waiting for room are told now, not when room comes.
+            for (auto it = queued_.begin(); it != queued_.end();) {
+                if (it->transfer->Stopped()) {
+                    std::unique_ptr<EngineTransfer> transfer = std::move(it->transfer);
+                    it = queued_.erase(it);
+                    transfer->Cancelled();
+                } else {
+                    ++it;
+                }
             }
         }
         // Sleep until a socket is ready, libcurl has a timer due, a caller wakes us, or the next

@@ -1,5 +1,6 @@
 #include "pages/auctions_count.h"
 
+#include "base/task.h"
 #include "pages/listings_index.h"
 #include "text/clean_text.h"
 #include "text/numbers.h"
@@ -10,11 +11,12 @@
 #include <bit>
 #include <charconv>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <system_error>
-#include <thread>
+#include <functional>
+#include <mutex>
 #include <unordered_set>
 #include <utility>
 
@@ -222,48 +224,70 @@ std::string PercentageText(long long count, double total) {
 
 namespace {
 
-// Runs make(first, last) over [0, size) in parts on a few threads when there is enough work to
-// pay for them (each row is independent of the others); what a part throws is thrown here once
-// every part has ended.
+// Runs make(first, last) over [0, size) in parts when there is enough work to pay for them (each
+// row is independent of the others): the calling thread makes parts itself while a few jobs on
+// the pool help. Parts are claimed one at a time, so the caller only ever waits for parts that
+// are being made, never for a job still queued behind others (it may be on the pool itself). What
+// a part throws is thrown here once every claimed part has ended.
 template <typename Make> void MakeInParts(std::size_t size, const Make& make) {
     constexpr std::size_t kRowsPerPart = 8192;
-    constexpr std::size_t kMostParts = 4;
-    const std::size_t parts = std::clamp<std::size_t>(
-        std::min<std::size_t>(size / kRowsPerPart, std::thread::hardware_concurrency()), 1,
-        kMostParts);
-    const std::size_t step = (size + parts - 1) / parts;
-    std::vector<std::exception_ptr> failures(parts);
-    std::vector<std::thread> helpers;
-    std::size_t inline_from = step; // the parts no helper took are made here
-    for (std::size_t part = 1; part < parts; ++part) {
-        const std::size_t first = std::min(size, part * step);
-        const std::size_t last = std::min(size, first + step);
-        try {
-            helpers.emplace_back([&make, &failures, part, first, last] {
-                try {
-                    make(first, last);
-                } catch (...) {
-                    failures[part] = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            break; // no thread to be had: the rest is made here
+    constexpr std::size_t kMostHelpers = 3;
+    const std::size_t parts = std::max<std::size_t>(size / kRowsPerPart, 1);
+    if (parts == 1) {
+        make(0, size);
+        return;
+    }
+    struct Parts {
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::size_t next = 0;
+        std::size_t count = 0;
+        std::size_t step = 0;
+        std::size_t size = 0;
+        std::size_t making = 0;                             // claimed and not yet made
+        std::function<void(std::size_t, std::size_t)> make; // dropped once all are claimed
+        std::exception_ptr failure;
+    };
+    auto shared = std::make_shared<Parts>();
+    shared->count = parts;
+    shared->step = (size + parts - 1) / parts;
+    shared->size = size;
+    shared->make = make;
+    const auto work = [](Parts& p) {
+        std::unique_lock lock(p.mutex);
+        while (p.next < p.count) {
+            const std::size_t part = p.next++;
+            ++p.making;
+            const std::function<void(std::size_t, std::size_t)> make = p.make;
+            if (p.next == p.count) {
+                p.make = nullptr; // what it refers to may go once the caller returns
+            }
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                const std::size_t first = std::min(p.size, part * p.step);
+                make(first, std::min(p.size, first + p.step));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            if (failure && !p.failure) {
+                p.failure = failure;
+            }
+            --p.making;
+            p.ended.notify_all();
         }
-        inline_from = last;
+    };
+    const std::size_t helpers = std::min(
+        {parts - 1, kMostHelpers, static_cast<std::size_t>(TaskPool::Shared().threadCount())});
+    for (std::size_t i = 0; i < helpers; ++i) {
+        TaskPool::Shared().Post([shared, work] { work(*shared); });
     }
-    try {
-        make(0, std::min(size, step));
-        make(inline_from, size);
-    } catch (...) {
-        failures[0] = std::current_exception();
-    }
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
+    work(*shared);
+    std::unique_lock lock(shared->mutex);
+    shared->ended.wait(lock, [&] { return shared->making == 0; });
+    if (shared->failure) {
+        std::rethrow_exception(shared->failure);
     }
 }
 

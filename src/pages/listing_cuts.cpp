@@ -422,38 +422,48 @@ std::vector<std::string> ListingAddresses(std::string_view overviewPage,
     return addresses;
 }
 
+ListingAddressWalk::ListingAddressWalk(std::string address, long pageDepth)
+    : address_(std::move(address)), pageDepth_(pageDepth), read_{address_} {}
+
+std::optional<std::string> ListingAddressWalk::Read(ListingPage page,
+                                                    const ListingWalkHooks& hooks) {
+    end_ = WalkEnd::Done;
+    if (page.items.empty()) {
+        return std::nullopt;
+    }
+    for (ListingRow& item : page.items) {
+        if (!hooks.queryRunning()) {
+            end_ = WalkEnd::Stopped;
+            return std::nullopt;
+        }
+        if (pagesRead_ >= pageDepth_) {
+            return std::nullopt;
+        }
+        hooks.item(std::move(item));
+    }
+    hooks.searchedPage();
+    if (page.nextPage.empty()) {
+        return std::nullopt;
+    }
+    if (!hooks.queryRunning()) {
+        end_ = WalkEnd::Stopped;
+        return std::nullopt;
+    }
+    ++pagesRead_;
+    if (pagesRead_ >= pageDepth_ || !read_.insert(page.nextPage).second) {
+        return std::nullopt;
+    }
+    return std::move(page.nextPage);
+}
+
 WalkEnd WalkListingAddress(const std::string& address, long pageDepth,
                            const ListingWalkHooks& hooks) {
-    std::unordered_set<std::string> read{address};
-    std::string page = hooks.fetch(address);
-    long pagesRead = 0;
-    for (;;) {
-        ListingPage cut = hooks.cut(page);
-        if (cut.items.empty()) {
-            return WalkEnd::Done;
-        }
-        for (ListingRow& item : cut.items) {
-            if (!hooks.queryRunning()) {
-                return WalkEnd::Stopped;
-            }
-            if (pagesRead >= pageDepth) {
-                return WalkEnd::Done;
-            }
-            hooks.item(std::move(item));
-        }
-        hooks.searchedPage();
-        if (cut.nextPage.empty()) {
-            return WalkEnd::Done;
-        }
-        if (!hooks.queryRunning()) {
-            return WalkEnd::Stopped;
-        }
-        ++pagesRead;
-        if (pagesRead >= pageDepth || !read.insert(cut.nextPage).second) {
-            return WalkEnd::Done;
-        }
-        page = hooks.fetch(cut.nextPage);
+    ListingAddressWalk walk(address, pageDepth);
+    std::optional<std::string> next = address;
+    while (next) {
+        next = walk.Read(hooks.cut(hooks.fetch(*next)), hooks);
     }
+    return walk.end();
 }
 
 WalkEnd WalkListingAddresses(const std::vector<std::string>& addresses, long pageDepth,

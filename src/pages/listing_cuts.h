@@ -6,8 +6,10 @@
 #include "marketplace/marketplace_site.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace bidmoor {
@@ -70,6 +72,27 @@ struct ListingWalkHooks {
 enum class WalkEnd {
     Done,    // every page within the depth is read, or the pages ran out
     Stopped, // the query no longer runs
+};
+
+// The walk over one listing address a page at a time, for a worker that fetches its pages
+// itself: the rules of WalkListingAddress, which runs on it. Its hooks' fetch and cut go unused.
+class ListingAddressWalk {
+public:
+    ListingAddressWalk(std::string address, long pageDepth);
+
+    // The page to fetch first: the address itself.
+    const std::string& address() const { return address_; }
+    // Hands over the items of the page last asked for, cut, and says which page to fetch next;
+    // nothing once the walk has ended (end()).
+    std::optional<std::string> Read(ListingPage page, const ListingWalkHooks& hooks);
+    WalkEnd end() const { return end_; }
+
+private:
+    std::string address_;
+    long pageDepth_;
+    long pagesRead_ = 0;
+    std::unordered_set<std::string> read_;
+    WalkEnd end_ = WalkEnd::Done;
 };
 
 // The pages of one listing address up to `pageDepth`, following next-page links. A page without

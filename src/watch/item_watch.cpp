@@ -1,7 +1,5 @@
 #include "watch/item_watch.h"
 
-#include "base/kept_until_exit.h"
-
 namespace bidmoor {
 
 HeadlessWatchServices::HeadlessWatchServices(const Settings& settings, SiteId site)
@@ -21,7 +19,7 @@ ItemWatch::ItemWatch(std::unique_ptr<HeadlessWatchServices> services,
 }
 
 ItemWatch::~ItemWatch() {
-    timer_.Stop();
+    timer_.StopAndWait();
 }
 
 void ItemWatch::Start() {
@@ -30,16 +28,6 @@ void ItemWatch::Start() {
 
 std::string ItemWatch::ItemPage(const std::string& itemNumber) const {
     return services_->CurrentSite().ItemPage(itemNumber);
-}
-
-void ItemWatch::Shutdown(std::unique_ptr<ItemWatch> watch) {
-    if (!watch) {
-        return;
-    }
-    watch->timer_.Stop();
-    if (watch->timer_.Started() && !watch->timer_.Finished()) {
-        KeepUntilExit(std::shared_ptr<ItemWatch>(std::move(watch)));
-    }
 }
 
 } // namespace bidmoor

@@ -1,6 +1,6 @@
 #pragma once
 // The item watch without its dialog: the watch list, the connection object its item pages are
-// read on, the timer thread, and the services it reports to. The dialog of the desktop program
+// read on, the timer task, and the services it reports to. The dialog of the desktop program
 // and `bidmoor-cli watch` both run on it.
 
 #include "base/main_window_services.h"
@@ -46,7 +46,7 @@ class ItemWatch {
 public:
     ItemWatch(std::unique_ptr<HeadlessWatchServices> services, const NetworkSettings& network,
               WatchTiming timing = {});
-    // Stops the timer and waits for it; use Shutdown when it may be reading a page.
+    // Stops the timer and waits for it: its pages being read are cancelled at once.
     ~ItemWatch();
     ItemWatch(const ItemWatch&) = delete;
     ItemWatch& operator=(const ItemWatch&) = delete;
@@ -62,15 +62,11 @@ public:
     // The item page of the currently selected site for an item number.
     std::string ItemPage(const std::string& itemNumber) const;
 
-    // The dialog is going: the timer is told to stop and the watch goes with it, or, while the
-    // timer still reads a page, stays for the rest of the process. Never waits for the page.
-    static void Shutdown(std::unique_ptr<ItemWatch> watch);
-
 private:
     std::unique_ptr<HeadlessWatchServices> services_;
     WatchList list_;
     Connection connection_;
-    // Last: stopped and joined before what it uses goes.
+    // Last: stopped and waited for before what it uses goes.
     WatchTimer timer_;
 };
 

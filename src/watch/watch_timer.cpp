@@ -5,6 +5,7 @@
 #include "watch/watch_update.h"
 
 #include <string>
+#include <utility>
 
 namespace bidmoor {
 
@@ -15,52 +16,39 @@ std::string CountdownText(int secondsLeft) {
 WatchTimer::WatchTimer(std::chrono::milliseconds tick, int steps) : tick_(tick), steps_(steps) {}
 
 WatchTimer::~WatchTimer() {
-    Stop();
-    Wait();
-}
-
-void WatchTimer::Stop() {
-    {
-        const std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-}
-
-bool WatchTimer::Stopping() const {
-    const std::lock_guard lock(mutex_);
-    return stop_;
-}
-
-bool WatchTimer::Tick() {
-    std::unique_lock lock(mutex_);
-    return !wake_.wait_for(lock, tick_, [this] { return stop_; });
+    StopAndWait();
 }
 
 void WatchTimer::Run() {
     if (list_ == nullptr || services_ == nullptr || connection_ == nullptr) {
         return;
     }
+    CountDown(steps_ - 1);
+}
+
+void WatchTimer::CountDown(int left) {
+    if (Stopping()) {
+        return;
+    }
+    if (left < 0) {
+        Update();
+        return;
+    }
+    services_->ShowWatchStatus(CountdownText(left));
+    ThenAfter(tick_, [this, left] { CountDown(left - 1); });
+}
+
+void WatchTimer::Update() {
     WatchUpdateOptions options;
     options.services = services_;
     options.changes = changes_;
-    options.stop = [this] { return Stopping(); };
-    for (;;) {
-        for (int left = steps_ - 1; left >= 0; --left) {
-            if (Stopping()) {
-                return;
-            }
-            services_->ShowWatchStatus(CountdownText(left));
-            if (!Tick()) {
-                return;
-            }
-        }
-        if (Stopping()) {
-            return;
-        }
-        // The update runs here, so the next countdown starts only once it has ended.
-        UpdateAll(*list_, services_->CurrentSite(), *connection_, options);
-    }
+    StartWatchUpdate(
+        *list_, services_->CurrentSite(), options, stopToken(),
+        [this](const std::string& url, const FetchOptions& fetch, FetchDone done) {
+            Fetch(*connection_, url, fetch, std::move(done));
+        },
+        // A step of its own, so that an update with nothing to fetch does not nest the next.
+        [this](WatchUpdateOutcome) { Then([this] { CountDown(steps_ - 1); }); });
 }
 
 } // namespace bidmoor

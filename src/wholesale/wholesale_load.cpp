@@ -3,7 +3,7 @@
 namespace bidmoor {
 
 WholesaleLoad::~WholesaleLoad() {
-    Wait();
+    StopAndWait();
 }
 
 bool WholesaleLoad::BeginFile() {

@@ -13,7 +13,7 @@
 namespace bidmoor {
 
 // Fetches the wholesale file into its tree and reports LoaderFinished on its way out. Parameters
-// are set before Start(); the tree must be empty and is written only by this thread until the
+// are set before Start(); the tree must be empty and is written only by this task until the
 // sink is called. A file that cannot be fetched leaves the tree unchanged.
 class WholesaleLoad : public VendorFileLoader {
 public:
@@ -29,7 +29,7 @@ protected:
     void FileBody(std::shared_ptr<const std::string> body) override;
     void FileLine(std::string_view line) override;
     void EndFile() override;
-    std::string_view WorkerName() const override { return "wholesale loader"; }
+    std::string_view TaskName() const override { return "wholesale loader"; }
 
 private:
     WholesaleTreeData* tree_ = nullptr;

@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -136,45 +137,91 @@ TEST(CliWatchSample, EveryPrintsChangedRowsAfterTheTime) {
     }
 }
 
+// bidmoor-cli watch running on its own, its standard output read through a pipe.
+class WatchProcess {
+public:
+    explicit WatchProcess(std::vector<std::string> args) {
+        int out[2];
+        if (pipe(out) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        out_ = out[0];
+    }
+    ~WatchProcess() {
+        if (out_ >= 0) {
+            close(out_);
+        }
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    WatchProcess(const WatchProcess&) = delete;
+    WatchProcess& operator=(const WatchProcess&) = delete;
+
+    bool Running() const { return pid_ > 0; }
+    std::string ReadLine() {
+        std::string line;
+        char c = 0;
+        while (read(out_, &c, 1) == 1 && c != '\n') {
+            line += c;
+        }
+        return line;
+    }
+    // Ctrl-C, then what it printed after and its exit code (-1: not a normal exit).
+    std::pair<std::string, int> Interrupt() {
+        kill(pid_, SIGINT);
+        std::string rest;
+        char c = 0;
+        while (read(out_, &c, 1) == 1) {
+            rest += c;
+        }
+        int status = 0;
+        const bool waited = waitpid(pid_, &status, 0) == pid_;
+        pid_ = -1;
+        return {rest, waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
 TEST_F(CliWatchTest, InterruptEndsTheRepeatCleanly) {
     usa_.SetPage("8", Running("$8.00", 8));
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args{BIDMOOR_CLI, "--settings", settings_, "watch",
-                                  "8",         "--every",    "3600"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-
-    std::string printed;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n') {
-        printed += c;
-    }
+    WatchProcess watch({BIDMOOR_CLI, "--settings", settings_, "watch", "8", "--every", "3600"});
+    ASSERT_TRUE(watch.Running());
+    const std::string printed = watch.ReadLine();
     EXPECT_NE(printed.find("\t8\t$8.00\t8 \tNo"), std::string::npos) << printed;
     // Waiting out its hour when interrupted.
-    kill(pid, SIGINT);
-    std::string rest;
-    while (read(out[0], &c, 1) == 1) {
-        rest += c;
-    }
-    close(out[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(rest, "");
+    EXPECT_EQ(watch.Interrupt(), (std::pair<std::string, int>{"", 0}));
     EXPECT_EQ(usa_.Requested().size(), 1u);
+}
+
+// Interrupted while a page is still on its way (within its stall time): the page is cancelled
+// and nothing of the unfinished update is printed.
+TEST_F(CliWatchTest, InterruptMidUpdateEndsAtOnce) {
+    usa_.SetPage("8", Running("$8.00", 8));
+    usa_.Hold("9");
+    WatchProcess watch({BIDMOOR_CLI, "--settings", settings_, "watch", "8", "9"});
+    ASSERT_TRUE(watch.Running());
+    ASSERT_TRUE(usa_.WaitHeld("9"));
+    EXPECT_EQ(watch.Interrupt(), (std::pair<std::string, int>{"", 0}));
+    EXPECT_TRUE(usa_.IsHeld("9"));
 }
 
 TEST_F(CliWatchTest, UsageErrors) {

@@ -1,12 +1,14 @@
 // The hot item query end to end through the main window's entry point, against the sample
-// marketplace on loopback: the driver and its workers, the stop flag, a stopped driver beside a
-// newer query, the driver's sort modes, and listing pages that fail in each way a fetch fails.
+// marketplace on loopback: the driver and its categories, an engine with few transfers in flight,
+// each way of stopping a query while its pages stall, a stopped driver beside a newer query, the
+// driver's sort modes, and listing pages that fail in each way a fetch fails.
 
 #include "app/headless_services.h"
 #include "hotitems/hot_item_query.h"
 #include "hotitems/hot_item_query_driver.h"
 #include "listings/hot_item_criteria.h"
 #include "net/page_fetch.h"
+#include "net/transfer_engine.h"
 #include "pages/listing_cuts.h"
 #include "pages/listings_index.h"
 #include "sample_content.h"
@@ -23,20 +25,19 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bidmoor {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Long enough that a query which relied on the safety poll would never end within the test.
-constexpr auto kNoPoll = std::chrono::hours(1);
 
 long CategoryOf(const std::string& itemUrl) {
     const auto at = itemUrl.find("&category=");
@@ -75,6 +76,19 @@ std::vector<std::string> ItemUrls(const std::vector<ListingRow>& rows) {
     return urls;
 }
 
+// Polls `done` until it holds or a minute has passed: a bound on how long a test may hang, not a
+// measure of speed.
+bool Eventually(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 // The services of one query run, with the listings indexes of the settings' sites.
 struct QueryRun {
     test::RecordingMessages messages;
@@ -82,7 +96,6 @@ struct QueryRun {
 
     explicit QueryRun(const Settings& settings) : services(settings, "") {
         services.Queries().SetMessages(&messages);
-        services.Queries().SetSafetyPoll(kNoPoll);
     }
     void FetchIndexes() { services.StartListingsPages(services.Protocol().BeginLoad(0)); }
     // Fills both indexes from these overview pages, as the listings page workers would.
@@ -252,6 +265,108 @@ TEST_P(DriverSortModes, OrderTheFinishedList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HotItemQuery, DriverSortModes, ::testing::ValuesIn(kSortModes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HotItemQueryTest, AnEngineWithFewInFlightStillFindsEveryRowInOrder) {
+    // The top category with the most listing addresses, so that many pages wait for the engine.
+    const auto& top = Catalog(SiteId::USA).top;
+    const auto& category =
+        *std::max_element(top.begin(), top.end(), [](const auto& a, const auto& b) {
+            return a.children.size() < b.children.size();
+        });
+    const Walked walked = WalkCategory(Site(SiteId::USA), Overview(SiteId::USA),
+                                       KeyOf(SiteId::USA, category.name), 3, {});
+    ASSERT_GT(walked.pages, 4);
+    for (const long most : {1L, 2L}) {
+        TransferEngine engine(TransferLimits{most, most});
+        QueryRun run(*settings_);
+        run.services.Queries().SetEngine(&engine);
+        run.FetchIndexes();
+        HotItemQueryDriver& driver = run.Start(Query(SiteId::USA, {category.name}, 3));
+        driver.Wait();
+
+        EXPECT_EQ(driver.ending(), HotItemQueryDriver::Ending::Completed) << most;
+        EXPECT_EQ(CompletionMessages(run.messages), 1) << most;
+        // One category inserts each row at its own count: the rows are in the walk's order.
+        EXPECT_EQ(ItemUrls(run.Rows()), ItemUrls(walked.kept)) << most;
+        EXPECT_EQ(run.services.Protocol().SearchedPages(), walked.pages) << most;
+        EXPECT_EQ(engine.PeakInFlight(), static_cast<std::size_t>(most));
+    }
+}
+
+// How a query is stopped while some of its pages stall.
+enum class StopWay { StopCommand, NewerQuery, OwnerGoing };
+
+struct StallCase {
+    const char* name;
+    sample::Fault::Kind kind;
+    StopWay way;
+};
+
+const StallCase kStalls[] = {
+    {"StopCommandWhileBodiesStall", sample::Fault::Kind::StallBody, StopWay::StopCommand},
+    {"NewerQueryWhileNoAnswerComes", sample::Fault::Kind::NoAnswer, StopWay::NewerQuery},
+    {"OwnerGoingWhileNoAnswerComes", sample::Fault::Kind::NoAnswer, StopWay::OwnerGoing},
+};
+
+class StalledQueries : public HotItemQueryTest, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(StalledQueries, EndAtOnceWithTheirTransfersCancelled) {
+    const StallCase& c = GetParam();
+    Settings settings = *settings_;
+    // Longer than the test may take: a stalled transfer ends only by being cancelled.
+    settings.network.stallTimeoutSeconds = kMaxTimeoutSeconds;
+    settings.network.totalTimeoutSeconds = kMaxTimeoutSeconds;
+    const auto& top = Catalog(SiteId::UK).top;
+    const auto category =
+        std::find_if(top.begin(), top.end(), [](const auto& t) { return !t.children.empty(); });
+    ASSERT_NE(category, top.end());
+    std::vector<std::string> stalled;
+    for (const auto& child : category->children) {
+        stalled.push_back(child.path + "QQsosortpropertyZ1");
+        server_->AddFault({"listings.uk.localhost", stalled.back(), c.kind, 200});
+    }
+    const std::size_t logged = server_->RequestLog().size();
+    auto run = std::make_unique<QueryRun>(settings);
+    run->FetchIndexes();
+    HotItemQueryDriver& driver = run->Start(Query(SiteId::UK, {category->name}, 3));
+
+    // Mid-way: the category's own pages are read while every subcategory's first page stalls.
+    ASSERT_TRUE(Eventually([&] {
+        const auto log = server_->RequestLog();
+        const auto asked = [&](const std::string& path) {
+            return std::any_of(
+                log.begin() + static_cast<long>(logged), log.end(),
+                [&](const std::string& entry) { return entry == "listings.uk.localhost " + path; });
+        };
+        return run->services.HotItems().RowCount() > 0 &&
+               std::all_of(stalled.begin(), stalled.end(), asked);
+    }));
+    HotItemQueryDriver* newer = nullptr;
+    switch (c.way) {
+    case StopWay::StopCommand:
+        run->services.Protocol().ClearQueryRunning();
+        break;
+    case StopWay::NewerQuery:
+        newer = &run->Start(Query(SiteId::UK, {}, 1));
+        break;
+    case StopWay::OwnerGoing:
+        // The services stop the driver and wait for it as they go.
+        run.reset();
+        return;
+    }
+    ASSERT_TRUE(Eventually([&] { return driver.Finished(); }));
+    if (newer != nullptr) {
+        newer->Wait();
+    }
+    EXPECT_EQ(driver.ending(), c.way == StopWay::NewerQuery ? HotItemQueryDriver::Ending::Superseded
+                                                            : HotItemQueryDriver::Ending::Stopped);
+    // Only the newer query, which has no category, is announced.
+    EXPECT_EQ(CompletionMessages(run->messages), c.way == StopWay::NewerQuery ? 1 : 0);
+    EXPECT_FALSE(run->services.QueryRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(HotItemQuery, StalledQueries, ::testing::ValuesIn(kStalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DriverSortColumn, IsTheResultsListsColumnOfTheSort) {
@@ -474,62 +589,99 @@ protected:
     }
 };
 
-TEST_F(HeldQueryTest, StoppingTheQueryEndsTheWorkersAtTheirNextCheckAndKeepsTheRowsFound) {
+TEST_F(HeldQueryTest, StoppingTheQueryEndsItAtOnceAndKeepsTheRowsFound) {
     const auto& category = Top(0);
-    const std::string secondPage = FirstPage(category) + "QQpgnZ2";
-    market_.Hold(secondPage);
+    // Every listing address's second page is held: its first page is read by then.
+    std::vector<std::string> secondPages{FirstPage(category) + "QQpgnZ2"};
+    for (const auto& child : category.children) {
+        secondPages.push_back(FirstPage(child) + "QQpgnZ2");
+    }
+    for (const std::string& page : secondPages) {
+        market_.Hold(page);
+    }
     QueryRun run(settings_);
     run.FetchIndexes();
     HotItemQueryDriver& driver = run.Start(Query(SiteId::USA, {category.name}, 3));
-    market_.WaitUntilWaiting(secondPage);
+    for (const std::string& page : secondPages) {
+        market_.WaitUntilWaiting(page);
+    }
 
-    // The first page is cut and searched; the worker now waits for the second.
+    // Only the first address's first page is in the list: the rows of the addresses after it
+    // wait until it has ended, to keep the walk's order.
     const std::size_t found = run.services.HotItems().RowCount();
     EXPECT_GT(found, 0U);
     EXPECT_EQ(run.services.Protocol().SearchedPages(), 1);
     run.services.Protocol().ClearQueryRunning();
-    market_.Release(secondPage);
+    // Its transfers are cancelled: it ends while the server still holds every page.
     driver.Wait();
+    market_.ReleaseAll();
 
     EXPECT_EQ(driver.ending(), HotItemQueryDriver::Ending::Stopped);
     EXPECT_EQ(run.services.HotItems().RowCount(), found);
     EXPECT_EQ(run.services.Protocol().SearchedPages(), 1);
     EXPECT_EQ(CompletionMessages(run.messages), 0);
-    // No page after the second one was asked for: neither a third nor a subcategory's.
+    // No third page was asked for, and each second page once.
     const auto paths = market_.Paths();
-    EXPECT_EQ(paths.back(), secondPage);
+    for (const std::string& path : paths) {
+        EXPECT_EQ(path.find("QQpgnZ3"), std::string::npos) << path;
+    }
+    for (const std::string& page : secondPages) {
+        EXPECT_EQ(std::count(paths.begin(), paths.end(), page), 1) << page;
+    }
 }
 
-TEST_F(HeldQueryTest, AStoppedDriverLeavesTheNewerQueryAlone) {
+TEST_F(HeldQueryTest, AStoppedDriverWhoseEndComesLateLeavesTheNewerQueryAlone) {
     const auto& older = Top(0);
     const auto& newer = Top(1);
     market_.Hold(FirstPage(older));
     market_.Hold(FirstPage(newer));
     QueryRun run(settings_);
+    // The ends wait for the window's thread, here the test's, which runs them when it likes.
+    std::mutex postedMutex;
+    std::vector<std::function<void()>> posted;
+    run.services.Queries().SetWindowThread([&](std::function<void()> call) {
+        const std::lock_guard lock(postedMutex);
+        posted.push_back(std::move(call));
+    });
+    const auto runPosted = [&] {
+        std::vector<std::function<void()>> calls;
+        {
+            const std::lock_guard lock(postedMutex);
+            calls.swap(posted);
+        }
+        for (const auto& call : calls) {
+            call();
+        }
+        return calls.size();
+    };
     run.FetchIndexes();
     HotItemQueryDriver& first = run.Start(Query(SiteId::USA, {older.name}, 1));
     market_.WaitUntilWaiting(FirstPage(older));
-    // Stopped, and a new query started while the first one's worker still waits for its page.
+    // Stopped: its driver ends at once, while its page is still held, and its end waits for the
+    // window's thread, which starts a new query first.
     run.services.Protocol().ClearQueryRunning();
+    first.Wait();
+    EXPECT_EQ(first.ending(), HotItemQueryDriver::Ending::Running);
     HotItemQuery query = Query(SiteId::USA, {newer.name}, 1);
     query.sort = ResultsSort::Price;
     HotItemQueryDriver& second = run.Start(query);
     market_.WaitUntilWaiting(FirstPage(newer));
     EXPECT_NE(first.query(), second.query());
 
-    market_.Release(FirstPage(older));
-    first.Wait();
+    EXPECT_EQ(runPosted(), 1U);
     EXPECT_EQ(first.ending(), HotItemQueryDriver::Ending::Superseded);
     // No sort, no state change, no message, and the reference to the newer query stays.
     EXPECT_TRUE(run.services.QueryRunning());
     EXPECT_EQ(run.services.Queries().CurrentQuery(), second.query());
     EXPECT_EQ(run.services.HotItems().Sorting().column, -1);
     EXPECT_EQ(CompletionMessages(run.messages), 0);
-    // The first query's worker saw that its query no longer runs and added nothing.
+    // The first query added nothing.
     EXPECT_EQ(run.services.HotItems().RowCount(), 0U);
 
+    market_.Release(FirstPage(older));
     market_.Release(FirstPage(newer));
     second.Wait();
+    EXPECT_EQ(runPosted(), 1U);
     EXPECT_EQ(second.ending(), HotItemQueryDriver::Ending::Completed);
     EXPECT_FALSE(run.services.QueryRunning());
     EXPECT_EQ(run.services.Queries().CurrentQuery(), 0);

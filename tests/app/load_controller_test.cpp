@@ -1,6 +1,7 @@
 #include "app/headless_services.h"
 #include "app/load_controller.h"
 #include "keywords/auctions_list_data.h"
+#include "marketplace/marketplace_site.h"
 #include "sample_server.h"
 #include "support/test_support.h"
 #include "support/tree_dump.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <string>
 #include <vector>
@@ -152,6 +154,50 @@ TEST_F(LoadControllerTest, LoadersThatThrowStillCompleteTheLoadAndARefreshIsAcce
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "bidmoor: USA keyword loader stopped: out of memory\n"
               "bidmoor: wholesale loader stopped: out of memory\n");
+}
+
+// Every page of a load failing one way, or never finishing: the load still completes, each task
+// counted once; a stalled one completes once its tasks are stopped.
+TEST(LoadFailures, ALoadWhosePagesFailOrStallStillCompletes) {
+    const struct {
+        const char* name;
+        sample::Fault::Kind kind;
+    } cases[] = {
+        {"error status", sample::Fault::Kind::ErrorStatus},
+        {"reset in the body", sample::Fault::Kind::ResetMidBody},
+        {"cut short", sample::Fault::Kind::CutShort},
+        {"stalled, then stopped", sample::Fault::Kind::StallBody},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sample::SampleOptions options;
+        for (const std::string_view path : {kCategoryListUSA, kCategoryListUK, kWholesaleItems}) {
+            options.faults.push_back({"www.vendor.localhost", std::string(path), c.kind});
+        }
+        for (const char* host : {"listings.usa.localhost", "listings.uk.localhost"}) {
+            options.faults.push_back({host, "", c.kind});
+        }
+        sample::SampleServer server(options);
+        ASSERT_TRUE(server.Start());
+        test::TempDir dir;
+        ASSERT_TRUE(server.WriteSettings(dir.File("bidmoor.ini")));
+        HeadlessLoadViews views;
+        HeadlessServices services(Settings::Load(dir.File("bidmoor.ini")),
+                                  "http://www.vendor.localhost:" + std::to_string(server.Port()));
+        LoadController loads(services, views);
+        const LoadTicket load = loads.StartInitialLoad();
+        if (c.kind == sample::Fault::Kind::StallBody) {
+            EXPECT_FALSE(services.WaitForLoadComplete(std::chrono::milliseconds(200)));
+            services.StopAndWaitWorkers();
+        }
+        services.WaitForLoadComplete();
+        EXPECT_TRUE(services.Protocol().LoadComplete(load));
+        EXPECT_EQ(services.Protocol().LoadCounter(), LoadProtocol::kTasksPerLoad);
+        EXPECT_FALSE(services.Protocol().Busy());
+        EXPECT_TRUE(services.ListingsIndexOf(SiteId::USA).IsSet());
+        EXPECT_TRUE(services.ListingsIndexOf(SiteId::UK).IsSet());
+        server.Stop();
+    }
 }
 
 TEST_F(LoadControllerTest, OneTaskOnTheCallingThreadForTheCommandLine) {

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace bidmoor {
@@ -232,6 +233,31 @@ TEST(OpenInBrowser, EndedBrowserLeavesNoZombie) {
     }
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+}
+
+TEST(OpenInBrowser, ABrowserStillOpenIsLeftRunningWhenTheLaunchesStop) {
+    TempDir dir;
+    const std::string script = dir.File("lasting.sh");
+    WriteFile(script, "#!/bin/sh\nexec sleep 30\n");
+    ::chmod(script.c_str(), 0755);
+    RecordingMessages messages;
+    auto launch = OpenInBrowser("http://www.vendor.localhost", script, messages);
+    ASSERT_NE(launch, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (launch->BrowserPid() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const pid_t pid = launch->BrowserPid();
+    ASSERT_GT(pid, 0);
+    // The launch looks now and then whether the browser has ended; nothing waits for it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(launch->Finished());
+    StopBrowserLaunches();
+    EXPECT_TRUE(launch->Finished());
+    EXPECT_EQ(::kill(pid, 0), 0); // still the user's
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 } // namespace

@@ -17,7 +17,7 @@ namespace {
 class StepLoader final : public VendorFileLoader {
 public:
     StepLoader() : VendorFileLoader("/Steps.txt") {}
-    ~StepLoader() override { Wait(); }
+    ~StepLoader() override { StopAndWait(); }
 
     bool begin = true;
     bool throwOnLine = false;
@@ -35,7 +35,7 @@ protected:
         steps += "line " + std::string(line) + ";";
     }
     void EndFile() override { steps += "end;"; }
-    std::string_view WorkerName() const override { return "step loader"; }
+    std::string_view TaskName() const override { return "step loader"; }
 };
 
 class VendorFileLoaderTest : public testing::Test {

@@ -20,7 +20,7 @@ class FailingPageServices final : public ListingsPageServices {
 public:
     ListingsIndex& ListingsIndexOf(SiteId) override { return index; }
     const MarketplaceSite& Site(SiteId) const override { return site_; }
-    FetchResult FetchPage(std::string_view) override { throw std::bad_alloc(); }
+    Connection& SharedConnection() override { throw std::bad_alloc(); }
     void CountFinishedTask(LoadTicket load) override {
         // The event is set before the task counts.
         setWhenCounted = index.IsSet();
@@ -37,7 +37,7 @@ private:
     MarketplaceSite site_{SiteId::USA, Settings::Defaults().usa};
 };
 
-TEST(ListingsPageLoad, AFetchThatThrowsStillSetsTheEventAndCounts) {
+TEST(ListingsPageLoad, AStepThatThrowsStillSetsTheEventAndCounts) {
     FailingPageServices services;
     ListingsPageLoad worker(services, SiteId::USA);
     worker.SetLoadTicket(4);

@@ -212,19 +212,101 @@ TEST(HotItemsListData, ObserverIsToldOncePerBatchOfChanges) {
     list.Sort(1, true);
     EXPECT_EQ(observer.told, 1);
 
-    const auto snapshot = list.TakeSnapshot();
-    EXPECT_EQ(snapshot.rows.size(), 2U);
-    EXPECT_EQ(snapshot.sort.column, 1);
+    const auto taken = list.TakeChanges();
+    EXPECT_TRUE(taken.whole);
+    EXPECT_EQ(taken.rows.size(), 2U);
+    EXPECT_EQ(taken.sort.column, 1);
     list.Empty();
     EXPECT_EQ(observer.told, 2);
     // Rows taken before the empty stay readable; the empty is counted.
-    EXPECT_EQ(snapshot.rows[0]->columns[1], "a");
-    EXPECT_EQ(list.TakeSnapshot().emptied, snapshot.emptied + 1);
+    EXPECT_EQ(taken.rows[0]->columns[1], "a");
+    EXPECT_EQ(list.TakeChanges().emptied, taken.emptied + 1);
     EXPECT_EQ(list.RowCount(), 0U);
 
     list.SetObserver(nullptr);
     list.InsertRow(0, Row("c"));
     EXPECT_EQ(observer.told, 2);
+}
+
+// The observer's changes, applied as it is told to apply them, give the list's rows: inserts
+// replayed one after the other, or every row when the order changed as a whole.
+TEST(HotItemsListData, TakenChangesGiveTheRowsAsTheyAre) {
+    HotItemsListData list;
+    CountingObserver observer;
+    list.SetObserver(&observer);
+    std::mt19937 random(3);
+    std::vector<SharedHotItemRow> seen;
+    const auto take = [&](std::size_t most) {
+        for (bool more = true; more;) {
+            HotItemsListData::Changes changes = list.TakeChanges(most);
+            more = changes.more;
+            if (changes.whole) {
+                EXPECT_TRUE(changes.inserts.empty());
+                seen = changes.rows;
+                continue;
+            }
+            for (const auto& insert : changes.inserts) {
+                ASSERT_LE(insert.position, static_cast<long>(seen.size()));
+                seen.insert(seen.begin() + insert.position, insert.row);
+            }
+        }
+    };
+    int made = 0;
+    for (int round = 0; round < 12; ++round) {
+        // Past the rows there are now and then: those rounds hand every row over.
+        const int inserts = round % 4 == 3 ? 6000 : 300;
+        for (int i = 0; i < inserts; ++i, ++made) {
+            const long size = static_cast<long>(list.RowCount());
+            list.InsertRow(std::uniform_int_distribution<long>(-2, size + 2)(random),
+                           Row(std::to_string(made), std::to_string(made % 60) + "m"));
+        }
+        if (round == 5) {
+            list.Sort(0, true);
+            list.InsertRow(0, Row("after the sort"));
+        }
+        take(round % 2 == 0 ? 7 : SIZE_MAX);
+        ASSERT_EQ(seen, list.Rows()) << round;
+    }
+}
+
+// A sort copies the rows and orders them without the lock: inserts made meanwhile land on the
+// sorted rows, none is lost, and the rows there were stay in the sort's order among themselves.
+TEST(HotItemsListData, InsertsDuringASortLandOnTheSortedRows) {
+    HotItemsListData list;
+    constexpr int kRows = 40000;
+    for (int i = 0; i < kRows; ++i) {
+        list.InsertRow(i, Row("old " + std::to_string(i), "1m", "$" + std::to_string(i % 977)));
+    }
+    std::atomic<bool> sorted{false};
+    int added = 0;
+    std::thread inserter([&] {
+        // Until the sort is done, and some after.
+        for (int after = 0; after < 100; ++added) {
+            list.InsertRow(added % 3 == 0 ? 0 : added, Row("new " + std::to_string(added)));
+            after += sorted.load() ? 1 : 0;
+        }
+    });
+    list.Sort(2, false);
+    sorted = true;
+    inserter.join();
+
+    const auto rows = list.Rows();
+    ASSERT_EQ(rows.size(), std::size_t(kRows + added));
+    std::vector<std::string> titles;
+    std::vector<std::string> oldPrices;
+    for (const SharedHotItemRow& row : rows) {
+        titles.push_back(row->columns[1]);
+        if (row->columns[1].rfind("old ", 0) == 0) {
+            oldPrices.push_back(row->columns[2]);
+        }
+    }
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(std::adjacent_find(titles.begin(), titles.end()), titles.end());
+    ASSERT_EQ(oldPrices.size(), std::size_t{kRows});
+    for (std::size_t i = 1; i < oldPrices.size(); ++i) {
+        ASSERT_GE(CompareColumnTexts(ColumnKind::Price, oldPrices[i - 1], oldPrices[i]), 0) << i;
+    }
+    EXPECT_EQ(list.Sorting().column, 2);
 }
 
 TEST(HotItemsListData, ExportRowsFollowTheResultsLayout) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -160,6 +161,29 @@ TEST(TransferEngine, CancelStopTokenAndShutdownEndTransfersAsAborted) {
         std::this_thread::sleep_for(50ms);
         stop.request_stop();
         EXPECT_TRUE(done.get_future().get().aborted);
+    }
+    {
+        // A stopped transfer still waiting for room is told at once and never sent.
+        TransferEngine engine({1, 1});
+        Connection connection({}, &engine);
+        std::promise<FetchResult> first;
+        FetchPageAsync(connection, VendorUrl(*silent.server, 10), {}, nullptr,
+                       [&first](FetchResult r) { first.set_value(r); });
+        std::stop_source stop;
+        FetchOptions options;
+        options.stopToken = stop.get_token();
+        std::promise<FetchResult> queued;
+        FetchPageAsync(connection, VendorUrl(*silent.server, 11), options, nullptr,
+                       [&queued](FetchResult r) { queued.set_value(r); });
+        std::this_thread::sleep_for(50ms);
+        stop.request_stop();
+        EXPECT_TRUE(queued.get_future().get().aborted);
+        const std::vector<std::string> log = silent.server->RequestLog();
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& line) {
+                                    return line.find("n=11") != std::string::npos;
+                                }),
+                  0);
     }
     // Going, the engine tells every running and queued transfer, exactly once each.
     std::mutex mutex;

@@ -1,6 +1,7 @@
 #include "watch/item_watch.h"
 #include "watch/watch_update.h"
 
+#include "sample_server.h"
 #include "support/item_page_server.h"
 #include "support/raw_http_server.h"
 #include "support/recording_messages.h"
@@ -11,10 +12,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <numeric>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace bidmoor {
@@ -50,8 +56,13 @@ public:
         statuses_.push_back(text);
     }
     void WatchRowsChanged() override {
-        const std::lock_guard lock(mutex_);
-        ++changes_;
+        {
+            const std::lock_guard lock(mutex_);
+            ++changes_;
+        }
+        if (onRowsChanged) {
+            onRowsChanged();
+        }
     }
     void WatchItemChanged(const WatchChange& change) override {
         const std::lock_guard lock(mutex_);
@@ -74,12 +85,20 @@ public:
         return static_cast<std::size_t>(std::count(all.begin(), all.end(), status));
     }
 
+    // Run after each row an update writes, on the updating thread.
+    std::function<void()> onRowsChanged;
+
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> statuses_;
     int changes_ = 0;
     std::vector<WatchChange> told_;
 };
+
+std::vector<std::string> Sorted(std::vector<std::string> texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
 
 std::vector<std::pair<std::string, WatchStatus>> Results(const WatchList& list) {
     std::vector<std::pair<std::string, WatchStatus>> rows;
@@ -122,10 +141,10 @@ TEST_F(WatchUpdateTest, ReadsEveryItemPageIntoItsRow) {
 
     EXPECT_EQ(Update(), WatchUpdateOutcome::Done);
 
-    // From the top row down, each on the site's item page address.
-    EXPECT_EQ(pages_.Targets(),
-              (std::vector<std::string>{std::string(kItemPath) + "3", std::string(kItemPath) + "2",
-                                        std::string(kItemPath) + "1"}));
+    // Each on the site's item page address, all at once; shown from the top row down.
+    EXPECT_EQ(Sorted(pages_.Targets()),
+              (std::vector<std::string>{std::string(kItemPath) + "1", std::string(kItemPath) + "2",
+                                        std::string(kItemPath) + "3"}));
     EXPECT_EQ(
         services_.statuses(),
         (std::vector<std::string>{"Updating Item #3", "Updating Item #2", "Updating Item #1"}));
@@ -195,8 +214,8 @@ TEST_F(WatchUpdateTest, SortAndDeleteDuringAnUpdateKeepEachResultInItsRow) {
     pages_.Release("303");
     update.join();
 
-    // The items are read in the order they stood when the update began.
-    EXPECT_EQ(pages_.Requested(), (std::vector<std::string>{"303", "202", "101"}));
+    // The items are those that stood when the update began.
+    EXPECT_EQ(Sorted(pages_.Requested()), (std::vector<std::string>{"101", "202", "303"}));
     EXPECT_EQ(Results(list_),
               (std::vector<std::pair<std::string, WatchStatus>>{{"101", {"$1.01", "1 ", "No"}},
                                                                 {"202", {"$2.02", "2 ", "No"}},
@@ -217,23 +236,29 @@ TEST_F(WatchUpdateTest, UsesTheSiteItWasGivenForTheWholeUpdate) {
     services.SelectSite(SiteId::UK);
     pages_.Release("1");
     update.join();
-    EXPECT_EQ(pages_.Requested(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(Sorted(pages_.Requested()), (std::vector<std::string>{"1", "2"}));
     EXPECT_TRUE(uk.Requested().empty());
 
     UpdateAll(list_, services.CurrentSite(), connection_);
-    EXPECT_EQ(uk.Requested(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(Sorted(uk.Requested()), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(WatchUpdateTest, StopEndsTheUpdateBetweenItems) {
+    pages_.SetPage("1", RunningPage("$1", 1));
     pages_.SetPage("2", RunningPage("$2", 2));
     Watch({"1", "2"});
     WatchUpdateOptions options;
-    // Says stop once the first row has its result.
-    options.stop = [this] { return !list_.RowAt(0)->status.price.empty(); };
-    EXPECT_EQ(UpdateAll(list_, services_.CurrentSite(), connection_, options),
-              WatchUpdateOutcome::Stopped);
-    EXPECT_EQ(pages_.Requested(), (std::vector<std::string>{"2"}));
+    options.services = &services_;
+    WatchUpdateTask update(list_, services_.CurrentSite(), connection_, options);
+    // Stopped once the top row has its result: the other row's page may have come, but it is
+    // not written.
+    services_.onRowsChanged = [&update] { update.Stop(); };
+    update.Start();
+    update.Wait();
+    EXPECT_EQ(update.Outcome(), WatchUpdateOutcome::Stopped);
+    EXPECT_EQ(list_.RowAt(0)->status, (WatchStatus{"$2", "2 ", "No"}));
     EXPECT_EQ(list_.RowAt(1)->status, WatchStatus{});
+    EXPECT_EQ(services_.statuses(), (std::vector<std::string>{"Updating Item #2"}));
     EXPECT_FALSE(list_.Updating());
 }
 
@@ -242,18 +267,123 @@ TEST_F(WatchUpdateTest, StopWhileAPageIsReadWritesNothing) {
     Watch({"1"});
     pages_.Hold("1");
     std::atomic<bool> stop{false};
-    WatchUpdateOptions options;
-    options.stop = [&stop] { return stop.load(); };
     std::thread update([&] {
-        EXPECT_EQ(UpdateAll(list_, services_.CurrentSite(), connection_, options),
+        EXPECT_EQ(UpdateAll(list_, services_.CurrentSite(), connection_, {},
+                            [&stop] { return stop.load(); }),
                   WatchUpdateOutcome::Stopped);
     });
     ASSERT_TRUE(pages_.WaitHeld("1"));
     stop = true;
-    pages_.Release("1");
+    // Ends without the page: the stop cancels it.
     update.join();
+    EXPECT_TRUE(pages_.IsHeld("1"));
+    pages_.Release("1");
     EXPECT_EQ(list_.RowAt(0)->status, WatchStatus{});
     EXPECT_FALSE(list_.Updating());
+}
+
+// Every page is asked for at once: with the top row's page held, all of them have been asked for
+// and no row is written, as the top row comes first.
+TEST_F(WatchUpdateTest, AsksForEveryPageAtOnceAndWritesFromTheTopRowDown) {
+    std::vector<std::string> order; // top row first
+    for (int item = 1; item <= 30; ++item) {
+        const std::string number = std::to_string(item);
+        pages_.SetPage(number, RunningPage("$" + number + ".00", item));
+        ASSERT_EQ(list_.Add(number), WatchList::AddResult::Added);
+        order.insert(order.begin(), number);
+    }
+    pages_.Hold(order[0]);
+    std::thread update([this] { EXPECT_EQ(Update(), WatchUpdateOutcome::Done); });
+    ASSERT_TRUE(pages_.WaitRequests(order.size()));
+    EXPECT_TRUE(pages_.IsHeld(order[0]));
+    for (const WatchRow& row : list_.Rows()) {
+        EXPECT_EQ(row.status, WatchStatus{}) << row.itemNumber;
+    }
+    EXPECT_EQ(services_.statuses(), (std::vector<std::string>{UpdatingItemText(order[0])}));
+    pages_.Release(order[0]);
+    update.join();
+
+    std::vector<std::string> shown;
+    for (const std::string& number : order) {
+        shown.push_back(UpdatingItemText(number));
+        EXPECT_EQ(list_.RowOf(number)->status.price, "$" + number + ".00");
+    }
+    EXPECT_EQ(services_.statuses(), shown);
+    EXPECT_EQ(services_.changes(), 30);
+}
+
+// The update's pages handed back by the test, in a shuffled order, on the test's thread. After
+// each page the rows written are exactly those down to the first whose page has not come, and
+// the status line, the writes and the changes keep the list's order.
+TEST(WatchUpdateOrder, PagesComingOutOfOrderAreWrittenInListOrder) {
+    const Settings settings = SitesAt("http://127.0.0.1:1");
+    RecordingWatchServices services(settings);
+    WatchList list;
+    constexpr int kItems = 40;
+    for (int i = 0; i < kItems; ++i) {
+        list.Add(std::to_string(5000 + i)); // the top row is 5039
+    }
+    const std::vector<WatchRow> rows = list.Rows();
+    const std::string itemPageUrl = services.CurrentSite().itemPageUrl();
+    std::mt19937 random(7);
+
+    // The pages of one update: row i's bids are `bids(i)`.
+    const auto update = [&](const std::function<int(int)>& bids) {
+        std::vector<std::pair<std::string, FetchDone>> asked;
+        std::optional<WatchUpdateOutcome> outcome;
+        const int writtenBefore = services.changes();
+        const std::size_t shownBefore = services.statuses().size();
+        StartWatchUpdate(
+            list, services.CurrentSite(), {&services, &services}, {},
+            [&asked](const std::string& url, const FetchOptions& options, FetchDone done) {
+                EXPECT_EQ(options.readBufferSize, kWatchPageBuffer);
+                asked.emplace_back(url, std::move(done));
+            },
+            [&outcome](WatchUpdateOutcome ended) { outcome = ended; });
+        ASSERT_EQ(asked.size(), static_cast<std::size_t>(kItems));
+        std::vector<int> arrival(kItems);
+        std::iota(arrival.begin(), arrival.end(), 0);
+        std::shuffle(arrival.begin(), arrival.end(), random);
+        std::vector<bool> came(kItems, false);
+        for (const int row : arrival) {
+            ASSERT_EQ(asked[row].first, itemPageUrl + rows[row].itemNumber);
+            ASSERT_FALSE(outcome);
+            FetchResult page;
+            page.text = RunningPage("$1.00", bids(row));
+            asked[row].second(std::move(page));
+            came[row] = true;
+            const int firstMissing =
+                static_cast<int>(std::find(came.begin(), came.end(), false) - came.begin());
+            ASSERT_EQ(services.changes() - writtenBefore, firstMissing) << "after row " << row;
+            // The row waited for is the one shown.
+            ASSERT_EQ(services.statuses().size() - shownBefore,
+                      static_cast<std::size_t>(std::min(firstMissing + 1, kItems)));
+        }
+        EXPECT_EQ(outcome, WatchUpdateOutcome::Done);
+        EXPECT_FALSE(list.Updating());
+        for (int r = 0; r < kItems; ++r) {
+            EXPECT_EQ(list.RowAt(r)->status.bids, std::to_string(bids(r)) + " ");
+        }
+    };
+
+    update([](int row) { return row + 1; });
+    std::vector<std::string> shown;
+    for (const WatchRow& row : rows) {
+        shown.push_back(UpdatingItemText(row.itemNumber));
+    }
+    EXPECT_EQ(services.statuses(), shown);
+
+    // Every third row's bids move: told from the top row down.
+    update([](int row) { return row % 3 == 0 ? row + 100 : row + 1; });
+    std::vector<std::string> told;
+    for (const WatchChange& change : services.told()) {
+        told.push_back(change.itemNumber);
+    }
+    std::vector<std::string> moved;
+    for (int r = 0; r < kItems; r += 3) {
+        moved.push_back(rows[r].itemNumber);
+    }
+    EXPECT_EQ(told, moved);
 }
 
 // A page whose transfer breaks is read as far as it came; an unreachable host gives an empty
@@ -347,19 +477,55 @@ TEST_F(WatchTimerTest, NeverStartsAnUpdateWhileOneRuns) {
     EXPECT_TRUE(pages_.WaitRequests(1));
 }
 
-TEST_F(WatchTimerTest, ShutdownDoesNotWaitForAnItemPage) {
+TEST_F(WatchTimerTest, DestroyingTheWatchCancelsThePageItReads) {
     auto watch = MakeWatch(1);
     watch->List().Add("9");
     pages_.Hold("9");
     watch->Start();
     ASSERT_TRUE(pages_.WaitHeld("9"));
-    WatchTimer& timer = watch->Timer();
-    ItemWatch::Shutdown(std::move(watch));
-    // Returned while the page is still held; the kept watch ends once it has come.
+    const WatchTimer& timer = watch->Timer();
     EXPECT_FALSE(timer.Finished());
-    EXPECT_TRUE(timer.Stopping());
-    pages_.Release("9");
-    EXPECT_TRUE(WaitFor([&] { return timer.Finished(); }));
+    watch.reset();
+    // Gone while the page is still held.
+    EXPECT_TRUE(pages_.IsHeld("9"));
+    EXPECT_EQ(pages_.Requested().size(), 1u);
+}
+
+// The sample marketplace stalls one item's page (a part of its body, or no answer at all) well
+// within its stall time; a row below it has its page. Stopping the timer mid-update ends it at
+// once: the row above is written, the stalled one and those below it are not.
+TEST(WatchTimerStall, StoppingMidUpdateEndsAtOnce) {
+    for (const auto kind : {sample::Fault::Kind::StallBody, sample::Fault::Kind::NoAnswer}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        sample::SampleServer server(sample::SampleOptions{});
+        ASSERT_TRUE(server.Start());
+        sample::Fault fault;
+        fault.path = std::string(kItemPath) + "1001";
+        fault.kind = kind;
+        server.AddFault(fault);
+        test::TempDir dir;
+        ASSERT_TRUE(server.WriteSettings(dir.File("sample.ini")));
+        Settings settings = Settings::Load(dir.File("sample.ini"));
+        settings.network.stallTimeoutSeconds = 3600;
+        settings.network.totalTimeoutSeconds = 3600;
+
+        WatchTiming timing;
+        timing.tick = std::chrono::milliseconds(1);
+        timing.steps = 1;
+        ItemWatch watch(std::make_unique<HeadlessWatchServices>(settings), settings.network,
+                        timing);
+        for (const char* item : {"1002", "1001", "1000"}) { // top row first: 1000, 1001, 1002
+            watch.List().Add(item);
+        }
+        watch.Start();
+        ASSERT_TRUE(WaitFor([&] {
+            return server.RequestLog().size() >= 3 && !watch.List().RowAt(0)->status.price.empty();
+        }));
+        watch.Timer().StopAndWait();
+        EXPECT_FALSE(watch.List().Updating());
+        EXPECT_EQ(watch.List().RowAt(1)->status, WatchStatus{});
+        EXPECT_EQ(watch.List().RowAt(2)->status, WatchStatus{});
+    }
 }
 
 TEST_F(WatchTimerTest, DestroyingTheWatchWakesItsCountdown) {

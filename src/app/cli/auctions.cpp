@@ -6,21 +6,16 @@
 
 #include "app/headless_services.h"
 #include "app/load_controller.h"
-#include "base/kept_until_exit.h"
 #include "keywords/auctions_counter.h"
 
-#include <memory>
 #include <vector>
 
 namespace bidmoor::cli {
 
 namespace {
 
-// Views of the list's rows, which are kept until the process ends: freeing tens of thousands of
-// rows one by one would only keep the user waiting.
-std::vector<AuctionExportRow> AuctionRowsForExport(const AuctionsListData& list) {
-    const SharedAuctionRows shown = list.Rows();
-    KeepUntilExit(std::make_shared<SharedAuctionRows>(shown));
+// Views of the rows, valid while `shown` is held.
+std::vector<AuctionExportRow> AuctionRowsForExport(const SharedAuctionRows& shown) {
     std::vector<AuctionExportRow> rows;
     rows.reserve(shown->size());
     for (const AuctionRow& row : *shown) {
@@ -33,13 +28,15 @@ int Auctions(CommandRun& run) {
     const SiteId site = SiteFromArgumentOrOption(run.args, "auctions");
     run.format = FormatFromOptions(run.args);
 
-    HeadlessServices services(run.settings(), run.settings().vendor.webSite);
+    // The views outlive the services, which end the load's tasks.
     HeadlessLoadViews views;
+    HeadlessServices services(run.settings(), run.settings().vendor.webSite);
     LoadController loads(services, views);
     if (!loads.RunAuctionsCounter(site)) {
         return kExitStopped;
     }
-    const auto rows = AuctionRowsForExport(services.AuctionsList(site));
+    const SharedAuctionRows shown = services.AuctionsList(site).Rows();
+    const auto rows = AuctionRowsForExport(shown);
     int result = kExitDone;
     if (const auto file = run.args.Value("export")) {
         result = ReportExport(run, ExportAuctions(*file, site, rows));

@@ -1,6 +1,7 @@
 // fetch: a page as the program reads it.
 
 #include "app/cli/command.h"
+#include "base/main_window_services.h"
 #include "net/page_fetch.h"
 
 namespace bidmoor::cli {
@@ -17,8 +18,8 @@ int Fetch(CommandRun& run) {
     }
     const std::string& url = positional.front();
     Connection connection(run.settings().network);
-    FetchOptions options;
-    options.readBufferSize = 6000;
+    // As the main window reads its pages.
+    FetchOptions options = MainWindowFetchOptions();
     if (run.args.Has("lines")) {
         options.onLine = [&run](std::string_view line) { run.out << line << '\n'; };
     }

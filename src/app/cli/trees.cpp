@@ -1,9 +1,7 @@
 #include "app/cli/trees.h"
 
-#include "base/kept_until_exit.h"
 #include "pages/keyword_tree.h"
 
-#include <memory>
 #include <string>
 
 namespace bidmoor::cli {
@@ -32,12 +30,6 @@ void PrintItems(std::ostream& out, const CategoryTreeData& tree, TreeItem parent
 }
 
 } // namespace
-
-HeadlessLoadViews& ViewsUntilExit() {
-    auto views = std::make_shared<HeadlessLoadViews>();
-    KeepUntilExit(views);
-    return *views;
-}
 
 void PrintTree(std::ostream& out, const CategoryTreeData& tree, bool counts, bool suppliers) {
     PrintItems(out, tree, kNoItem, 0, counts, suppliers);

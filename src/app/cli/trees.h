@@ -8,11 +8,6 @@
 
 namespace bidmoor::cli {
 
-// The views of a load whose trees are never freed: the process ends right after the command, and
-// the system takes their memory back at once, where freeing tens of thousands of items one by
-// one would keep the user waiting.
-HeadlessLoadViews& ViewsUntilExit();
-
 // Each item indented by two blanks a level; `counts` adds its keyword count ("-" without a
 // list), `suppliers` the records of its list with their addresses.
 void PrintTree(std::ostream& out, const CategoryTreeData& tree, bool counts, bool suppliers);

@@ -4,7 +4,6 @@
 #include "app/cli/list_format.h"
 #include "app/cli/query_options.h"
 
-#include "net/page_fetch.h"
 #include "text/numbers.h"
 #include "watch/item_watch.h"
 #include "watch/watch_update.h"
@@ -128,8 +127,8 @@ int Watch(CommandRun& run) {
     const HeadlessWatchServices sites(run.settings(), site);
     Connection connection(run.settings().network);
     const InterruptScope interrupt;
-    WatchUpdateOptions options;
-    options.stop = [] { return gInterrupted.load(); };
+    // Ctrl-C stops the update's task, which cancels the pages still coming.
+    const auto interrupted = [] { return gInterrupted.load(); };
 
     // CSV and JSON: the rows of one update as a list, or with --every the changes as they come.
     std::optional<ListPrinter> changes;
@@ -138,7 +137,7 @@ int Watch(CommandRun& run) {
     }
     std::map<std::string, std::string> previous;
     for (long pass = 0; !count || pass < *count; ++pass) {
-        if (UpdateAll(list, sites.CurrentSite(), connection, options) ==
+        if (UpdateAll(list, sites.CurrentSite(), connection, {}, interrupted) ==
             WatchUpdateOutcome::Stopped) {
             break;
         }

@@ -19,8 +19,9 @@ int Wholesale(CommandRun& run) {
     if (!base) {
         return kExitUnreadable;
     }
+    // The trees outlive the services, which end the load's tasks.
+    HeadlessLoadViews views;
     HeadlessServices services(run.settings(), *base);
-    HeadlessLoadViews& views = ViewsUntilExit();
     LoadController loads(services, views);
     if (!loads.RunWholesaleLoader()) {
         return kExitStopped;

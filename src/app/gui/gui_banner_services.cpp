@@ -14,9 +14,11 @@ void GuiBannerServices::SetBannerLink(const std::string& link) {
 }
 
 void GuiBannerServices::ShowBanner(const std::string& picturePath) {
-    RunOnGuiThread([this, &picturePath] {
-        if (banner_) {
-            ShowBannerPicture(*banner_, QString::fromStdString(picturePath));
+    // Dropped once the control has gone; the file is replaced whole by the next download, so the
+    // control reads the one picture or the other.
+    PostToGuiThread([banner = banner_, path = QString::fromStdString(picturePath)] {
+        if (banner) {
+            ShowBannerPicture(*banner, path);
         }
     });
 }

@@ -22,13 +22,13 @@ public:
 
     const std::string& VendorBaseUrl() const override { return vendorBaseUrl_; }
     void SetBannerLink(const std::string& link) override;
-    // Runs on the GUI thread while the loader waits; nothing once the control has gone.
+    // Any thread: posted to the GUI thread, returning at once; nothing once the control has gone.
     void ShowBanner(const std::string& picturePath) override;
 
 private:
     std::string vendorBaseUrl_;
     std::shared_ptr<BannerLink> link_;
-    QPointer<PictureView> banner_; // read on the GUI thread only
+    QPointer<PictureView> banner_; // dereferenced on the GUI thread only
 };
 
 // Shows the picture file in the banner control, placed at its parent's top right corner:

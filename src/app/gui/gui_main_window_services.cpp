@@ -12,20 +12,12 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace bidmoor {
 
-namespace {
-
-// Services whose window has gone while one of their workers still ran. Reachable for the rest
-// of the process, never destroyed: the process ends without waiting for such workers.
-std::vector<std::unique_ptr<GuiMainWindowServices>>& KeptServices() {
-    static auto* kept = new std::vector<std::unique_ptr<GuiMainWindowServices>>();
-    return *kept;
-}
-
-} // namespace
+namespace {} // namespace
 
 QString ProgressStyleSheet(ProgressColour colour) {
     const char* bar = colour == ProgressColour::Loading ? "rgb(140, 194, 27)" : "rgb(255, 0, 0)";
@@ -35,20 +27,44 @@ QString ProgressStyleSheet(ProgressColour colour) {
 }
 
 GuiMainWindowView::GuiMainWindowView(const Widgets& widgets)
-    : progress_(widgets.progressBar), searchedPages_(widgets.searchedPagesEdit),
-      usaTotal_(widgets.usaTotalEdit), ukTotal_(widgets.ukTotalEdit),
-      stopQuery_(widgets.stopQueryButton), report_(widgets.reportButton) {}
+    : frame_(&context_, [this] { ShowLatest(); }), progress_(widgets.progressBar),
+      searchedPages_(widgets.searchedPagesEdit), usaTotal_(widgets.usaTotalEdit),
+      ukTotal_(widgets.ukTotalEdit), stopQuery_(widgets.stopQueryButton),
+      report_(widgets.reportButton) {}
 
 GuiMainWindowView::~GuiMainWindowView() {
     Detach();
 }
 
-void GuiMainWindowView::ShowProgressPosition(int position) {
-    RunOnGuiThread([this, position] {
-        if (progress_) {
-            progress_->setValue(progressSource_ ? progressSource_() : position);
+void GuiMainWindowView::Post(std::function<void()> call) {
+    RunOrPostToGuiThread(std::move(call), &context_);
+}
+
+void GuiMainWindowView::ShowLatestSoon() {
+    if (OnGuiThread()) {
+        ShowLatest();
+    } else {
+        frame_.Request();
+    }
+}
+
+void GuiMainWindowView::ShowLatest() {
+    if (const std::optional<int> position = position_.Take(); position && progress_) {
+        progress_->setValue(progressSource_ ? progressSource_() : *position);
+    }
+    const auto show = [](LatestValue<std::string>& value, QLineEdit* edit) {
+        if (const std::optional<std::string> text = value.Take(); text && edit != nullptr) {
+            edit->setText(ToDisplay(*text));
         }
-    });
+    };
+    show(usaTotalText_, usaTotal_.data());
+    show(ukTotalText_, ukTotal_.data());
+    show(searchedPagesText_, searchedPages_.data());
+}
+
+void GuiMainWindowView::ShowProgressPosition(int position) {
+    position_.Set(position);
+    ShowLatestSoon();
 }
 
 void GuiMainWindowView::SetProgressSource(std::function<int()> position) {
@@ -56,7 +72,7 @@ void GuiMainWindowView::SetProgressSource(std::function<int()> position) {
 }
 
 void GuiMainWindowView::ShowProgressColour(ProgressColour colour) {
-    RunOnGuiThread([this, colour] {
+    Post([this, colour] {
         if (progress_) {
             progress_->setStyleSheet(ProgressStyleSheet(colour));
         }
@@ -64,24 +80,17 @@ void GuiMainWindowView::ShowProgressColour(ProgressColour colour) {
 }
 
 void GuiMainWindowView::ShowTotal(SiteId site, const std::string& text) {
-    RunOnGuiThread([this, site, &text] {
-        QLineEdit* edit = site == SiteId::USA ? usaTotal_.data() : ukTotal_.data();
-        if (edit != nullptr) {
-            edit->setText(ToDisplay(text));
-        }
-    });
+    (site == SiteId::USA ? usaTotalText_ : ukTotalText_).Set(text);
+    ShowLatestSoon();
 }
 
 void GuiMainWindowView::ShowSearchedPages(const std::string& text) {
-    RunOnGuiThread([this, &text] {
-        if (searchedPages_) {
-            searchedPages_->setText(ToDisplay(text));
-        }
-    });
+    searchedPagesText_.Set(text);
+    ShowLatestSoon();
 }
 
 void GuiMainWindowView::BeginWaitCursor() {
-    RunOnGuiThread([this] {
+    Post([this] {
         if (detached_) {
             return;
         }
@@ -91,7 +100,7 @@ void GuiMainWindowView::BeginWaitCursor() {
 }
 
 void GuiMainWindowView::EndWaitCursor() {
-    RunOnGuiThread([this] {
+    Post([this] {
         if (waitCursors_ > 0) {
             QApplication::restoreOverrideCursor();
             --waitCursors_;
@@ -100,7 +109,7 @@ void GuiMainWindowView::EndWaitCursor() {
 }
 
 void GuiMainWindowView::CloseSplash() {
-    RunOnGuiThread([this] {
+    Post([this] {
         if (closeSplash_) {
             closeSplash_();
         }
@@ -108,7 +117,7 @@ void GuiMainWindowView::CloseSplash() {
 }
 
 void GuiMainWindowView::ShowQueryButtons(bool running) {
-    RunOnGuiThread([this, running] {
+    Post([this, running] {
         if (stopQuery_) {
             stopQuery_->setIcon(
                 QIcon(ResourcePicture(running ? kStopRunningPicture : kStopIdlePicture)));
@@ -121,7 +130,7 @@ void GuiMainWindowView::ShowQueryButtons(bool running) {
 }
 
 void GuiMainWindowView::HideAndEmptyQueryReport() {
-    RunOnGuiThread([this] {
+    Post([this] {
         if (hideAndEmptyReport_) {
             hideAndEmptyReport_();
         }
@@ -158,14 +167,17 @@ void GuiMainWindowView::Detach() {
 GuiMainWindowServices::GuiMainWindowServices(const Settings& settings, std::string vendorBaseUrl,
                                              const GuiMainWindowView::Widgets& widgets)
     : HeadlessServices(settings, std::move(vendorBaseUrl), &view_), view_(widgets) {
-    // A query ends on the GUI thread, where queries start, so that neither comes between the
-    // other.
-    Queries().SetWindowThread([](const std::function<void()>& call) { RunOnGuiThread(call); });
     view_.SetProgressSource([this] { return Protocol().ProgressPosition(); });
 }
 
 GuiMainWindowServices::~GuiMainWindowServices() {
-    WaitForWorkers();
+    // Before the view the tasks report into.
+    StopAndWaitWorkers();
+}
+
+void GuiMainWindowServices::StopAndWaitWorkers() {
+    // A task may wait for this thread to run a call for it meanwhile.
+    HeadlessServices::StopAndWaitWorkers(RunWaitingGuiCalls);
 }
 
 void GuiMainWindowServices::Shutdown(std::unique_ptr<GuiMainWindowServices> services) {
@@ -173,10 +185,8 @@ void GuiMainWindowServices::Shutdown(std::unique_ptr<GuiMainWindowServices> serv
         return;
     }
     services->view_.Detach();
-    services->ReleaseFinishedWorkers();
-    if (services->HoldsWorkers()) {
-        KeptServices().push_back(std::move(services));
-    }
+    services->StopAndWaitWorkers();
+    services.reset();
 }
 
 } // namespace bidmoor

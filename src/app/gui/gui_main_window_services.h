@@ -1,10 +1,13 @@
 #pragma once
-// The main window services of the desktop program. Whatever a worker shows runs on the GUI
-// thread while the worker waits; the state lives in a LoadProtocol as in the headless binding.
+// The main window services of the desktop program. Whatever a task shows is posted to the GUI
+// thread and the task goes on at once; the state lives in a LoadProtocol as in the headless
+// binding.
 
 #include "app/headless_services.h"
 #include "app/load_protocol.h"
+#include "base/gui/frame_batch.h"
 
+#include <QObject>
 #include <QPointer>
 
 #include <functional>
@@ -32,10 +35,13 @@ public:
         QAbstractButton* reportButton = nullptr;
     };
 
+    // GUI thread, as is the destructor.
     explicit GuiMainWindowView(const Widgets& widgets);
     ~GuiMainWindowView() override;
 
-    // Any thread: each runs on the GUI thread, the caller waiting (at once on the GUI thread).
+    // Any thread, returning at once. From a task each is posted to the GUI thread, and the
+    // position, the totals and the searched pages are shown at most once a frame, each at the
+    // latest value given. On the GUI thread each runs at once, after the calls still on their way.
     void ShowProgressPosition(int position) override;
     void ShowProgressColour(ProgressColour colour) override;
     void ShowTotal(SiteId site, const std::string& text) override;
@@ -61,6 +67,20 @@ public:
     int WaitCursorDepth() const { return waitCursors_; }
 
 private:
+    // GUI thread: shows the values given since the last frame.
+    void ShowLatest();
+    // At once on the GUI thread, else at the next frame.
+    void ShowLatestSoon();
+    void Post(std::function<void()> call);
+
+    // Declared first: destroyed last, dropping every call still on its way here.
+    QObject context_;
+    FrameBatch frame_;
+    LatestValue<int> position_;
+    LatestValue<std::string> usaTotalText_;
+    LatestValue<std::string> ukTotalText_;
+    LatestValue<std::string> searchedPagesText_;
+
     QPointer<QProgressBar> progress_;
     QPointer<QLineEdit> searchedPages_;
     QPointer<QLineEdit> usaTotal_;
@@ -79,15 +99,15 @@ class GuiMainWindowServices final : public HeadlessServices {
 public:
     GuiMainWindowServices(const Settings& settings, std::string vendorBaseUrl,
                           const GuiMainWindowView::Widgets& widgets);
-    // Waits for the workers it holds (they report into the view); use Shutdown when one may still
-    // run.
+    // Stops the tasks it holds and waits for them (they report into the view).
     ~GuiMainWindowServices() override;
 
     GuiMainWindowView& View() { return view_; }
+    // GUI thread: HeadlessServices::StopAndWaitWorkers, serving the calls its tasks wait for.
+    void StopAndWaitWorkers();
 
-    // GUI thread, at the window's shutdown: detaches the view, then destroys the services, or,
-    // while a worker still runs, keeps them for the rest of the process so that the worker never
-    // meets freed state. The GUI thread never waits here for a worker that may be waiting for it.
+    // GUI thread, at the window's shutdown: detaches the view, stops every task and waits for it
+    // (their transfers are cancelled, so this takes a moment), then destroys the services.
     static void Shutdown(std::unique_ptr<GuiMainWindowServices> services);
 
 private:

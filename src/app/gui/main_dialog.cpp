@@ -14,7 +14,6 @@
 #include "base/browser_launch.h"
 #include "base/gui/display_text.h"
 #include "base/gui/requested_font.h"
-#include "base/kept_until_exit.h"
 #include "export/export_message.h"
 #include "export/list_export.h"
 #include "hotitems/gui/query_dialog.h"
@@ -152,6 +151,16 @@ MainDialog::~MainDialog() {
     if (services_) {
         services_->View().SetHideAndEmptyQueryReport(nullptr);
     }
+    // Every task ends first, while all it uses is still here: stopped, its transfers cancelled,
+    // it ends within a moment. All are told before any is waited for.
+    if (bannerLoader_) {
+        bannerLoader_->Stop();
+    }
+    if (services_) {
+        services_->View().Detach();
+        services_->StopAndWaitWorkers();
+    }
+    StopBannerLoader();
     queries_.reset();
     // Before the watch that its lists hand items to.
     relatedKeywords_.reset();
@@ -159,18 +168,8 @@ MainDialog::~MainDialog() {
     queryReport_.reset();
     searchTerms_.reset();
     HideTrayIcon();
-    // Finished thread objects go; running ones are neither waited for nor stopped.
-    StopBannerLoader();
-    if (services_) {
-        services_->ReleaseFinishedWorkers();
-        if (!services_->WorkersFinished()) {
-            KeepViewsForRunningWorkers();
-        }
-    }
     RemoveShutdownFiles();
-    // The listings indexes with their events and the shared connection go with the services,
-    // unless a worker still uses them. The auctions lists stop observing their rows,
-    // which go with the services too.
+    // The auctions lists stop observing their rows, which go with the services.
     for (AuctionsListView* list : {usaAuctions_, ukAuctions_}) {
         if (list != nullptr) {
             list->Attach(nullptr);
@@ -182,23 +181,6 @@ MainDialog::~MainDialog() {
     loads_.reset();
     loadViews_.reset();
     GuiMainWindowServices::Shutdown(std::move(services_));
-}
-
-void MainDialog::KeepViewsForRunningWorkers() {
-    // A loader that still runs writes into these views' data and calls them; they live on,
-    // hidden and reachable, until the process ends (which does not wait for the loader).
-    static auto* kept = new std::vector<QWidget*>();
-    for (QWidget* view :
-         {static_cast<QWidget*>(usaTree_), static_cast<QWidget*>(ukTree_),
-          static_cast<QWidget*>(usaKeywords_), static_cast<QWidget*>(ukKeywords_),
-          static_cast<QWidget*>(usaAuctions_), static_cast<QWidget*>(ukAuctions_),
-          static_cast<QWidget*>(wholesaleTree_), static_cast<QWidget*>(sitesList_)}) {
-        if (view != nullptr) {
-            view->hide();
-            view->setParent(nullptr);
-            kept->push_back(view);
-        }
-    }
 }
 
 void MainDialog::OnInitDialog() {
@@ -213,6 +195,7 @@ void MainDialog::OnInitDialog() {
     setPalette(white);
     setMouseTracking(true);
 
+    connect(this, &QDialog::finished, this, [this] { closed_ = true; });
     fileDialogs_ = std::make_unique<QtFileDialogs>();
     inputBlock_ = new SplashInputBlock(this);
     inputBlock_->SetMainWindow(this);
@@ -242,6 +225,8 @@ void MainDialog::OnInitDialog() {
         }
     });
     services_->Queries().SetMessages(&app_.messages());
+    relatedKeywords_->TitlesList().SetPageConnection(&services_->SharedConnection(),
+                                                     MainWindowFetchOptions());
     // Whenever the query state is set, the report of the query before goes.
     services_->View().SetHideAndEmptyQueryReport([this] {
         queryReport_->hide();
@@ -295,13 +280,13 @@ void MainDialog::CreateToolDialogs() {
                                   QIcon(ResourcePicture(QString::fromLatin1(kExportPicture))));
     relatedKeywords_->SetCurrentSite(
         [this]() -> const MarketplaceSite& { return services_->Site(site_); });
-    // The titles list's menu works as the results list's: the main window page fetch, the
-    // command threads kept by the services, "Add Item Watch" to the watch dialog.
+    // The titles list's menu works as the results list's: the main window's connection (given
+    // once the services are made), the command tasks kept by the services, "Add Item Watch" to
+    // the watch dialog.
     HotItemsListView& titles = relatedKeywords_->TitlesList();
-    titles.SetPageFetch([this](std::string_view url) { return services_->FetchPage(url); });
-    titles.SetWorkerKeeper([this](std::unique_ptr<WorkerThread> worker) {
+    titles.SetWorkerKeeper([this](std::unique_ptr<Task> task) {
         services_->ReleaseFinishedWorkers();
-        services_->Adopt(std::move(worker));
+        services_->Adopt(std::move(task));
     });
     titles.SetItemWatch(watchItems_.get());
     relatedKeywords_->ReportList().SetItemWatch(watchItems_.get());
@@ -325,15 +310,9 @@ void MainDialog::StartBannerLoader() {
 }
 
 void MainDialog::StopBannerLoader() {
-    if (!bannerLoader_) {
-        return;
-    }
-    // It runs for the whole run: told to stop, it ends at once unless a transfer is under way,
-    // which is not waited for.
-    bannerLoader_->Stop();
-    if (bannerLoader_->Started() && !bannerLoader_->Finished()) {
-        KeepUntilExit(std::shared_ptr<BannerRotation>(std::move(bannerLoader_)));
-        KeepUntilExit(std::shared_ptr<GuiBannerServices>(std::move(bannerServices_)));
+    // It runs for the whole run: stopped, its wait or transfer ends at once.
+    if (bannerLoader_) {
+        bannerLoader_->StopAndWait();
     }
     bannerLoader_.reset();
     bannerServices_.reset();
@@ -478,12 +457,11 @@ MainDialog::ViewControls MainDialog::CreateViewControls() {
     resultsList_ = new HotItemsListView(this);
     resultsList_->SetSettings(&settings);
     resultsList_->SetMessages(&messages);
-    resultsList_->SetPageFetch(
-        [services = services_.get()](std::string_view url) { return services->FetchPage(url); });
-    // The command threads go with the services, which outlive them at shutdown.
-    resultsList_->SetWorkerKeeper([this](std::unique_ptr<WorkerThread> worker) {
+    resultsList_->SetPageConnection(&services_->SharedConnection(), MainWindowFetchOptions());
+    // The command tasks go with the services, which stop them at shutdown.
+    resultsList_->SetWorkerKeeper([this](std::unique_ptr<Task> task) {
         services_->ReleaseFinishedWorkers();
-        services_->Adopt(std::move(worker));
+        services_->Adopt(std::move(task));
     });
     resultsList_->SetItemWatch(watchItems_.get());
     resultsList_->Attach(&services_->HotItems());
@@ -562,6 +540,10 @@ void MainDialog::Search(bool fromEnter) {
 }
 
 void MainDialog::ShowWelcome() {
+    // Not once the window has been closed (it may be before its run has ended).
+    if (closed_) {
+        return;
+    }
     app_.messages().Show(WelcomeMessage(app_.settings().vendor.supportEmail));
 }
 

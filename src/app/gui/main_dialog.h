@@ -100,7 +100,7 @@ public:
     void SelectSite(SiteId site);
 
     // The link a click on the banner picture opens; empty opens nothing. The banner loader sets
-    // it from its thread.
+    // it from its steps on the pool.
     void SetBannerLink(std::string url);
     std::string BannerLink() const;
     BannerRotation* BannerLoader() const { return bannerLoader_.get(); }
@@ -186,7 +186,6 @@ private:
     void SetUpTray();
     void StartBannerLoader();
     void StopBannerLoader();
-    void KeepViewsForRunningWorkers();
     void ShowMessage(const std::string& text, const std::string& title = "Bidmoor");
     // The only place that makes the view controls; the real views replace the placeholders here.
     ViewControls CreateViewControls();
@@ -205,7 +204,7 @@ private:
     bool reportShown_ = false; // the Hot Item Query view came from its painted button
     bool enterFlag_ = false;
     bool closed_ = false;
-    // Shared with the banner loader's services, which may outlive the window.
+    // Shared with the banner loader's services.
     std::shared_ptr<bidmoor::BannerLink> bannerLink_ = std::make_shared<bidmoor::BannerLink>();
     QFont listFont_;
     QFont labelFont_;     // Times New Roman 17 bold, for the painted texts

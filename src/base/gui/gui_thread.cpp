@@ -25,11 +25,19 @@ struct PendingCall {
     bool ran = false;
 };
 
-// Runs the pending calls on the GUI thread when woken there.
+// One call posted to the GUI thread, kept until it has run there.
+struct PostedCall {
+    std::function<void()> call;
+    QPointer<QObject> context;
+    bool hasContext = false;
+};
+
+// Runs the pending and posted calls on the GUI thread when woken there.
 class PendingCallRunner final : public QObject {
     Q_OBJECT
 public:
     Q_INVOKABLE void RunPendingCalls();
+    Q_INVOKABLE void RunPostedCalls();
 };
 
 // The application's side of the hand-over. The calls themselves and their answers pass through
@@ -44,6 +52,9 @@ struct GuiThread {
     PendingCallRunner* runner = nullptr;
     std::thread::id thread;
     std::deque<PendingCall*> pending;
+    std::deque<PostedCall> posted;
+    // A wake-up for the posted calls is on its way.
+    bool postedWake = false;
 };
 
 GuiThread& Gui() {
@@ -76,10 +87,34 @@ void PendingCallRunner::RunPendingCalls() {
     }
 }
 
+// Runs each call whose context is still there; `calls` were taken off the queue in order.
+void RunCalls(std::deque<PostedCall>& calls) {
+    for (PostedCall& posted : calls) {
+        if (!posted.hasContext || !posted.context.isNull()) {
+            posted.call();
+        }
+        posted.call = nullptr;
+    }
+}
+
+void PendingCallRunner::RunPostedCalls() {
+    GuiThread& gui = Gui();
+    std::deque<PostedCall> calls;
+    {
+        const std::lock_guard lock(gui.mutex);
+        gui.postedWake = false;
+        calls.swap(gui.posted);
+    }
+    // Unlocked while they run: a call may post more, or open a modal box whose event loop runs
+    // the next ones.
+    RunCalls(calls);
+}
+
 // Post routines run once, first thing in the application's destructor, on its thread.
 void ApplicationGoing() {
     GuiThread& gui = Gui();
     PendingCallRunner* runner = nullptr;
+    std::deque<PostedCall> dropped;
     {
         const std::lock_guard lock(gui.mutex);
         runner = gui.runner;
@@ -89,7 +124,11 @@ void ApplicationGoing() {
             End(gui, *call, false);
         }
         gui.pending.clear();
+        dropped.swap(gui.posted);
+        gui.postedWake = false;
     }
+    // Destroyed unlocked: a call's captures may post nothing more, but may take other locks.
+    dropped.clear();
     delete runner;
 }
 
@@ -120,6 +159,19 @@ int PendingGuiCalls() {
     return static_cast<int>(gui.pending.size());
 }
 
+void RunWaitingGuiCalls() {
+    PendingCallRunner* runner = nullptr;
+    {
+        GuiThread& gui = Gui();
+        const std::lock_guard lock(gui.mutex);
+        if (gui.runner == nullptr || gui.thread != std::this_thread::get_id()) {
+            return;
+        }
+        runner = gui.runner; // deleted on this thread only
+    }
+    runner->RunPendingCalls();
+}
+
 bool RunOnGuiThread(const std::function<void()>& call, QObject* context) {
     GuiThread& gui = Gui();
     std::unique_lock lock(gui.mutex);
@@ -145,16 +197,46 @@ bool RunOnGuiThread(const std::function<void()>& call, QObject* context) {
     return pending.ran;
 }
 
-void PostToGuiThread(std::function<void()> call, QObject* context) {
+bool PostToGuiThread(std::function<void()> call, QObject* context) {
     GuiThread& gui = Gui();
     const std::lock_guard lock(gui.mutex);
     if (gui.runner == nullptr) {
+        return false;
+    }
+    // The call passes through our queue and lock, and Qt's event queue carries only a wake-up:
+    // so every write the poster made before posting happens before the call, in a way that the
+    // thread checkers can see. Under the lock: the application cannot go meanwhile.
+    gui.posted.push_back({std::move(call), QPointer<QObject>(context), context != nullptr});
+    if (!gui.postedWake) {
+        gui.postedWake = true;
+        QMetaObject::invokeMethod(gui.runner, "RunPostedCalls", Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void RunOrPostToGuiThread(std::function<void()> call, QObject* context) {
+    GuiThread& gui = Gui();
+    std::deque<PostedCall> earlier;
+    bool here = false;
+    {
+        const std::lock_guard lock(gui.mutex);
+        here = gui.runner != nullptr && gui.thread == std::this_thread::get_id();
+        // On the GUI thread: the calls posted for the same context before this one, in order.
+        for (auto it = gui.posted.begin(); here && it != gui.posted.end();) {
+            if (it->hasContext == (context != nullptr) && it->context.data() == context) {
+                earlier.push_back(std::move(*it));
+                it = gui.posted.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (!here) {
+        PostToGuiThread(std::move(call), context);
         return;
     }
-    // Under the lock: the application cannot go meanwhile. A context of the GUI thread receives
-    // the call as a queued event and drops it once destroyed.
-    QObject* receiver = context != nullptr ? context : gui.runner;
-    QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
+    RunCalls(earlier);
+    call();
 }
 
 } // namespace bidmoor

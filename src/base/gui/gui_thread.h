@@ -18,14 +18,25 @@ namespace bidmoor {
 bool RunOnGuiThread(const std::function<void()>& call, QObject* context = nullptr);
 
 // Hands `call` to the GUI thread and returns at once: the form every task uses. The call runs
-// in the GUI thread's event loop, in the order posted; it is dropped when `context` (an object of
-// the GUI thread; null: the application) has gone, or when no application object exists.
-void PostToGuiThread(std::function<void()> call, QObject* context = nullptr);
+// in the GUI thread's event loop, in the order posted (also when posted from the GUI thread
+// itself); it is dropped when `context` (an object of the GUI thread; null: the application) has
+// gone before it could run. Returns false, dropping the call, when no application object exists.
+// A context must not be destroyed while another thread may still post to it.
+bool PostToGuiThread(std::function<void()> call, QObject* context = nullptr);
+
+// On the GUI thread: first runs what was posted to `context` (null: the application) and is still
+// on its way, then `call`, at once, so that the calls keep the order they were made in. On any
+// other thread: PostToGuiThread.
+void RunOrPostToGuiThread(std::function<void()> call, QObject* context = nullptr);
 
 // Whether the calling thread is the thread of the current application object.
 bool OnGuiThread();
 
 // How many workers' calls wait for the GUI thread to run them.
 int PendingGuiCalls();
+
+// GUI thread: runs now the calls that workers wait for in RunOnGuiThread, for a GUI thread that
+// waits for workers which may be in there (the main window's shutdown). Elsewhere it does nothing.
+void RunWaitingGuiCalls();
 
 } // namespace bidmoor

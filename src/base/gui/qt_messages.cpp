@@ -53,10 +53,15 @@ MessageAnswer ShowOnGuiThread(QWidget* owner, const Message& message) {
 } // namespace
 
 MessageAnswer QtMessages::Show(const Message& message) {
+    if (OnGuiThread()) {
+        return ShowOnGuiThread(owner_.data(), message);
+    }
+    // A task never waits for the GUI thread: its box is posted and the task goes on. Tasks only
+    // show messages with an OK button, so the answer is known before the user gives it.
     // Without a GUI to show it on, the message counts as cancelled.
-    MessageAnswer answer = MessageAnswer::Cancel;
-    RunOnGuiThread([&] { answer = ShowOnGuiThread(owner_.data(), message); });
-    return answer;
+    const bool posted =
+        PostToGuiThread([owner = owner_, message] { ShowOnGuiThread(owner.data(), message); });
+    return posted ? MessageAnswer::Ok : MessageAnswer::Cancel;
 }
 
 } // namespace bidmoor

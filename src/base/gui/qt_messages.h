@@ -1,6 +1,6 @@
 #pragma once
-// Message boxes of the desktop program. Callable from any thread: a call from a worker runs on
-// the GUI thread and the worker waits for the answer.
+// Message boxes of the desktop program. On the GUI thread a box is modal and gives the user's
+// answer; from any other thread it is posted to the GUI thread and the caller goes on at once.
 
 #include "base/messages.h"
 
@@ -15,6 +15,8 @@ public:
     // thread.
     explicit QtMessages(QWidget* owner = nullptr) : owner_(owner) {}
     void SetOwner(QWidget* owner) { owner_ = owner; }
+    // Off the GUI thread: returns MessageAnswer::Ok at once, the box showing later; without an
+    // application object nothing is shown.
     MessageAnswer Show(const Message& message) override;
 
 private:

@@ -75,7 +75,19 @@ void CategoryTreeView::TreeFilled(const CategoryTreeData& tree) {
     if (&tree != &data_) {
         return;
     }
-    RunOnGuiThread([this] { ShowFilledTree(); }, this);
+    if (OnGuiThread()) {
+        ShowFilledTree();
+        return;
+    }
+    // Dropped when the tree is emptied first: a later load may be writing it by then.
+    const unsigned long emptied = emptied_.load();
+    PostToGuiThread(
+        [this, emptied] {
+            if (emptied_.load() == emptied) {
+                ShowFilledTree();
+            }
+        },
+        this);
 }
 
 void CategoryTreeView::ShowFilledTree() {
@@ -90,6 +102,7 @@ void CategoryTreeView::DeleteAllKeywordItems() {
     }
     emit AttachmentsReleased();
     model_->HideData();
+    ++emptied_;
     data_.DeleteAllKeywordItems();
 }
 

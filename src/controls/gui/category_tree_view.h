@@ -4,12 +4,14 @@
 // the attachment (list) of the item the user chooses to the list beside it.
 //
 // Threads: the loader writes Data() while the view shows nothing; TreeFilled (the loader's
-// thread) makes the view show it, on the GUI thread. Everything else runs on the GUI thread.
+// thread) has the view show it, posted to the GUI thread. Everything else runs on the GUI thread.
 
 #include "base/category_tree_data.h"
 #include "controls/gui/category_tree_model.h"
 
 #include <QTreeView>
+
+#include <atomic>
 
 namespace bidmoor {
 
@@ -29,7 +31,8 @@ public:
     // null. It is also told (with null) to drop what it shows before the attachments are released.
     void SetAttachmentSink(AttachmentSink* list) { list_ = list; }
 
-    // Waits for the GUI thread when called from another thread.
+    // On the GUI thread the view shows the tree at once; from another thread that is posted
+    // there, and dropped when the tree is emptied first.
     void TreeFilled(const CategoryTreeData& tree) override;
 
     // Empties the view, tells the list to drop what it shows, then releases every attachment and
@@ -70,6 +73,8 @@ private:
     CategoryTreeData data_;
     CategoryTreeModel* model_;
     AttachmentSink* list_ = nullptr;
+    // Counts the empties, so that a fill posted before one is dropped.
+    std::atomic<unsigned long> emptied_{0};
 };
 
 } // namespace bidmoor

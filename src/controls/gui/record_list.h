@@ -5,6 +5,7 @@
 #include "base/gui/gui_thread.h"
 #include "controls/gui/report_list.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -24,8 +25,9 @@ public:
         : ReportListView({{header, width}}, parent) {}
 
     // Empties the list, then shows one row per record of `records` in its order; null leaves the
-    // list empty. GUI thread.
+    // list empty. GUI thread. A fill posted before this one is dropped.
     void Fill(const List* records) {
+        ++fills_;
         std::vector<const Record*> shown;
         std::vector<ReportListModel::Row> rows;
         if (records != nullptr) {
@@ -40,12 +42,27 @@ public:
         SetRows(std::move(rows));
     }
 
-    // The same from any thread: a worker's call runs on the GUI thread while it waits.
+    // The same from any thread: on the GUI thread at once, from another thread posted there.
+    // A posted fill is dropped when another comes first: the records it points at may have been
+    // released since (the tree releases its lists only after telling the list to show none).
     void ShowRecords(const List* records) {
-        RunOnGuiThread([this, records] { Fill(records); }, this);
+        if (OnGuiThread()) {
+            Fill(records);
+            return;
+        }
+        const unsigned long fill = ++fills_;
+        PostToGuiThread(
+            [this, records, fill] {
+                if (fills_.load() == fill) {
+                    Fill(records);
+                }
+            },
+            this);
     }
 
+    // A fill posted before this is dropped as well.
     void Clear() override {
+        ++fills_;
         ReportListView::Clear();
         records_.clear();
     }
@@ -67,6 +84,8 @@ protected:
 
 private:
     std::vector<const Record*> records_;
+    // Counts the fills asked for; a posted one runs only while it is the last.
+    std::atomic<unsigned long> fills_{0};
 };
 
 } // namespace bidmoor

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <memory>
+
 namespace bidmoor {
 
 namespace {
@@ -26,16 +28,16 @@ QRect Units(int x, int y, int w, int h) {
     return DialogUnitsRect(kTimesNewRoman14Units, x, y, w, h);
 }
 
-// Hands the computation's rows to the dialog on the GUI thread, while the computation waits;
-// once the dialog has gone they go nowhere.
-class DialogSink final : public QueryReportSink {
+// Hands the computation's rows to the dialog on the GUI thread, posted while the computation goes
+// on (at once when called there); once the dialog has gone they go nowhere.
+class DialogSink final : public QueryReportSink, public std::enable_shared_from_this<DialogSink> {
 public:
     explicit DialogSink(QueryReportDialog* dialog) : dialog_(dialog) {}
 
     void ShowWordStatistics(long report, const std::vector<WordStatistic>& entries) override {
-        RunOnGuiThread([this, report, &entries] {
-            if (dialog_) {
-                dialog_->ShowWordStatistics(report, entries);
+        RunOrPostToGuiThread([sink = shared_from_this(), report, entries] {
+            if (sink->dialog_) {
+                sink->dialog_->ShowWordStatistics(report, entries);
             }
         });
     }

@@ -106,15 +106,18 @@ void AuctionsListView::Attach(AuctionsListData* data) {
 }
 
 void AuctionsListView::AuctionRowsReady(const AuctionsListData& data) {
-    SharedAuctionRows previous;
-    RunOnGuiThread(
-        [this, &data, &previous] {
-            sortColumn_ = data.sortColumn();
-            sortDirection_ = data.sortDirection();
-            previous = ShowRows(data.Rows());
+    // Read here, on the counter's thread: the shared rows never change, so the GUI thread shows
+    // them later without a copy.
+    SharedAuctionRows rows = data.Rows();
+    const int column = data.sortColumn();
+    const int direction = data.sortDirection();
+    RunOrPostToGuiThread(
+        [this, rows = std::move(rows), column, direction]() mutable {
+            sortColumn_ = column;
+            sortDirection_ = direction;
+            ReleaseInBackground(ShowRows(std::move(rows)));
         },
         this);
-    // `previous` is released here, on the counter's thread.
 }
 
 void AuctionsListView::SetAuctionRows(std::vector<AuctionRow> rows) {

@@ -52,9 +52,9 @@ public:
 
     // Observes `data` (null: none), so that every finished count is shown here.
     void Attach(AuctionsListData* data);
-    // From the counter's thread: runs on the GUI thread and waits, and shows the data's rows in
-    // their order without copying them; the rows shown before are released on the counter's
-    // thread.
+    // From the counter's thread: has the GUI thread show the data's rows in their order without
+    // copying them, and returns at once (on the GUI thread they are shown at once); the rows shown
+    // before are released on the release thread.
     void AuctionRowsReady(const AuctionsListData& data) override;
 
     // Shows `rows` in the given order (GUI thread).

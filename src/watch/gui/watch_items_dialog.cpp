@@ -9,9 +9,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+
+#include <atomic>
 
 namespace bidmoor {
 
@@ -39,41 +40,50 @@ private:
 
 } // namespace
 
-// What the timer thread shows, run on the GUI thread while it waits; nothing once the dialog's
-// controls have gone (the pointers are only read there). Lives with the watch, which outlives the
-// dialog while its timer still runs.
+// What the timer task shows, handed to the GUI thread as queued calls that it never waits for.
+// Each call is queued on the dialog, so it is dropped once the dialog has gone; the services go
+// with the dialog, after its timer has been stopped and waited for.
 class GuiWatchServices final : public HeadlessWatchServices {
 public:
-    GuiWatchServices(const Settings& settings, QLineEdit* status, WatchListView* list)
-        : HeadlessWatchServices(settings), status_(status), list_(list) {}
+    GuiWatchServices(const Settings& settings, QObject* dialog, QLineEdit* status,
+                     WatchListView* list)
+        : HeadlessWatchServices(settings), dialog_(dialog), status_(status), list_(list) {}
 
     void ShowWatchStatus(const std::string& text) override {
-        RunOnGuiThread([this, &text] {
-            if (status_) {
-                status_->setText(ToDisplay(text));
-            }
-        });
+        PostToGuiThread([status = status_, text = ToDisplay(text)] { status->setText(text); },
+                        dialog_);
     }
+    // One redisplay queued at a time: it shows every write made before it runs, and an update's
+    // writes may come faster than the GUI thread redisplays the whole list.
     void WatchRowsChanged() override {
-        RunOnGuiThread([this] {
-            if (list_) {
+        if (redisplayQueued_.exchange(true)) {
+            return;
+        }
+        PostToGuiThread(
+            [this] {
+                redisplayQueued_.exchange(false);
                 list_->ShowRows();
-            }
-        });
+            },
+            dialog_);
     }
     void WatchItemChanged(const WatchChange& change) override {
-        RunOnGuiThread([this, &change] {
-            if (changes_ != nullptr) {
-                changes_->WatchItemChanged(change);
-            }
-        });
+        PostToGuiThread(
+            [this, change] {
+                if (changes_ != nullptr) {
+                    changes_->WatchItemChanged(change);
+                }
+            },
+            dialog_);
     }
     // GUI thread, as is every use of it.
     void SetChangeSink(WatchChangeSink* changes) { changes_ = changes; }
 
 private:
-    QPointer<QLineEdit> status_;
-    QPointer<WatchListView> list_;
+    QObject* dialog_;
+    // The dialog's children: they live as long as it does.
+    QLineEdit* status_;
+    WatchListView* list_;
+    std::atomic<bool> redisplayQueued_{false};
     WatchChangeSink* changes_ = nullptr;
 };
 
@@ -111,7 +121,7 @@ WatchItemsDialog::WatchItemsDialog(const Settings& settings, Messages& messages,
     const QRect statusRect = status_->geometry();
     setFixedSize(std::max(590, statusRect.right() + 12), std::max(400, statusRect.bottom() + 10));
 
-    auto services = std::make_unique<GuiWatchServices>(settings, status_, list_);
+    auto services = std::make_unique<GuiWatchServices>(settings, this, status_, list_);
     services_ = services.get();
     watch_ = std::make_unique<ItemWatch>(std::move(services), settings.network, timing);
     list_->SetWatch(watch_.get());
@@ -119,10 +129,10 @@ WatchItemsDialog::WatchItemsDialog(const Settings& settings, Messages& messages,
 }
 
 WatchItemsDialog::~WatchItemsDialog() {
-    // The services may stay with a timer still reading a page; the sink may not.
-    services_->SetChangeSink(nullptr);
     list_->SetWatch(nullptr);
-    ItemWatch::Shutdown(std::move(watch_));
+    // Stops the timer, cancelling the pages it reads, and waits for it; what it has queued for
+    // the GUI thread goes with the dialog, unrun.
+    watch_.reset();
 }
 
 void WatchItemsDialog::OnAdd() {

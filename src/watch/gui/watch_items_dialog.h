@@ -30,7 +30,7 @@ public:
     // Starts the timer: the first update comes one countdown after this.
     WatchItemsDialog(const Settings& settings, Messages& messages, WatchTiming timing = {},
                      QWidget* parent = nullptr);
-    // The timer is told to stop; an item page being read is not waited for.
+    // Stops the timer and waits for it; an item page being read is cancelled.
     ~WatchItemsDialog() override;
 
     // Adds the number as the "Add" button does, then shows the dialog.

@@ -10,6 +10,7 @@
 #include "listings/gui/hot_items_list.h"
 #include "sample_content.h"
 #include "sample_server.h"
+#include "support/gui_posts.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
 #include "text/search.h"
@@ -100,8 +101,9 @@ private slots:
         QVERIFY(list != nullptr);
         QVERIFY(list->isVisible());
         QVERIFY(dialog.Views().results == list);
-        // The query ends on the GUI thread: the wait runs the event loop.
         QTRY_VERIFY_WITH_TIMEOUT(driver.Finished(), 30000);
+        // What it posted to the window comes with the GUI thread's next events.
+        QVERIFY(test::SettleGuiThread());
         QCOMPARE(driver.ending(), HotItemQueryDriver::Ending::Completed);
         QCOMPARE(Shown(messages,
                        "All data has been extracted from Ebay and is now ready for analysis",
@@ -120,6 +122,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             dialog.Services().Protocol().LoadComplete(dialog.Services().Protocol().CurrentLoad()),
             30000);
+        QVERIFY(test::SettleGuiThread());
         QHeaderView* header = list->horizontalHeader();
         const QPoint price(header->sectionViewportPosition(2) + header->sectionSize(2) / 2,
                            header->height() / 2);

@@ -2,6 +2,7 @@
 #include "app/gui/main_dialog.h"
 #include "app/single_instance.h"
 #include "sample_server.h"
+#include "support/gui_posts.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
 
@@ -56,7 +57,8 @@ private slots:
                 size = dialog.size();
                 // Input reaches the window once the start-up load has completed.
                 loaded =
-                    QTest::qWaitFor([&] { return !dialog.Services().Protocol().Busy(); }, 30000);
+                    QTest::qWaitFor([&] { return !dialog.Services().Protocol().Busy(); }, 30000) &&
+                    test::SettleGuiThread();
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             });
         });

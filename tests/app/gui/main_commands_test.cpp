@@ -16,6 +16,7 @@
 #include "banner_pictures.h"
 #include "ftp_server_process.h"
 #include "sample_server.h"
+#include "support/gui_posts.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
 
@@ -116,7 +117,8 @@ private:
     std::unique_ptr<Window> Open() {
         auto window = std::make_unique<Window>(settings_, lockDir_.path());
         if (!QTest::qWaitFor([&] { return !window->dialog->Services().Protocol().Busy(); },
-                             30000)) {
+                             30000) ||
+            !test::SettleGuiThread()) {
             qWarning("the start-up load did not complete");
         }
         return window;

@@ -7,6 +7,7 @@
 #include "research/gui/related_keywords_dialog.h"
 #include "research/gui/search_terms_dialog.h"
 #include "sample_server.h"
+#include "support/gui_posts.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
 #include "watch/gui/watch_items_dialog.h"
@@ -24,7 +25,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -164,7 +164,8 @@ private:
     std::unique_ptr<Window> Open(const Settings* settings = nullptr) {
         auto window = Starting(settings);
         if (!QTest::qWaitFor([&] { return !window->dialog->Services().Protocol().Busy(); },
-                             30000)) {
+                             30000) ||
+            !test::SettleGuiThread()) {
             return nullptr;
         }
         return window;
@@ -705,6 +706,7 @@ private slots:
         QVERIFY(!services.ListingsIndexOf(SiteId::USA).categoryNames().empty());
         QCOMPARE(services.Protocol().LoadCounter(), 7);
         QVERIFY(!services.Protocol().Busy());
+        QVERIFY(test::SettleGuiThread());
         // One step per top-level category line of either file and per task: 2 x 31 + 7.
         QCOMPARE(d.ProgressBar()->value(), 69);
     }
@@ -722,12 +724,13 @@ private slots:
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
         // The start-up load's counters report totals too: let them finish first.
         QVERIFY(QTest::qWaitFor([&] { return !services.Protocol().Busy(); }, 30000));
+        QVERIFY(test::SettleGuiThread());
         const int cursors = services.View().WaitCursorDepth();
 
         // A load of its own, so that the listings pages of the first one no longer count.
         const LoadTicket load = services.Protocol().BeginLoad(0);
         QCOMPARE(services.View().WaitCursorDepth(), cursors + 1);
-        std::atomic<bool> done{false};
+        // The worker never waits for the GUI thread: it ends while this thread serves no events.
         std::thread worker([&] {
             for (int i = 0; i < LoadProtocol::kTasksPerLoad; ++i) {
                 services.LoaderFinished(load);
@@ -739,10 +742,10 @@ private slots:
                 services.AddSearchedPage();
             }
             services.SetQueryState(true);
-            done = true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 30000);
         worker.join();
+        QCOMPARE(services.View().WaitCursorDepth(), cursors + 1);
+        QVERIFY(test::SettleGuiThread());
         QVERIFY(bar->styleSheet().contains("rgb(255, 0, 0)"));
         QCOMPARE(bar->value(), services.Protocol().ProgressPosition());
         QCOMPARE(services.View().WaitCursorDepth(), cursors);
@@ -760,8 +763,9 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
-    void closingWhileWorkersRunDoesNotWaitForThem() {
-        // A stalled overview page keeps one listings worker busy past the window's end.
+    void closingWhileTasksRunStopsThem() {
+        // A stalled overview page keeps the listings tasks and the counters busy; the window's end
+        // stops them, cancelling the transfers, and waits for them.
         sample::SampleOptions options;
         options.faults.push_back({"", "", sample::Fault::Kind::StallBody});
         sample::SampleServer stalled(options);
@@ -772,7 +776,7 @@ private slots:
         auto w = Starting(&settings);
         MainDialog& d = *w->dialog;
         QVERIFY(!d.Services().WorkersFinished());
-        w.reset(); // returns although the workers still run
+        w.reset();
         stalled.Stop();
     }
 };

@@ -9,6 +9,7 @@
 #include "keywords/gui/category_tree.h"
 #include "keywords/gui/keyword_list.h"
 #include "sample_server.h"
+#include "support/gui_posts.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
 #include "wholesale/gui/sites_list.h"
@@ -64,7 +65,8 @@ struct Window {
         dialog->show();
     }
     bool WaitForLoad() {
-        return QTest::qWaitFor([this] { return !dialog->Services().Protocol().Busy(); }, 30000);
+        return QTest::qWaitFor([this] { return !dialog->Services().Protocol().Busy(); }, 30000) &&
+               test::SettleGuiThread();
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;

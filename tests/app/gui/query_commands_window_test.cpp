@@ -11,6 +11,7 @@
 #include "listings/word_report.h"
 #include "sample_content.h"
 #include "sample_server.h"
+#include "support/gui_posts.h"
 #include "support/recording_messages.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/test_support.h"
@@ -70,7 +71,8 @@ struct Window {
     bool Loaded() {
         LoadProtocol& protocol = dialog.Services().Protocol();
         return QTest::qWaitFor([&] { return protocol.LoadComplete(protocol.CurrentLoad()); },
-                               30000);
+                               30000) &&
+               test::SettleGuiThread();
     }
     // Cancels the query dialog when it is run.
     void CancelDialogs() {
@@ -172,6 +174,8 @@ private slots:
             w.Said("All data has been extracted from Ebay and is now ready for analysis",
                    "Search Complete"),
             1, 30000);
+        // The query ends on its driver's thread, which posts the pictures to the window.
+        QVERIFY(test::SettleGuiThread());
         QCOMPARE(w.Stop(), Picture(kStopIdlePicture));
         QCOMPARE(w.Report(), Picture(kReportIdlePicture));
         QVERIFY(w.dialog.Services().HotItems().RowCount() > 0);

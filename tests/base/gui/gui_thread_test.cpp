@@ -74,7 +74,9 @@ int ChildMain(int argc, char** argv, const std::string& mode) {
         }
         probe();
         const bool droppedHere = !RunOnGuiThread([&] { ++ranHere; });
-        std::printf("worker=%d here=%d dropped=%d\n", ranOnWorker, ranHere, droppedHere);
+        const bool postDropped = !PostToGuiThread([&] { ++ranHere; });
+        std::printf("worker=%d here=%d dropped=%d post dropped=%d\n", ranOnWorker, ranHere,
+                    droppedHere, postDropped);
         return 0;
     }
     if (mode == "--going-while-waiting") {
@@ -213,11 +215,50 @@ private slots:
         QCOMPARE(runs, kWorkers * kCalls);
     }
 
+    void postsFromAWorkerRunInOrderAndThoseToAGoneContextAreDropped() {
+        std::vector<int> ran; // GUI thread only
+        auto kept = std::make_unique<QObject>();
+        auto going = std::make_unique<QObject>();
+        bool onGui = true;
+        bool posted = true;
+        std::thread worker([&] {
+            onGui = OnGuiThread();
+            for (int i = 0; i < 3; ++i) {
+                posted = PostToGuiThread([&ran, i] { ran.push_back(i); }, kept.get()) && posted;
+                posted = PostToGuiThread([&ran] { ran.push_back(-1); }, going.get()) && posted;
+            }
+            posted = PostToGuiThread([&ran] { ran.push_back(3); }) && posted;
+        });
+        // The worker returns although this thread serves no events meanwhile.
+        worker.join();
+        QVERIFY(!onGui);
+        QVERIFY(posted);
+        QVERIFY(ran.empty());
+        going.reset();
+        QTRY_COMPARE(ran.size(), std::size_t{4});
+        QCoreApplication::processEvents();
+        QCOMPARE(ran, (std::vector<int>{0, 1, 2, 3}));
+    }
+
+    void onTheGuiThreadRunOrPostRunsTheContextsPostsFirst() {
+        std::vector<std::string> ran;
+        QObject context;
+        std::thread worker([&] {
+            PostToGuiThread([&] { ran.push_back("first"); }, &context);
+            PostToGuiThread([&] { ran.push_back("second"); }, &context);
+            // From a worker it is a post like the others.
+            RunOrPostToGuiThread([&] { ran.push_back("third"); }, &context);
+        });
+        worker.join();
+        RunOrPostToGuiThread([&] { ran.push_back("here"); }, &context);
+        QCOMPARE(ran, (std::vector<std::string>{"first", "second", "third", "here"}));
+    }
+
     void withoutAnApplicationObjectCallsAreDropped() {
         const test::ProcessResult result = Child("--before-and-after");
         QCOMPARE(result.exitCode, 0);
         // Only the call on the GUI thread while the application lived ran.
-        QCOMPARE(result.out, std::string("worker=0 here=1 dropped=1\n"));
+        QCOMPARE(result.out, std::string("worker=0 here=1 dropped=1 post dropped=1\n"));
     }
 
     void workersCallingWhileTheApplicationGoesAreReleased() {

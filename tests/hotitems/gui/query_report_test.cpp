@@ -7,6 +7,7 @@
 #include "hotitems/query_report_computation.h"
 #include "listings/gui/query_report_list.h"
 #include "marketplace/settings.h"
+#include "support/gui_posts.h"
 #include "support/list_fixture.h"
 #include "support/recording_messages.h"
 #include "support/scripted_file_dialogs.h"
@@ -63,15 +64,17 @@ struct Fixture {
         List().SetItemWatch(&watch);
     }
     QueryReportListView& List() { return dialog.List(); }
-    // Runs the computation on its own thread over `rows`, as the report command does.
+    // Runs the computation on the pool over `rows`, as the report command does, and then the
+    // call it has posted to the GUI thread.
     bool Compute(std::vector<ListingRow> rows) {
-        QueryReportComputation thread;
-        thread.SetRows([rows] { return rows; });
-        thread.SetSink(dialog.Sink(), dialog.CurrentReport());
-        thread.Start();
-        const bool finished = QTest::qWaitFor([&] { return thread.Finished(); }, 20000);
-        thread.Wait();
-        return finished;
+        QueryReportComputation computation;
+        computation.SetRows([rows] { return rows; });
+        computation.SetSink(dialog.Sink(), dialog.CurrentReport());
+        computation.Start();
+        const bool finished = QTest::qWaitFor([&] { return computation.Finished(); }, 20000);
+        computation.Wait();
+        // Its rows are posted to the dialog: they come with the GUI thread's next events.
+        return finished && test::SettleGuiThread();
     }
     Rows Shown() {
         Rows rows;
@@ -168,6 +171,7 @@ private slots:
         QCOMPARE(f.TotalWords(), QStringLiteral("0"));
         // A computation begun before the emptying ends after it: it writes nothing.
         f.dialog.Sink()->ShowWordStatistics(before, {{"Stale", 1, 1}});
+        QCoreApplication::sendPostedEvents();
         QVERIFY(f.Shown().empty());
         QVERIFY(f.Compute({Titled("Fresh", "1")}));
         QCOMPARE(f.Words(), std::vector<std::string>{"Fresh"});
@@ -177,8 +181,8 @@ private slots:
         // The computation reads its rows only once the dialog has gone.
         std::promise<void> dialogGone;
         std::shared_future<void> gone = dialogGone.get_future().share();
-        QueryReportComputation thread;
-        thread.SetRows([gone] {
+        QueryReportComputation computation;
+        computation.SetRows([gone] {
             gone.wait();
             return kLamps;
         });
@@ -186,17 +190,20 @@ private slots:
         {
             Fixture f;
             sink = f.dialog.Sink();
-            thread.SetSink(sink, f.dialog.CurrentReport());
-            thread.Start();
+            computation.SetSink(sink, f.dialog.CurrentReport());
+            computation.Start();
         }
         dialogGone.set_value();
-        // Its rows reach the GUI thread, find no dialog there, and the computation ends well.
-        QVERIFY(QTest::qWaitFor([&] { return thread.Finished(); }, 20000));
-        thread.Wait();
-        QVERIFY(!thread.Failed());
+        // Its rows reach the GUI thread, find no dialog there, and the computation ends well
+        // without having waited for the GUI thread.
+        QVERIFY(QTest::qWaitFor([&] { return computation.Finished(); }, 20000));
+        computation.Wait();
+        QVERIFY(!computation.Failed());
         QCOMPARE(PendingGuiCalls(), 0);
+        QCoreApplication::sendPostedEvents();
         // A late call made on the GUI thread itself goes nowhere too.
         sink->ShowWordStatistics(1, {{"Orphan", 1, 1}});
+        QCoreApplication::sendPostedEvents();
     }
 
     void headingsSortAndToggle() {

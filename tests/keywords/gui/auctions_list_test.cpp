@@ -1,5 +1,6 @@
 #include "base/background_release.h"
 #include "keywords/gui/auctions_list.h"
+#include "support/gui_posts.h"
 #include "support/list_fixture.h"
 #include "support/recording_messages.h"
 #include "support/test_support.h"
@@ -10,7 +11,6 @@
 #include <QScrollBar>
 #include <QtTest>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -306,18 +306,17 @@ private slots:
         Fixture f(SiteId::UK);
         AuctionsListData data(SiteId::UK);
         f.list.Attach(&data);
-        std::atomic<bool> done{false};
         std::thread counter([&] {
             data.DeleteAllRows();
             data.SetRows(GoldenRowsReversed());
             data.SortRows(1, 0);
             data.RowsReady();
-            done = true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 20000);
+        // The counter does not wait for the GUI thread: the rows come with its next events.
         counter.join();
-        QCOMPARE(Column(f.list, 0),
-                 (QStringList{"Antiques & Art", QString::fromUtf8("Books <New> \u00a3")}));
+        QCOMPARE(f.list.RowCount(), 0);
+        QTRY_COMPARE(Column(f.list, 0),
+                     (QStringList{"Antiques & Art", QString::fromUtf8("Books <New> \u00a3")}));
         QCOMPARE(f.list.sortColumn(), 1);
         QCOMPARE(f.list.sortDirection(), 0);
 
@@ -333,32 +332,29 @@ private slots:
         QCOMPARE(f.list.RowCount(), 0);
     }
 
-    // The view shows the count's own rows; what a refresh lets go of on the GUI thread is freed
-    // on the release thread, and what a count replaces, on the counter's thread.
+    // The view shows the count's own rows; what it lets go of, at a refresh or when a count
+    // replaces them, is freed on the release thread.
     void rowsAreSharedAndReleasedOffTheGuiThread() {
         Fixture f(SiteId::UK);
         AuctionsListData data(SiteId::UK);
         f.list.Attach(&data);
-        // Runs `work` on a thread of its own while the GUI thread serves its calls.
+        // Runs `work` on a thread of its own, then serves what it posted to the GUI thread.
         const auto onCounterThread = [](const std::function<void()>& work) {
-            std::atomic<bool> done{false};
-            std::thread counter([&] {
-                work();
-                done = true;
-            });
-            QTRY_VERIFY_WITH_TIMEOUT(done.load(), 20000);
+            std::thread counter(work);
             counter.join();
+            QVERIFY(test::SettleGuiThread());
         };
         data.SetRows(GoldenRowsReversed());
         std::weak_ptr<const std::vector<AuctionRow>> first = data.Rows();
         onCounterThread([&] { data.RowsReady(); });
         QCOMPARE(f.list.RowAt(0), &first.lock()->front()); // shown, not copied
 
-        // A second count replaces them: the view's last hold goes on the counter's thread.
+        // A second count replaces them: the view's last hold goes to the release thread.
         onCounterThread([&] {
             data.SetRows(GoldenRowsReversed());
             data.RowsReady();
         });
+        WaitForBackgroundReleases();
         QVERIFY(first.expired());
 
         // A refresh empties both on the GUI thread; the release thread frees them.

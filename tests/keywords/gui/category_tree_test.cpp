@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bidmoor {
@@ -172,6 +173,26 @@ private slots:
         const QModelIndex index = tree_->IndexOf(plain);
         QVERIFY(!index.data(Qt::FontRole).isValid());
         QCOMPARE(index.data(Qt::ForegroundRole).value<QColor>(), QColor(200, 0, 0));
+    }
+
+    // A fill posted by a loader is dropped when the tree is emptied before it runs: the next
+    // load may be writing the tree by then.
+    void AFillPostedBeforeAnEmptyIsDropped() {
+        tree_->DeleteAllKeywordItems();
+        std::thread loader([&] {
+            tree_->Data().InsertItem("Posted");
+            tree_->TreeFilled(tree_->Data());
+        });
+        loader.join();
+        QVERIFY(!tree_->Showing());
+        tree_->DeleteAllKeywordItems();
+        tree_->Data().InsertItem("Being loaded");
+        QTest::qWait(50);
+        QVERIFY(!tree_->Showing());
+        QCOMPARE(tree_->Model().rowCount(), 0);
+        tree_->TreeFilled(tree_->Data());
+        QVERIFY(tree_->Showing());
+        QCOMPARE(tree_->Model().index(0, 0).data().toString(), QStringLiteral("Being loaded"));
     }
 
     void TextsAreShownAsWindows1252() {
@@ -515,11 +536,11 @@ private slots:
         thread.SetTreeSink(&tree);
         thread.SetKeywordListSink(&loaderList);
         thread.Start();
-        // The loader waits for the GUI thread: keep the event loop running until it ends.
         QTRY_VERIFY_WITH_TIMEOUT(thread.Finished(), 30000);
         thread.Wait();
-
-        QVERIFY(tree.Showing());
+        // What the loader posted comes with the GUI thread's next events.
+        QTRY_VERIFY(tree.Showing());
+        QTRY_VERIFY(!loaderList.shown.empty());
         QVERIFY(tree.Model().rowCount() > 1);
         const QModelIndex first = tree.Model().index(0, 0);
         QCOMPARE(first.data().toString(), QStringLiteral("Top 200 Keywords"));

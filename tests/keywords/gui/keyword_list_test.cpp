@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QtTest>
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -189,15 +188,26 @@ private slots:
         const auto words = Keywords({"ipod", "lego",
                                      "\xa3"
                                      "1 coin"});
-        std::atomic<bool> done{false};
-        std::thread loader([&] {
-            f.list.ShowKeywords(words.get());
-            done = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 20000);
+        std::thread loader([&] { f.list.ShowKeywords(words.get()); });
+        // The loader does not wait for the GUI thread: the rows come with its next events.
         loader.join();
-        QCOMPARE(ShownRows(f.list),
-                 (QStringList{"ipod", "lego", QString::fromUtf8("\u00a31 coin")}));
+        QCOMPARE(f.list.RowCount(), 0);
+        QTRY_COMPARE(ShownRows(f.list),
+                     (QStringList{"ipod", "lego", QString::fromUtf8("\u00a31 coin")}));
+    }
+
+    // The tree empties the list before it releases the records: a fill posted before that is
+    // dropped, never shown from released records.
+    void aFillPostedBeforeAnEmptyIsDropped() {
+        Fixture f;
+        auto words = Keywords({"ipod", "lego"});
+        std::thread loader([&] { f.list.ShowKeywords(words.get()); });
+        loader.join();
+        f.list.ShowKeywords(nullptr);
+        words.reset();
+        QTest::qWait(50);
+        QCOMPARE(f.list.RowCount(), 0);
+        QCOMPARE(f.list.RecordAt(0), nullptr);
     }
 };
 

@@ -1,6 +1,7 @@
-// The results list on the offscreen platform: rows inserted by workers reach it in batches and
-// keep the selection on its row, a click on a heading sorts, the context menu's commands, the
-// search and the export.
+// The results list on the offscreen platform: rows inserted by workers reach it in batches, the
+// list showing exactly the data's rows after each refresh and keeping the selection on its row;
+// a click on a heading sorts, off the GUI thread for a large list; the context menu's commands,
+// the search and the export.
 
 #include "controls/gui/sort_header.h"
 #include "listings/gui/hot_items_list.h"
@@ -13,11 +14,15 @@
 #include "support/recording_messages.h"
 #include "support/test_support.h"
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QMenu>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,9 +76,9 @@ public:
     std::vector<std::string> added;
 };
 
-// Threads kept by the test, so that it can wait for them.
+// Tasks kept by the test, so that it can wait for them.
 struct Kept {
-    std::vector<std::unique_ptr<WorkerThread>> threads;
+    std::vector<std::unique_ptr<Task>> threads;
     void WaitAll() {
         for (auto& thread : threads) {
             thread->Wait();
@@ -92,9 +97,8 @@ struct Fixture {
         list.resize(800, 400);
         list.SetMessages(&messages);
         list.SetOpen([this](const std::string& address) { opened.Add(address); });
-        list.SetWorkerKeeper([this](std::unique_ptr<WorkerThread> thread) {
-            kept.threads.push_back(std::move(thread));
-        });
+        list.SetWorkerKeeper(
+            [this](std::unique_ptr<Task> thread) { kept.threads.push_back(std::move(thread)); });
         list.Attach(&data);
     }
     ~Fixture() {
@@ -116,6 +120,60 @@ struct Fixture {
         QTest::mouseClick(list.horizontalHeader()->viewport(), Qt::LeftButton, {},
                           HeadingCentre(column));
     }
+};
+
+// Whether the list shows the data's rows, the very same ones, in the data's order.
+bool ShowsTheData(const HotItemsListView& list, const HotItemsListData& data) {
+    const std::vector<SharedHotItemRow> rows = data.Rows();
+    if (list.RowCount() != static_cast<int>(rows.size())) {
+        return false;
+    }
+    for (int row = 0; row < list.RowCount(); ++row) {
+        if (list.RecordAt(row) != &rows[static_cast<std::size_t>(row)]->listing) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Rows whose titles number them and whose prices and bids vary.
+HotItemRow Numbered(int i) {
+    return Row("row " + std::to_string(i), std::to_string(i % 97) + "m",
+               "$" + std::to_string((i * 7919) % 1000) + ".00", std::to_string((i * 31) % 50));
+}
+
+// How a batch of inserts chooses its positions.
+struct InsertCase {
+    const char* name;
+    int shownFirst; // rows inserted and shown before the batches
+    int batches;
+    int perBatch;
+    // The position of insert `i` of a batch into a list of `size` rows.
+    long (*position)(int i, long size, std::mt19937& random);
+};
+
+const InsertCase kInsertCases[] = {
+    {"AtTheEnd", 0, 4, 300, [](int, long size, std::mt19937&) { return size; }},
+    {"AtTheTop", 50, 4, 300, [](int, long, std::mt19937&) { return 0L; }},
+    {"AtTheTopAndTheEnd", 50, 4, 300,
+     [](int i, long size, std::mt19937&) { return i % 2 == 0 ? 0L : size; }},
+    // Thirty query tasks, each inserting at its own count, in turn.
+    {"AtEachTasksCount", 0, 4, 600, [](int i, long, std::mt19937&) { return long{i / 30}; }},
+    {"Anywhere", 200, 4, 500,
+     [](int, long size, std::mt19937& random) {
+         return std::uniform_int_distribution<long>(0, size)(random);
+     }},
+    // More than one frame shows at once, fewer than the rows shown.
+    {"MoreThanAFramesShare", static_cast<int>(HotItemsListView::kMostInsertsPerFrame) + 10000, 1,
+     static_cast<int>(HotItemsListView::kMostInsertsPerFrame) + 5000,
+     [](int, long size, std::mt19937& random) {
+         return std::uniform_int_distribution<long>(0, size)(random);
+     }},
+    // More than the rows there were: handed over as every row.
+    {"MoreThanTheRows", 10, 1, 6000,
+     [](int, long size, std::mt19937& random) {
+         return std::uniform_int_distribution<long>(0, size)(random);
+     }},
 };
 
 std::vector<HotItemRow> FourRows() {
@@ -156,6 +214,104 @@ private slots:
             expected.push_back(row->columns[1]);
         }
         QVERIFY(Column(f.list, 1) == expected);
+    }
+
+    void refreshesShowExactlyTheDataRows_data() {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < static_cast<int>(std::size(kInsertCases)); ++i) {
+            QTest::newRow(kInsertCases[i].name) << i;
+        }
+    }
+
+    // Inserts at many places between refreshes: after each refresh that the changes asked for,
+    // the list shows the data's own rows in its order, the selection still on its row, and the
+    // model's signals agree with its rows throughout.
+    void refreshesShowExactlyTheDataRows() {
+        QFETCH(int, index);
+        const InsertCase& c = kInsertCases[index];
+        Fixture f;
+        QAbstractItemModelTester tester(f.list.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        std::mt19937 random(11);
+        int made = 0;
+        for (; made < c.shownFirst; ++made) {
+            f.data.InsertRow(made, Numbered(made));
+        }
+        QTRY_VERIFY(ShowsTheData(f.list, f.data));
+        for (int batch = 0; batch < c.batches; ++batch) {
+            const ListingRow* selected = nullptr;
+            if (f.list.RowCount() > 0) {
+                f.list.SelectRow(
+                    std::uniform_int_distribution<int>(0, f.list.RowCount() - 1)(random));
+                selected = f.list.RecordAt(f.list.SelectionMark());
+            }
+            // From a task's thread, as the query inserts; the list sees nothing until the GUI
+            // thread serves its events.
+            std::thread task([&] {
+                for (int i = 0; i < c.perBatch; ++i, ++made) {
+                    const long size = static_cast<long>(f.data.RowCount());
+                    f.data.InsertRow(c.position(i, size, random), Numbered(made));
+                }
+            });
+            task.join();
+            QTRY_VERIFY(ShowsTheData(f.list, f.data));
+            if (selected != nullptr) {
+                QCOMPARE(f.list.RecordAt(f.list.SelectionMark()), selected);
+            }
+        }
+        QCOMPARE(f.list.RowCount(), c.shownFirst + c.batches * c.perBatch);
+    }
+
+    // A click on a heading of a list too large to sort on the GUI thread: the order is made on
+    // the pool, then shown with its arrow; the list shows the data's rows, sorted by the column's
+    // rule, the selection on its row, and rows inserted meanwhile are all there.
+    void aLargeListSortsOffTheGuiThread() {
+        Fixture f;
+        const int rows = static_cast<int>(HotItemsListView::kInlineSortRows) * 3;
+        for (int i = 0; i < rows; ++i) {
+            f.data.InsertRow(i, Numbered(i));
+        }
+        f.list.Refresh();
+        f.list.SelectRow(rows / 2);
+        const ListingRow* selected = f.list.RecordAt(rows / 2);
+        std::atomic<bool> stop{false};
+        std::atomic<int> added{0};
+        std::thread task([&] {
+            while (!stop.load() && added.load() < 500) {
+                f.data.InsertRow(0, Row("new " + std::to_string(added.load()), "1m", "$1.00", "1"));
+                ++added;
+            }
+        });
+        f.list.HeadingClicked(2);
+        QTRY_COMPARE(f.list.SortHeader().sortColumn(), 2);
+        stop = true;
+        task.join();
+        QVERIFY(f.list.SortHeader().ascending());
+        QTRY_VERIFY(ShowsTheData(f.list, f.data));
+        QCOMPARE(f.list.RowCount(), rows + added.load());
+        QCOMPARE(f.list.RecordAt(f.list.SelectionMark()), selected);
+        // The rows there were before the click are in the price order among themselves.
+        std::vector<std::string> prices;
+        for (const SharedHotItemRow& row : f.data.Rows()) {
+            if (row->columns[1].rfind("row ", 0) == 0) {
+                prices.push_back(row->columns[2]);
+            }
+        }
+        QCOMPARE(prices.size(), std::size_t(rows));
+        for (std::size_t i = 1; i < prices.size(); ++i) {
+            QVERIFY(CompareColumnTexts(ColumnKind::Price, prices[i - 1], prices[i]) <= 0);
+        }
+
+        // Two clicks before the first sort is shown: the second reverses the first.
+        f.list.HeadingClicked(3);
+        f.list.HeadingClicked(3);
+        QTRY_VERIFY(!f.list.SortRunning());
+        QTRY_VERIFY(f.list.SortHeader().sortColumn() == 3 && !f.list.SortHeader().ascending());
+        QTRY_VERIFY(ShowsTheData(f.list, f.data));
+        const auto shown = Column(f.list, 3);
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            QVERIFY(CompareColumnTexts(ColumnKind::Bids, shown[i - 1], shown[i]) >= 0);
+        }
     }
 
     void theSelectionStaysOnItsRowWhenRowsAreInsertedAboveIt() {
@@ -262,8 +418,7 @@ private slots:
         const std::string itemHost = settings.usa.itemHost;
         const std::string page = PageFetch(connection, itemUrl).text;
         QVERIFY(!FindItemPageLink(page, ItemPageLinkKind::Feedback).empty());
-        f.list.SetPageFetch(
-            [&connection](std::string_view url) { return PageFetch(connection, url); });
+        f.list.SetPageConnection(&connection);
         RecordingWatch watch;
         f.list.SetItemWatch(&watch);
         f.Fill(

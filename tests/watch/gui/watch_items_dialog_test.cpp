@@ -280,20 +280,41 @@ private slots:
             20000);
     }
 
-    // The dialog goes while an item page is still on its way: it does not wait for it.
-    void destroyingTheDialogDoesNotWaitForAPage() {
+    // The dialog goes while an item page is still on its way: the page is cancelled, not waited
+    // for.
+    void destroyingTheDialogCancelsThePageItReads() {
         WatchTiming timing;
         timing.tick = 1ms;
         timing.steps = 1;
         auto d = std::make_unique<Dialog>(timing);
         d->usa.Hold("9");
         d->Add("9");
-        // The GUI thread goes on running the timer's calls meanwhile.
         QTRY_VERIFY_WITH_TIMEOUT(d->usa.IsHeld("9"), 20000);
         d->dialog.reset();
-        d->usa.Release("9");
-        // The kept watch ends by itself once the page has come; nothing of the dialog is used.
-        QTRY_VERIFY_WITH_TIMEOUT(d->usa.Requested().size() == 1 && !d->usa.IsHeld("9"), 20000);
+        QVERIFY(d->usa.IsHeld("9"));
+        QCOMPARE(d->usa.Requested().size(), std::size_t{1});
+    }
+
+    // The timer never waits for the GUI thread: while it is blocked, updates go on and their
+    // calls queue up; once the dialog has gone, none of them runs.
+    void queuedCallsGoWithTheDialog() {
+        struct Changes final : WatchChangeSink {
+            void WatchItemChanged(const WatchChange&) override { ++told; }
+            int told = 0;
+        } changes;
+        WatchTiming timing;
+        timing.tick = 1ms;
+        timing.steps = 1;
+        auto d = std::make_unique<Dialog>(timing);
+        d->dialog->SetChangeSink(&changes);
+        d->usa.SetPages("9", {Running("$1.00", 1), Running("$2.00", 2)});
+        d->Add("9");
+        // The second update's change is queued by the time the third asks for the page.
+        QVERIFY(test::WaitFor([&] { return d->usa.Requested().size() >= 3; }));
+        QCOMPARE(changes.told, 0);
+        d->dialog.reset();
+        QTest::qWait(50);
+        QCOMPARE(changes.told, 0);
     }
 };
 

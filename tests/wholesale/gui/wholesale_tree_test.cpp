@@ -172,17 +172,16 @@ private slots:
         QCOMPARE(tree_->Model().index(1, 0).data().toString(), QStringLiteral("Toys"));
     }
 
-    void FillFromAnotherThreadWaitsForTheGuiThread() {
+    void FillFromAnotherThreadIsPostedToTheGuiThread() {
         tree_->Release();
-        bool shownWhenBack = false;
         std::thread loader([&] {
             Directory filled(tree_->Data());
             tree_->TreeFilled(tree_->Data());
-            shownWhenBack = tree_->Showing();
         });
-        QTRY_VERIFY(tree_->Showing());
+        // The loader returns without waiting; the GUI thread shows the tree at its next events.
         loader.join();
-        QVERIFY(shownWhenBack);
+        QVERIFY(!tree_->Showing());
+        QTRY_VERIFY(tree_->Showing());
         QCOMPARE(tree_->Model().rowCount(), 2);
     }
 };

@@ -1,15 +1,26 @@
 #include "app/data_directory.h"
 #include "app/gui/main_app.h"
+#include "app/gui/main_dialog.h"
+#include "base/browser_launch.h"
+#include "base/gui/gui_thread.h"
 #include "base/gui/qt_messages.h"
 #include "marketplace/settings.h"
 
 #include <QApplication>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -27,6 +38,8 @@ constexpr const char* kHelp =
     "  --version             show the version\n"
     "\n"
     "The standard options of Qt programs, such as -platform, are accepted too.\n"
+    "\n"
+    "SIGTERM and SIGINT close the window as its close button does.\n"
     "\n"
     "Exit status: 0 the window was shown and closed, 1 the program did not start (another\n"
     "copy runs, or the vendor server cannot be reached), 2 usage error.\n";
@@ -83,6 +96,78 @@ DesktopOptions ReadOptions(const QStringList& args, bool strict) {
     return options;
 }
 
+int gSignalWrite = -1;
+
+// SIGTERM and SIGINT close the main window as its close button does: the program then ends in
+// order, each task stopped and joined, with status 0. The handler only writes a byte; the GUI
+// thread does the rest (`close`).
+class CloseOnSignal {
+public:
+    explicit CloseOnSignal(std::function<void()> close) : close_(std::move(close)) {
+        if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) {
+            return;
+        }
+        gSignalWrite = fds_[1];
+        notifier_ = std::make_unique<QSocketNotifier>(fds_[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+            char byte = 0;
+            while (::read(fds_[0], &byte, 1) > 0) {
+            }
+            close_();
+        });
+        struct sigaction action = {};
+        action.sa_handler = [](int) {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t written = ::write(gSignalWrite, &byte, 1);
+        };
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (const int signal : {SIGTERM, SIGINT}) {
+            ::sigaction(signal, &action, nullptr);
+        }
+    }
+    ~CloseOnSignal() {
+        if (!notifier_) {
+            return;
+        }
+        for (const int signal : {SIGTERM, SIGINT}) {
+            std::signal(signal, SIG_DFL);
+        }
+        notifier_.reset();
+        gSignalWrite = -1;
+        ::close(fds_[0]);
+        ::close(fds_[1]);
+    }
+    CloseOnSignal(const CloseOnSignal&) = delete;
+    CloseOnSignal& operator=(const CloseOnSignal&) = delete;
+
+private:
+    std::function<void()> close_;
+    int fds_[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+// A message box in front holds the window's run until it is answered: each goes first, as its
+// close button ends it. Before the window stands, it is closed once it does.
+const bidmoor::MainApp* gRunning = nullptr;
+
+void CloseMainWindow() {
+    QWidget* closed = nullptr;
+    for (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != closed;
+         modal = QApplication::activeModalWidget()) {
+        if (!modal->close()) {
+            break;
+        }
+        closed = modal;
+    }
+    bidmoor::MainDialog* window = gRunning != nullptr ? gRunning->MainWindow() : nullptr;
+    if (window == nullptr) {
+        QTimer::singleShot(5, qApp, [] { CloseMainWindow(); });
+        return;
+    }
+    window->close();
+}
+
 QStringList Arguments(int argc, char** argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i) {
@@ -116,6 +201,7 @@ int main(int argc, char** argv) {
     // Ties the windows to bidmoor.desktop (its icon and name in docks and on Wayland).
     QApplication::setDesktopFileName(QStringLiteral("bidmoor"));
     bidmoor::QtMessages messages;
+    const CloseOnSignal closeOnSignal(CloseMainWindow);
     // From the desktop menu the program works in its data directory, before it looks for files.
     if (options.dataDir) {
         const auto entered =
@@ -129,8 +215,11 @@ int main(int argc, char** argv) {
     const auto path = bidmoor::FindSettingsFile();
     bidmoor::MainApp app(path ? bidmoor::Settings::Load(*path) : bidmoor::Settings::Defaults(),
                          messages);
+    gRunning = &app;
     app.InitInstance();
-    // Workers that still run end with the process; nothing waits for them.
-    std::fflush(nullptr);
-    std::_Exit(app.Ran() ? EXIT_SUCCESS : EXIT_FAILURE);
+    gRunning = nullptr;
+    // The window has gone with its tasks; the browser launches still collecting their browsers'
+    // exit status end before the messages they report into.
+    bidmoor::StopBrowserLaunches(bidmoor::RunWaitingGuiCalls);
+    return app.Ran() ? EXIT_SUCCESS : EXIT_FAILURE;
 }

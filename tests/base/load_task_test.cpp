@@ -1,13 +1,16 @@
-#include "base/worker_thread.h"
+#include "base/load_task.h"
+#include "base/ready_event.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <new>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace bidmoor {
 namespace {
@@ -17,7 +20,7 @@ class ScriptedTask final : public LoadTask {
 public:
     explicit ScriptedTask(std::function<void()> work, std::function<void()> report = {})
         : work_(std::move(work)), report_(std::move(report)) {}
-    ~ScriptedTask() override { Wait(); }
+    ~ScriptedTask() override { StopAndWait(); }
 
     std::atomic<int> reports{0};
     std::atomic<LoadTicket> reportedLoad{0};
@@ -31,7 +34,7 @@ protected:
             report_();
         }
     }
-    std::string_view WorkerName() const override { return "scripted task"; }
+    std::string_view TaskName() const override { return "scripted task"; }
 
 private:
     std::function<void()> work_;
@@ -48,15 +51,15 @@ void PrintTo(const ThrowCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class WorkerThatThrows : public testing::TestWithParam<ThrowCase> {};
+class TaskThatThrows : public testing::TestWithParam<ThrowCase> {};
 
-TEST_P(WorkerThatThrows, WritesOneLineAndStillReportsToItsLoad) {
-    for (const bool ownThread : {true, false}) {
-        SCOPED_TRACE(ownThread ? "Start" : "RunHere");
+TEST_P(TaskThatThrows, WritesOneLineAndStillReportsToItsLoad) {
+    for (const bool onPool : {true, false}) {
+        SCOPED_TRACE(onPool ? "Start" : "RunHere");
         ScriptedTask task(GetParam().work);
         task.SetLoadTicket(42);
         testing::internal::CaptureStderr();
-        if (ownThread) {
+        if (onPool) {
             task.Start();
             task.Wait();
         } else {
@@ -71,7 +74,7 @@ TEST_P(WorkerThatThrows, WritesOneLineAndStillReportsToItsLoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Causes, WorkerThatThrows,
+    Causes, TaskThatThrows,
     testing::Values(ThrowCase{"OutOfMemory", [] { throw std::bad_alloc(); },
                               "bidmoor: scripted task stopped: out of memory\n"},
                     ThrowCase{"StandardException",
@@ -81,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "bidmoor: scripted task stopped: unknown exception\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WorkerThread, WorkThatReturnsReportsOnceAndSaysNothing) {
+TEST(LoadTask, WorkThatReturnsReportsOnceAndSaysNothing) {
     bool worked = false;
     ScriptedTask task([&worked] { worked = true; });
     task.SetLoadTicket(3);
@@ -96,7 +99,7 @@ TEST(WorkerThread, WorkThatReturnsReportsOnceAndSaysNothing) {
     EXPECT_EQ(task.reportedLoad.load(), 3);
 }
 
-TEST(WorkerThread, AReportThatThrowsEndsTheWorkerNotTheProgram) {
+TEST(LoadTask, AReportThatThrowsEndsTheTaskNotTheProgram) {
     ScriptedTask task([] {}, [] { throw std::runtime_error("window gone"); });
     testing::internal::CaptureStderr();
     task.Start();
@@ -107,7 +110,7 @@ TEST(WorkerThread, AReportThatThrowsEndsTheWorkerNotTheProgram) {
     EXPECT_TRUE(task.Failed());
 }
 
-TEST(WorkerThread, StartsOnce) {
+TEST(LoadTask, StartsOnce) {
     std::atomic<int> runs{0};
     ScriptedTask task([&runs] { ++runs; });
     task.Start();
@@ -115,6 +118,84 @@ TEST(WorkerThread, StartsOnce) {
     task.RunHere();
     task.Wait();
     EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(task.reports.load(), 1);
+}
+
+// Waits on an event without a thread, then records whether it saw its stop.
+class WaitingTask final : public LoadTask {
+public:
+    explicit WaitingTask(ReadyEvent& event, bool throwAfter = false)
+        : event_(event), throwAfter_(throwAfter) {}
+    ~WaitingTask() override { StopAndWait(); }
+
+    std::atomic<int> steps{0};
+    std::atomic<bool> sawStop{false};
+    std::atomic<int> reports{0};
+
+protected:
+    void Run() override {
+        ThenWhenSet(event_, [this] {
+            ++steps;
+            sawStop = Stopping();
+            if (throwAfter_) {
+                throw std::runtime_error("index unreadable");
+            }
+        });
+    }
+    void ReportFinished(LoadTicket) override { ++reports; }
+    std::string_view TaskName() const override { return "waiting task"; }
+
+private:
+    ReadyEvent& event_;
+    bool throwAfter_;
+};
+
+TEST(LoadTaskWhenSet, GoesOnOnceTheEventIsSetAndNothingWaitsMeanwhile) {
+    for (const bool setBefore : {false, true}) {
+        SCOPED_TRACE(setBefore ? "set before" : "set after");
+        ReadyEvent event;
+        if (setBefore) {
+            event.Set();
+        }
+        WaitingTask task(event);
+        task.Start();
+        if (!setBefore) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_FALSE(task.Finished());
+            EXPECT_EQ(task.steps.load(), 0);
+            event.Set();
+        }
+        task.Wait();
+        EXPECT_EQ(task.steps.load(), 1);
+        EXPECT_FALSE(task.sawStop.load());
+        EXPECT_EQ(task.reports.load(), 1);
+    }
+}
+
+TEST(LoadTaskWhenSet, AStopEndsTheWaitAndALaterSetTouchesNothing) {
+    ReadyEvent event;
+    {
+        WaitingTask task(event);
+        task.Start();
+        task.StopAndWait();
+        EXPECT_EQ(task.steps.load(), 1);
+        EXPECT_TRUE(task.sawStop.load());
+        EXPECT_EQ(task.reports.load(), 1);
+    }
+    // The task has gone; the event still holds its share of the wait.
+    event.Set();
+}
+
+TEST(LoadTaskWhenSet, AStepThatThrowsAfterTheWaitStillReports) {
+    ReadyEvent event;
+    WaitingTask task(event, true);
+    testing::internal::CaptureStderr();
+    task.Start();
+    event.Set();
+    task.Wait();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "bidmoor: waiting task stopped: index unreadable\n");
+    EXPECT_TRUE(task.Failed());
     EXPECT_EQ(task.reports.load(), 1);
 }
 
