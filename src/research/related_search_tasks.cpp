@@ -43,19 +43,14 @@ void RelatedPageLoad::Run() {
     options.readBufferSize = kRelatedReadBuffer;
     // A page broken off midway gives no rows: its last listing may be cut anywhere.
     options.failurePolicy = FailurePolicy::DiscardAll;
-    options.stopToken = stopToken();
     Connection connection(network_, engine_);
-    // By its id, so that a stop also takes a transfer still queued off the engine at once.
-    const TransferId id = FetchPageAsync(connection, pageUrl_, std::move(options), StepExecutor(),
-                                         [this](FetchResult page) {
-                                             if (page.aborted) {
-                                                 abandoned_ = true;
-                                                 return;
-                                             }
-                                             TakePage(page.text);
-                                         });
-    TransferEngine* engine = &connection.engine();
-    cancel_.emplace(stopToken(), [engine, id] { engine->Cancel(id); });
+    Fetch(connection, pageUrl_, std::move(options), [this](FetchResult page) {
+        if (page.aborted) {
+            abandoned_ = true;
+            return;
+        }
+        TakePage(page.text);
+    });
 }
 
 void RelatedPageLoad::TakePage(std::string_view text) {
@@ -96,7 +91,6 @@ void RelatedPageLoad::Insert(std::vector<HotItemRow>&& rows) {
 }
 
 void RelatedPageLoad::Finish() {
-    cancel_.reset();
     // A page that failed, had no listing or threw counts as finished all the same; one the stop
     // took away does not.
     counted_ = began_ && !abandoned_;

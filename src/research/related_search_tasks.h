@@ -28,7 +28,7 @@ namespace bidmoor {
 // listing that passes the acceptance rule inserted into the titles list under the lock that the
 // pages of the search share, at this page's own count of rows inserted; then, in its finish, the
 // page counts as finished, also when it could not be fetched, had no listing or threw. Stopping
-// the page cancels its transfer at once, queued or running.
+// the page cancels its transfer; one still waiting for room is never sent.
 class RelatedPageLoad final : public Task {
 public:
     RelatedPageLoad() = default;
@@ -84,8 +84,6 @@ private:
     bool began_ = false;
     bool abandoned_ = false;
     bool counted_ = false;
-    // Cancels the page's transfer in the engine when the page is stopped.
-    std::optional<std::stop_callback<std::function<void()>>> cancel_;
 };
 
 // The driver of one search: the probe page (copied to "table.txt"), its page count, then every
