@@ -483,13 +483,13 @@ TEST_F(RelatedRunTest, LargePagesWithinAFourGigabyteAddressSpace) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
 #endif
-    constexpr int kRows = 750;
+    constexpr int kRows = 800;
     sample::SampleOptions options;
     options.searchRows = kRows;
     StartServer(options);
     const std::string page = sample::RenderSearchPage(sample::Site::USA, {"lamp200", 1}, 1,
                                                       settings_.usa.itemHost, kRows);
-    ASSERT_GT(page.size(), 250'000u);
+    ASSERT_GT(page.size(), 290'000u);
     // A search that never ends fails here rather than holding the test.
     const auto run =
         test::RunProcess({"/usr/bin/timeout", "120", "/usr/bin/prlimit", "--as=4294967296",
