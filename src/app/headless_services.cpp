@@ -4,7 +4,6 @@
 #include "keywords/listings_page_load.h"
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 namespace bidmoor {
@@ -30,18 +29,12 @@ HeadlessServices::~HeadlessServices() {
     StopAndWaitWorkers();
 }
 
-void HeadlessServices::StopAndWaitWorkers(const std::function<void()>& whileWaiting) {
+void HeadlessServices::StopAndWaitWorkers() {
+    // All asked first, so that they wind down side by side.
     for (const auto& task : tasks_) {
         task->Stop();
     }
-    // The query's own threads end at their next look at the running flag.
     protocol_.ClearQueryRunning();
-    if (whileWaiting) {
-        while (!WorkersFinished()) {
-            whileWaiting();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
     for (const auto& task : tasks_) {
         task->Wait();
     }

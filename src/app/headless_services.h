@@ -7,7 +7,6 @@
 #include "app/load_protocol.h"
 #include "base/main_window_services.h"
 #include "base/task.h"
-#include "base/worker_thread.h"
 #include "hotitems/hot_item_query.h"
 #include "hotitems/hot_item_query_driver.h"
 #include "keywords/auctions_counter.h"
@@ -84,9 +83,8 @@ public:
     // Releases the tasks that have ended; running ones are neither waited for nor stopped.
     void ReleaseFinishedWorkers();
     // Stops every task held (their transfers are cancelled), ends the running query, and waits
-    // for all of them. Call it before anything they use goes. `whileWaiting`, when given, runs
-    // again and again until they have ended (the GUI thread serves the calls they wait for).
-    void StopAndWaitWorkers(const std::function<void()>& whileWaiting = {});
+    // for all of them. Call it before anything they use goes.
+    void StopAndWaitWorkers();
     // Blocks until the current load has completed.
     void WaitForLoadComplete();
     bool WaitForLoadComplete(std::chrono::milliseconds timeout);

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 
 extern char** environ;
 
@@ -26,7 +25,7 @@ public:
         // The pool the launches run on is made first, so that it goes after them.
         TaskPool::Shared();
     }
-    ~BrowserLaunches() { StopAll({}); }
+    ~BrowserLaunches() { StopAll(); }
 
     void Add(const std::shared_ptr<BrowserLaunch>& launch) {
         std::vector<std::shared_ptr<BrowserLaunch>> ended;
@@ -46,7 +45,7 @@ public:
         std::lock_guard lock(mutex_);
         return latest_;
     }
-    void StopAll(const std::function<void()>& whileWaiting) {
+    void StopAll() {
         std::vector<std::shared_ptr<BrowserLaunch>> launches;
         {
             std::lock_guard lock(mutex_);
@@ -55,13 +54,6 @@ public:
         }
         for (const auto& launch : launches) {
             launch->Stop();
-        }
-        const auto ended = [](const auto& launch) {
-            return !launch->Started() || launch->Finished();
-        };
-        while (whileWaiting && !std::all_of(launches.begin(), launches.end(), ended)) {
-            whileWaiting();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         for (const auto& launch : launches) {
             launch->Wait();
@@ -227,8 +219,8 @@ std::shared_ptr<BrowserLaunch> LatestBrowserThread() {
     return Launches().Latest();
 }
 
-void StopBrowserLaunches(const std::function<void()>& whileWaiting) {
-    Launches().StopAll(whileWaiting);
+void StopBrowserLaunches() {
+    Launches().StopAll();
 }
 
 } // namespace bidmoor

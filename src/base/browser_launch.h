@@ -70,8 +70,7 @@ std::shared_ptr<BrowserLaunch> OpenInBrowser(const std::string& address, const S
 std::shared_ptr<BrowserLaunch> LatestBrowserThread();
 
 // Stops every launch and waits for it (the browsers stay open): at shutdown, before the messages
-// they report into go; `whileWaiting`, when given, runs again and again meanwhile (the GUI thread
-// serves a message a launch may wait to show). Also done at exit.
-void StopBrowserLaunches(const std::function<void()>& whileWaiting = {});
+// they report into go. Also done at exit.
+void StopBrowserLaunches();
 
 } // namespace bidmoor

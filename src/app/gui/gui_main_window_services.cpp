@@ -175,11 +175,6 @@ GuiMainWindowServices::~GuiMainWindowServices() {
     StopAndWaitWorkers();
 }
 
-void GuiMainWindowServices::StopAndWaitWorkers() {
-    // A task may wait for this thread to run a call for it meanwhile.
-    HeadlessServices::StopAndWaitWorkers(RunWaitingGuiCalls);
-}
-
 void GuiMainWindowServices::Shutdown(std::unique_ptr<GuiMainWindowServices> services) {
     if (!services) {
         return;

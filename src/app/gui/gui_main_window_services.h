@@ -103,9 +103,6 @@ public:
     ~GuiMainWindowServices() override;
 
     GuiMainWindowView& View() { return view_; }
-    // GUI thread: HeadlessServices::StopAndWaitWorkers, serving the calls its tasks wait for.
-    void StopAndWaitWorkers();
-
     // GUI thread, at the window's shutdown: detaches the view, stops every task and waits for it
     // (their transfers are cancelled, so this takes a moment), then destroys the services.
     static void Shutdown(std::unique_ptr<GuiMainWindowServices> services);

@@ -1,29 +1,18 @@
 #include "base/gui/gui_thread.h"
 
-#include "base/worker_wait.h"
-
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace bidmoor {
 
 namespace {
-
-// One call handed to the GUI thread; it lives on the waiting worker's stack.
-struct PendingCall {
-    const std::function<void()>* call = nullptr;
-    QPointer<QObject> context;
-    bool hasContext = false;
-    bool ended = false;
-    bool ran = false;
-};
 
 // One call posted to the GUI thread, kept until it has run there.
 struct PostedCall {
@@ -32,59 +21,30 @@ struct PostedCall {
     bool hasContext = false;
 };
 
-// Runs the pending and posted calls on the GUI thread when woken there.
-class PendingCallRunner final : public QObject {
+// Runs the posted calls on the GUI thread when woken there.
+class PostedCallRunner final : public QObject {
     Q_OBJECT
 public:
-    Q_INVOKABLE void RunPendingCalls();
     Q_INVOKABLE void RunPostedCalls();
 };
 
-// The application's side of the hand-over. The calls themselves and their answers pass through
-// `mutex` rather than through Qt's event queue, which only carries a wake-up: so every write a
-// worker made before its call happens before the call, and the call's writes before the worker
-// goes on, in a way that the thread checkers can see.
+// The application's side of the hand-over. The calls pass through `mutex` rather than through
+// Qt's event queue, which only carries a wake-up: so every write a task made before posting
+// happens before the call, in a way that the thread checkers can see.
 struct GuiThread {
     std::mutex mutex;
-    std::condition_variable ended;
     // Made by the application's constructor and deleted first thing in its destructor: null
     // while no application object exists.
-    PendingCallRunner* runner = nullptr;
+    PostedCallRunner* runner = nullptr;
     std::thread::id thread;
-    std::deque<PendingCall*> pending;
     std::deque<PostedCall> posted;
     // A wake-up for the posted calls is on its way.
-    bool postedWake = false;
+    bool wakePosted = false;
 };
 
 GuiThread& Gui() {
-    static auto* gui = new GuiThread; // never destroyed: workers may still call in at exit
+    static auto* gui = new GuiThread; // never destroyed: tasks may still post at exit
     return *gui;
-}
-
-void End(GuiThread& gui, PendingCall& call, bool ran) {
-    call.ended = true;
-    call.ran = ran;
-    gui.ended.notify_all();
-}
-
-void PendingCallRunner::RunPendingCalls() {
-    GuiThread& gui = Gui();
-    std::unique_lock lock(gui.mutex);
-    // One at a time and unlocked while it runs: a call may open a modal box whose event loop
-    // runs the next ones.
-    while (!gui.pending.empty()) {
-        PendingCall& call = *gui.pending.front();
-        gui.pending.pop_front();
-        if (call.hasContext && call.context.isNull()) {
-            End(gui, call, false);
-            continue;
-        }
-        lock.unlock();
-        (*call.call)();
-        lock.lock();
-        End(gui, call, true);
-    }
 }
 
 // Runs each call whose context is still there; `calls` were taken off the queue in order.
@@ -97,12 +57,12 @@ void RunCalls(std::deque<PostedCall>& calls) {
     }
 }
 
-void PendingCallRunner::RunPostedCalls() {
+void PostedCallRunner::RunPostedCalls() {
     GuiThread& gui = Gui();
     std::deque<PostedCall> calls;
     {
         const std::lock_guard lock(gui.mutex);
-        gui.postedWake = false;
+        gui.wakePosted = false;
         calls.swap(gui.posted);
     }
     // Unlocked while they run: a call may post more, or open a modal box whose event loop runs
@@ -113,21 +73,17 @@ void PendingCallRunner::RunPostedCalls() {
 // Post routines run once, first thing in the application's destructor, on its thread.
 void ApplicationGoing() {
     GuiThread& gui = Gui();
-    PendingCallRunner* runner = nullptr;
+    PostedCallRunner* runner = nullptr;
     std::deque<PostedCall> dropped;
     {
         const std::lock_guard lock(gui.mutex);
         runner = gui.runner;
         gui.runner = nullptr;
         gui.thread = {};
-        for (PendingCall* call : gui.pending) {
-            End(gui, *call, false);
-        }
-        gui.pending.clear();
         dropped.swap(gui.posted);
-        gui.postedWake = false;
+        gui.wakePosted = false;
     }
-    // Destroyed unlocked: a call's captures may post nothing more, but may take other locks.
+    // Destroyed unlocked: a call's captures may take other locks as they go.
     dropped.clear();
     delete runner;
 }
@@ -137,7 +93,7 @@ void ApplicationMade() {
     GuiThread& gui = Gui();
     {
         const std::lock_guard lock(gui.mutex);
-        gui.runner = new PendingCallRunner;
+        gui.runner = new PostedCallRunner;
         gui.thread = std::this_thread::get_id();
     }
     qAddPostRoutine(ApplicationGoing);
@@ -153,62 +109,17 @@ bool OnGuiThread() {
     return gui.runner != nullptr && gui.thread == std::this_thread::get_id();
 }
 
-int PendingGuiCalls() {
-    GuiThread& gui = Gui();
-    const std::lock_guard lock(gui.mutex);
-    return static_cast<int>(gui.pending.size());
-}
-
-void RunWaitingGuiCalls() {
-    PendingCallRunner* runner = nullptr;
-    {
-        GuiThread& gui = Gui();
-        const std::lock_guard lock(gui.mutex);
-        if (gui.runner == nullptr || gui.thread != std::this_thread::get_id()) {
-            return;
-        }
-        runner = gui.runner; // deleted on this thread only
-    }
-    runner->RunPendingCalls();
-}
-
-bool RunOnGuiThread(const std::function<void()>& call, QObject* context) {
-    GuiThread& gui = Gui();
-    std::unique_lock lock(gui.mutex);
-    if (gui.runner == nullptr) {
-        return false;
-    }
-    if (gui.thread == std::this_thread::get_id()) {
-        lock.unlock();
-        call();
-        return true;
-    }
-    // Debug builds stop here when the GUI thread is joining this worker: the call would never run.
-    const BlockedOn waitingForGui(gui.thread);
-    PendingCall pending;
-    pending.call = &call;
-    pending.context = context;
-    pending.hasContext = context != nullptr;
-    gui.pending.push_back(&pending);
-    // By name, so that Qt alone makes and deletes the event that carries the wake-up. Posted
-    // under the lock: the runner cannot go meanwhile.
-    QMetaObject::invokeMethod(gui.runner, "RunPendingCalls", Qt::QueuedConnection);
-    gui.ended.wait(lock, [&] { return pending.ended; });
-    return pending.ran;
-}
-
 bool PostToGuiThread(std::function<void()> call, QObject* context) {
     GuiThread& gui = Gui();
     const std::lock_guard lock(gui.mutex);
     if (gui.runner == nullptr) {
         return false;
     }
-    // The call passes through our queue and lock, and Qt's event queue carries only a wake-up:
-    // so every write the poster made before posting happens before the call, in a way that the
-    // thread checkers can see. Under the lock: the application cannot go meanwhile.
+    // Under the lock: the application cannot go meanwhile. By name, so that Qt alone makes and
+    // deletes the event that carries the wake-up.
     gui.posted.push_back({std::move(call), QPointer<QObject>(context), context != nullptr});
-    if (!gui.postedWake) {
-        gui.postedWake = true;
+    if (!gui.wakePosted) {
+        gui.wakePosted = true;
         QMetaObject::invokeMethod(gui.runner, "RunPostedCalls", Qt::QueuedConnection);
     }
     return true;

@@ -1,5 +1,4 @@
 #include "base/gui/gui_thread.h"
-#include "base/worker_thread.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -19,115 +18,39 @@ namespace bidmoor {
 
 namespace {
 
-// A worker that asks the GUI thread to run a call.
-class CallingWorker final : public WorkerThread {
-public:
-    explicit CallingWorker(std::function<void()> call, QObject* context = nullptr)
-        : call_(std::move(call)), context_(context) {}
-    // Its thread must end before this part of it goes: it still runs Finish after Run.
-    ~CallingWorker() override { Wait(); }
-    std::atomic<bool> returned{false};
-    std::atomic<bool> ran{false};
-
-protected:
-    void Run() override {
-        ran.store(RunOnGuiThread(call_, context_));
-        returned.store(true);
-    }
-
-private:
-    std::function<void()> call_;
-    QObject* context_;
-};
-
-// Waits, without processing events, until a worker's call waits for the GUI thread.
-bool CallPending() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (PendingGuiCalls() == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 // The child modes: each makes its own application object and ends the process with what it saw.
 int ChildMain(int argc, char** argv, const std::string& mode) {
-    const std::thread::id guiThread = std::this_thread::get_id();
     if (mode == "--before-and-after") {
-        // Calls from any thread without an application object are dropped.
-        int ranOnWorker = 0;
-        const auto probe = [&] {
-            std::thread worker([&] {
-                if (RunOnGuiThread([&] { ++ranOnWorker; })) {
-                    ++ranOnWorker;
-                }
-            });
+        // Posts from any thread without an application object are dropped.
+        int ran = 0;
+        const auto post = [&] {
+            bool posted = true;
+            std::thread worker([&] { posted = PostToGuiThread([&] { ++ran; }); });
             worker.join();
+            return posted;
         };
-        probe();
-        int ranHere = 0;
+        const bool before = post();
+        bool during = false;
         {
             QApplication app(argc, argv);
-            RunOnGuiThread([&] { ++ranHere; });
+            during = post();
+            QCoreApplication::processEvents();
         }
-        probe();
-        const bool droppedHere = !RunOnGuiThread([&] { ++ranHere; });
-        const bool postDropped = !PostToGuiThread([&] { ++ranHere; });
-        std::printf("worker=%d here=%d dropped=%d post dropped=%d\n", ranOnWorker, ranHere,
-                    droppedHere, postDropped);
+        const bool after = post();
+        std::printf("before=%d during=%d after=%d ran=%d\n", before, during, after, ran);
         return 0;
     }
-    if (mode == "--going-while-waiting") {
-        // A call that waits when the application object goes is ended unrun.
-        bool ranPending = false;
-        std::atomic<bool> pendingRan{true};
-        std::thread pendingWorker;
+    if (mode == "--going-with-posts") {
+        // Calls still on their way when the application object goes are dropped, unrun; the
+        // captures they hold are released.
+        auto held = std::make_shared<int>(0);
+        int ran = 0;
         {
             QApplication app(argc, argv);
-            pendingWorker =
-                std::thread([&] { pendingRan = RunOnGuiThread([&] { ranPending = true; }); });
-            if (!CallPending()) {
-                return 1;
-            }
-        }
-        pendingWorker.join();
-        // Workers keep calling while the application object goes and after: every call that ran
-        // ran on the GUI thread, and each worker ends.
-        std::atomic<int> ranElsewhere{0};
-        std::atomic<int> ranOnGui{0};
-        std::atomic<int> dropped{0};
-        std::vector<std::thread> workers;
-        {
-            QApplication app(argc, argv);
-            for (int i = 0; i < 4; ++i) {
-                workers.emplace_back([&] {
-                    while (RunOnGuiThread([&] {
-                        (std::this_thread::get_id() == guiThread ? ranOnGui : ranElsewhere)++;
-                    })) {
-                    }
-                    ++dropped;
-                });
-            }
-            // Until their calls run; "ran" below says whether they did.
-            static_cast<void>(QTest::qWaitFor([&] { return ranOnGui.load() > 0; }, 20000));
-        }
-        for (std::thread& worker : workers) {
+            std::thread worker([&] { PostToGuiThread([&ran, held] { ++ran; }); });
             worker.join();
         }
-        std::printf("pending=%d elsewhere=%d dropped=%d ran=%d\n", pendingRan.load() || ranPending,
-                    ranElsewhere.load(), dropped.load(), ranOnGui.load() > 0);
-        return 0;
-    }
-    if (mode == "--awaited-worker-calls") {
-        // The GUI thread waits for a worker that asks it to run a call, in whichever order the
-        // two block: both would wait for ever, which debug builds stop with an assertion.
-        QApplication app(argc, argv);
-        CallingWorker worker([] {});
-        worker.Start();
-        worker.Wait();
-        std::printf("returned\n");
+        std::printf("ran=%d released=%d\n", ran, held.use_count() == 1);
         return 0;
     }
     return 2;
@@ -144,75 +67,34 @@ class GuiThreadTest : public QObject {
     }
 
 private slots:
-    void onTheGuiThreadTheCallRunsAtOnce() {
-        QVERIFY(OnGuiThread());
-        int runs = 0;
-        QVERIFY(RunOnGuiThread([&] { ++runs; }));
-        QCOMPARE(runs, 1);
-        QObject context;
-        QVERIFY(RunOnGuiThread([&] { ++runs; }, &context));
-        QCOMPARE(runs, 2);
-    }
-
-    void aWorkersCallRunsOnTheGuiThreadWhileItWaits() {
-        const std::thread::id gui = std::this_thread::get_id();
-        std::thread::id ranOn;
-        std::string written;
-        bool onGuiThread = true;
-        CallingWorker worker([&] {
-            ranOn = std::this_thread::get_id();
-            written = "from the GUI thread";
-        });
-        std::string seenByWorker;
-        std::thread caller([&] {
-            onGuiThread = OnGuiThread();
-            worker.Start();
-            worker.Wait();
-            // What the call wrote is there once the worker goes on.
-            seenByWorker = written;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(worker.returned.load(), 20000);
-        caller.join();
-        QVERIFY(worker.ran.load());
-        QVERIFY(ranOn == gui);
-        QCOMPARE(seenByWorker, std::string("from the GUI thread"));
-        QVERIFY(!onGuiThread);
-    }
-
-    void aCallWhoseContextGoesFirstIsDropped() {
-        auto context = std::make_unique<QObject>();
-        bool ran = false;
-        CallingWorker worker([&] { ran = true; }, context.get());
-        worker.Start();
-        // No events are processed here, so the call waits until its object has gone.
-        QVERIFY(CallPending());
-        context.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(worker.returned.load(), 20000);
-        QVERIFY(!worker.ran.load());
-        QVERIFY(!ran);
-        QCOMPARE(PendingGuiCalls(), 0);
-    }
-
-    void callsFromManyWorkersAllRunOnce() {
+    void postsFromManyThreadsRunOnceEachOnTheGuiThreadAfterWhatTheyWrote() {
         constexpr int kWorkers = 8;
         constexpr int kCalls = 50;
+        const std::thread::id gui = std::this_thread::get_id();
+        std::vector<std::vector<int>> written(kWorkers);
         int runs = 0; // GUI thread only
-        std::atomic<int> ran{0};
+        bool allOnGui = true;
+        bool sawWrites = true;
         std::vector<std::thread> workers;
-        for (int i = 0; i < kWorkers; ++i) {
-            workers.emplace_back([&] {
+        for (int w = 0; w < kWorkers; ++w) {
+            workers.emplace_back([&, w] {
                 for (int c = 0; c < kCalls; ++c) {
-                    if (RunOnGuiThread([&] { ++runs; })) {
-                        ++ran;
-                    }
+                    // Written before the post, read by the call: the hand-over orders them.
+                    written[w].push_back(c);
+                    PostToGuiThread([&, w, c] {
+                        ++runs;
+                        allOnGui = allOnGui && std::this_thread::get_id() == gui;
+                        sawWrites = sawWrites && written[w].size() > static_cast<std::size_t>(c);
+                    });
                 }
             });
         }
-        QTRY_COMPARE_WITH_TIMEOUT(ran.load(), kWorkers * kCalls, 60000);
         for (std::thread& worker : workers) {
             worker.join();
         }
-        QCOMPARE(runs, kWorkers * kCalls);
+        QTRY_COMPARE_WITH_TIMEOUT(runs, kWorkers * kCalls, 20000);
+        QVERIFY(allOnGui);
+        QVERIFY(sawWrites);
     }
 
     void postsFromAWorkerRunInOrderAndThoseToAGoneContextAreDropped() {
@@ -254,30 +136,16 @@ private slots:
         QCOMPARE(ran, (std::vector<std::string>{"first", "second", "third", "here"}));
     }
 
-    void withoutAnApplicationObjectCallsAreDropped() {
+    void withoutAnApplicationObjectPostsAreDropped() {
         const test::ProcessResult result = Child("--before-and-after");
         QCOMPARE(result.exitCode, 0);
-        // Only the call on the GUI thread while the application lived ran.
-        QCOMPARE(result.out, std::string("worker=0 here=1 dropped=1 post dropped=1\n"));
+        QCOMPARE(result.out, std::string("before=0 during=1 after=0 ran=1\n"));
     }
 
-    void workersCallingWhileTheApplicationGoesAreReleased() {
-        const test::ProcessResult result = Child("--going-while-waiting");
+    void postsOnTheirWayWhenTheApplicationGoesAreDroppedUnrun() {
+        const test::ProcessResult result = Child("--going-with-posts");
         QCOMPARE(result.exitCode, 0);
-        QCOMPARE(result.out, std::string("pending=0 elsewhere=0 dropped=4 ran=1\n"));
-    }
-
-    void aWorkerTheGuiThreadWaitsForMustNotCallIt() {
-#ifdef QT_NO_DEBUG
-        QSKIP("the assertion is in debug builds only; without it both threads would wait");
-#else
-        const test::ProcessResult result = Child("--awaited-worker-calls");
-        QVERIFY(result.exitCode != 0);
-        QVERIFY(result.out.find("returned") == std::string::npos);
-        QVERIFY2(result.err.find("two threads would wait for each other for ever") !=
-                     std::string::npos,
-                 result.err.c_str());
-#endif
+        QCOMPARE(result.out, std::string("ran=0 released=1\n"));
     }
 };
 
@@ -286,8 +154,7 @@ private slots:
 int main(int argc, char** argv) {
     if (argc > 1) {
         const std::string mode = argv[1];
-        if (mode == "--before-and-after" || mode == "--going-while-waiting" ||
-            mode == "--awaited-worker-calls") {
+        if (mode == "--before-and-after" || mode == "--going-with-posts") {
             int childArgc = 1;
             return bidmoor::ChildMain(childArgc, argv, mode);
         }

@@ -199,7 +199,6 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return computation.Finished(); }, 20000));
         computation.Wait();
         QVERIFY(!computation.Failed());
-        QCOMPARE(PendingGuiCalls(), 0);
         QCoreApplication::sendPostedEvents();
         // A late call made on the GUI thread itself goes nowhere too.
         sink->ShowWordStatistics(1, {{"Orphan", 1, 1}});

@@ -220,6 +220,6 @@ int main(int argc, char** argv) {
     gRunning = nullptr;
     // The window has gone with its tasks; the browser launches still collecting their browsers'
     // exit status end before the messages they report into.
-    bidmoor::StopBrowserLaunches(bidmoor::RunWaitingGuiCalls);
+    bidmoor::StopBrowserLaunches();
     return app.Ran() ? EXIT_SUCCESS : EXIT_FAILURE;
 }
