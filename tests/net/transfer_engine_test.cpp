@@ -99,7 +99,7 @@ TEST(TransferEngine, ABusyAnswerIsAskedAgainAfterItsRetryAfter) {
     EXPECT_FALSE(results[0].failed) << results[0].error;
     EXPECT_EQ(results[0].status, 200);
     // The busy answer's body is no part of the page.
-    EXPECT_EQ(results[0].text.find("429"), std::string::npos);
+    EXPECT_EQ(results[0].text.find("could not answer this request"), std::string::npos);
     EXPECT_EQ(server->RequestLog().size(), 2U);
 }
 
