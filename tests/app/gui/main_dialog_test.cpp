@@ -699,7 +699,8 @@ private slots:
         auto w = Starting();
         MainDialog& d = *w->dialog;
         GuiMainWindowServices& services = d.Services();
-        QVERIFY(services.Protocol().Busy());
+        // The start-up load has begun; on loopback it may already have ended.
+        QVERIFY(services.Protocol().CurrentLoad() != 0);
         QTRY_VERIFY_WITH_TIMEOUT(services.WorkersFinished(), 30000);
         QVERIFY(services.ListingsIndexOf(SiteId::USA).IsSet());
         QVERIFY(services.ListingsIndexOf(SiteId::UK).IsSet());
