@@ -163,10 +163,11 @@ TEST(TransferEngine, CancelStopTokenAndShutdownEndTransfersAsAborted) {
         EXPECT_TRUE(done.get_future().get().aborted);
     }
     {
-        // A stopped transfer still waiting for room is told at once and never sent.
+        // A stopped transfer still waiting for room is told at once and never sent. The first
+        // one is still running when the engine goes, which tells it: its promise outlives it.
+        std::promise<FetchResult> first;
         TransferEngine engine({1, 1});
         Connection connection({}, &engine);
-        std::promise<FetchResult> first;
         FetchPageAsync(connection, VendorUrl(*silent.server, 10), {}, nullptr,
                        [&first](FetchResult r) { first.set_value(r); });
         std::stop_source stop;
