@@ -54,10 +54,15 @@ TaskPool::~TaskPool() {
 }
 
 TaskPool& TaskPool::Shared() {
-    // The engine is made first so that it goes last: its outcomes may still be posted here.
+    // At exit the engine ends first, handing its last outcomes to the pool, which still runs
+    // them; then the pool. The engine is made first so that it is still there meanwhile.
+    struct SharedPool {
+        TaskPool pool;
+        ~SharedPool() { TransferEngine::Shared().Shutdown(); }
+    };
     TransferEngine::Shared();
-    static TaskPool pool;
-    return pool;
+    static SharedPool shared;
+    return shared.pool;
 }
 
 void TaskPool::Post(std::function<void()> job) {

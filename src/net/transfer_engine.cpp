@@ -78,13 +78,19 @@ TransferEngine::TransferEngine(TransferLimits limits) : limits_(limits) {
 }
 
 TransferEngine::~TransferEngine() {
+    Shutdown();
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+void TransferEngine::Shutdown() {
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     Wake();
-    thread_.join();
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+        thread_.join();
+    }
 }
 
 TransferEngine& TransferEngine::Shared() {
@@ -105,11 +111,14 @@ TransferId TransferEngine::Add(std::unique_ptr<EngineTransfer> transfer) {
     {
         const std::lock_guard lock(mutex_);
         id = ++lastId_;
-        if (stopping_) {
-            transfer->Cancelled();
-            return id;
+        if (!stopping_) {
+            added_.emplace_back(id, std::move(transfer));
         }
-        added_.emplace_back(id, std::move(transfer));
+    }
+    if (transfer) {
+        // Going: told at once, outside the lock, as its outcome may add another.
+        transfer->Cancelled();
+        return id;
     }
     Wake();
     return id;

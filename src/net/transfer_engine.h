@@ -45,6 +45,9 @@ public:
     explicit TransferEngine(TransferLimits limits = {});
     // Cancels what is still queued or running (each told so) and joins the engine's thread.
     ~TransferEngine();
+    // What the destructor does, ahead of it; transfers added afterwards are told at once that
+    // they were cancelled. Idempotent.
+    void Shutdown();
     TransferEngine(const TransferEngine&) = delete;
     TransferEngine& operator=(const TransferEngine&) = delete;
 

@@ -83,8 +83,11 @@ TEST(TransferEngine, KeepsToTheBoundsOverallAndPerHost) {
             EXPECT_EQ(result.status, 200);
             EXPECT_FALSE(result.text.empty());
         }
-        EXPECT_EQ(server->MaxInFlight(), c.expected);
+        // The engine starts as many as the bounds allow at once; the server may see a few fewer
+        // at the same moment on a slow machine, never more.
         EXPECT_EQ(engine.PeakInFlight(), static_cast<std::size_t>(c.expected));
+        EXPECT_LE(server->MaxInFlight(), c.expected);
+        EXPECT_GE(server->MaxInFlight(), std::min(c.expected, 2));
     }
 }
 

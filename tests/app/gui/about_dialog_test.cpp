@@ -88,7 +88,8 @@ private slots:
         QTRY_VERIFY(done.load());
         loader.join();
         QCOMPARE(link->Get(), std::string("http://www.vendor.localhost/offers/wholesale.html"));
-        QCOMPARE(banner->geometry(), QRect(796 - 234, 0, 234, 60));
+        // The picture was posted to the GUI thread: it shows with the next events.
+        QTRY_COMPARE(banner->geometry(), QRect(796 - 234, 0, 234, 60));
     }
 };
 
