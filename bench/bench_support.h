@@ -3,6 +3,8 @@
 // before Google Benchmark reads the rest; whole processes timed, their threads counted; curl -Z
 // over the same addresses as the yardstick, in pairs interleaved with the program; medians.
 
+#include <benchmark/benchmark.h>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -196,6 +198,22 @@ PairedMedians RunPairs(int pairs, Program&& program, Curl&& curl) {
     medians.program = Median(programTimes);
     medians.curl = Median(curlTimes);
     return medians;
+}
+
+// Skips the benchmark when a side failed ("`program` failed" or "curl failed"); else its time is
+// the program's median, beside "NAME_ms", "curl_ms" and "x_curl". False when it skipped.
+inline bool ReportPairs(benchmark::State& state, const PairedMedians& medians,
+                        const std::string& program, const std::string& name) {
+    if (medians.programFailed || medians.curlFailed) {
+        const std::string error = medians.programFailed ? program + " failed" : "curl failed";
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    state.SetIterationTime(medians.program);
+    state.counters[name + "_ms"] = medians.program * 1e3;
+    state.counters["curl_ms"] = medians.curl * 1e3;
+    state.counters["x_curl"] = medians.program / medians.curl;
+    return true;
 }
 
 } // namespace bidmoor::bench

@@ -182,12 +182,7 @@ void BM_HotItemQueryBesideCurl(benchmark::State& state) {
                                                    : std::nullopt;
             },
             TimeCurlRounds);
-        if (medians.programFailed) {
-            state.SkipWithError("bidmoor-cli hot-items failed");
-            return;
-        }
-        if (medians.curlFailed) {
-            state.SkipWithError("curl failed");
+        if (!bidmoor::bench::ReportPairs(state, medians, "bidmoor-cli hot-items", "query")) {
             return;
         }
         std::size_t peakThreads = 0;
@@ -199,10 +194,6 @@ void BM_HotItemQueryBesideCurl(benchmark::State& state) {
             }
             peakThreads = std::max(peakThreads, run->peakThreads);
         }
-        state.SetIterationTime(medians.program);
-        state.counters["query_ms"] = medians.program * 1e3;
-        state.counters["curl_ms"] = medians.curl * 1e3;
-        state.counters["x_curl"] = medians.program / medians.curl;
         state.counters["server_peak_in_flight"] = serverPeak;
         state.counters["peak_threads"] = static_cast<double>(peakThreads);
         state.counters["thread_limit"] = 2.0 * std::thread::hardware_concurrency() + 8;

@@ -114,18 +114,9 @@ void BM_RelatedBesideCurl(benchmark::State& state) {
                 return time && RowsWritten(out) == rows ? time : std::nullopt;
             },
             [&] { return TimeCurl(search); });
-        if (medians.programFailed) {
-            state.SkipWithError("bidmoor-cli related failed");
+        if (!bidmoor::bench::ReportPairs(state, medians, "bidmoor-cli related", "related")) {
             return;
         }
-        if (medians.curlFailed) {
-            state.SkipWithError("curl failed");
-            return;
-        }
-        state.SetIterationTime(medians.program);
-        state.counters["related_ms"] = medians.program * 1e3;
-        state.counters["curl_ms"] = medians.curl * 1e3;
-        state.counters["x_curl"] = medians.program / medians.curl;
         state.counters["server_peak_in_flight"] = peakInFlight;
     }
     const auto threads = bidmoor::bench::RunProcess(RelatedArgs(search), InWork(out, true));

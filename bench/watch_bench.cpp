@@ -91,18 +91,9 @@ void BM_WatchBesideCurl(benchmark::State& state) {
                 return time && AllRowsRead(out) ? time : std::nullopt;
             },
             [] { return bidmoor::bench::TimeCurlParallel(gEnv->curlConfig, kParallel); });
-        if (medians.programFailed) {
-            state.SkipWithError("bidmoor-cli watch failed");
+        if (!bidmoor::bench::ReportPairs(state, medians, "bidmoor-cli watch", "watch")) {
             return;
         }
-        if (medians.curlFailed) {
-            state.SkipWithError("curl failed");
-            return;
-        }
-        state.SetIterationTime(medians.program);
-        state.counters["watch_ms"] = medians.program * 1e3;
-        state.counters["curl_ms"] = medians.curl * 1e3;
-        state.counters["x_curl"] = medians.program / medians.curl;
         state.counters["server_peak_in_flight"] = peak;
     }
     state.counters["items"] = gItems;
