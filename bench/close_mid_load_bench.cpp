@@ -133,9 +133,8 @@ Close Run(bool stalled) {
     return close;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
+double Median(const std::vector<double>& values) {
+    return values.empty() ? -1 : bidmoor::bench::Median(values);
 }
 
 } // namespace

@@ -16,10 +16,9 @@
 #include "base/task.h"
 #include "bench_support.h"
 #include "controls/gui/sort_header.h"
+#include "list_support.h"
 #include "listings/gui/hot_items_list.h"
 #include "listings/hot_items_list_data.h"
-#include "sample_catalog.h"
-#include "sample_listings.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -41,67 +40,14 @@ using Clock = std::chrono::steady_clock;
 
 int gRows = 100'000;
 
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+using bidmoor::bench::Ms;
 
-// Rows as the sample marketplace's pages hold them: its titles, prices, bids and times left.
+// The GUI thread's timer ticks every millisecond.
+constexpr int kTickMs = 1;
+
 const std::vector<bidmoor::HotItemRow>& SampleRows() {
-    static const std::vector<bidmoor::HotItemRow> rows = [] {
-        std::vector<bidmoor::HotItemRow> made;
-        made.reserve(static_cast<std::size_t>(gRows));
-        const auto catalog = bidmoor::sample::BuildCatalog(bidmoor::sample::Site::USA, 1, 4);
-        for (int page = 1; static_cast<int>(made.size()) < gRows; ++page) {
-            for (const auto& top : catalog.top) {
-                for (const auto& listing :
-                     bidmoor::sample::MakeListings(bidmoor::sample::Site::USA, top, page, 1, 50)) {
-                    bidmoor::ListingRow row;
-                    row.title = listing.title;
-                    row.itemUrl = "http://cgi.usa.localhost/ws/eBayISAPI.dll?ViewItem&item=" +
-                                  std::to_string(listing.itemNumber);
-                    row.price = listing.price;
-                    row.bids = listing.bids;
-                    row.timeLeft = listing.timeLeft;
-                    made.push_back(bidmoor::MakeHotItemRow(std::move(row)));
-                }
-            }
-        }
-        made.resize(static_cast<std::size_t>(gRows));
-        return made;
-    }();
-    return rows;
+    return bidmoor::bench::SampleRows(gRows);
 }
-
-// A 1 ms timer on the GUI thread; the largest gap between two of its ticks.
-class GuiBlockMonitor {
-public:
-    GuiBlockMonitor() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-    }
-    void Start() {
-        largestMs_ = 0;
-        last_ = Clock::now();
-        timer_.start();
-    }
-    // Also called around work done on the GUI thread outside the event loop, which counts as well.
-    void Tick() {
-        const auto now = Clock::now();
-        largestMs_ = std::max(largestMs_, Ms(now - last_));
-        last_ = now;
-    }
-    double Stop() {
-        Tick();
-        timer_.stop();
-        return largestMs_;
-    }
-
-private:
-    QTimer timer_;
-    Clock::time_point last_;
-    double largestMs_ = 0;
-};
 
 // Inserts its share of the rows a page at a time, one step per page, at its own row count.
 class InsertTask final : public bidmoor::Task {
@@ -165,7 +111,7 @@ struct Shown {
 // Inserts every row through `tasks` tasks, their pages spread over `spreadMs` (0: at once);
 // returns the largest gap and the time taken.
 std::pair<double, double> Arrive(Shown& shown, int tasks, int spreadMs = 0) {
-    GuiBlockMonitor monitor;
+    bidmoor::bench::TickGapMonitor monitor(kTickMs);
     monitor.Start();
     const auto start = Clock::now();
     std::vector<std::unique_ptr<InsertTask>> inserting;
@@ -211,7 +157,7 @@ void BM_HeadingClick(benchmark::State& state) {
         Shown shown;
         Arrive(shown, 30);
         QCoreApplication::processEvents();
-        GuiBlockMonitor monitor;
+        bidmoor::bench::TickGapMonitor monitor(kTickMs);
         monitor.Start();
         const auto start = Clock::now();
         // As the heading's click signal does.

@@ -14,25 +14,18 @@
 //   --bidmoor_latency=MS   milliseconds before each answer (default 20)
 //   --bidmoor_pairs=N      runs of each side (default 11)
 
+#include "bench_sample.h"
 #include "bench_support.h"
 #include "marketplace/marketplace_site.h"
 #include "marketplace/settings.h"
 #include "pages/listing_cuts.h"
 #include "pages/listings_index.h"
 #include "sample_content.h"
-#include "sample_server.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -98,31 +91,12 @@ Plan MakePlan(const bidmoor::sample::SampleContent& content, const bidmoor::Mark
     return plan;
 }
 
-struct Environment {
-    bidmoor::sample::SampleServer server;
-    std::string work;
-    std::string settings;
+struct Environment : bidmoor::bench::SampleEnvironment {
     Plan plan;
     std::vector<std::string> roundConfigs;
 
-    explicit Environment(bidmoor::sample::SampleOptions options) : server(std::move(options)) {
-        if (!server.Start()) {
-            std::fprintf(stderr, "The sample marketplace did not start\n");
-            std::exit(1);
-        }
-        char pattern[] = "/tmp/bidmoor-query-bench-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
-            std::exit(1);
-        }
-        work = pattern;
-        settings = work + "/sample.ini";
-        std::string ini = server.SettingsIni();
-        const std::string network = "[network]\n";
-        ini.insert(ini.find(network) + network.size(),
-                   "max_parallel=" + std::to_string(kParallel) +
-                       "\nmax_per_host=" + std::to_string(kParallel) + "\n");
-        std::ofstream(settings) << ini;
-
+    explicit Environment(bidmoor::sample::SampleOptions options)
+        : SampleEnvironment(std::move(options), "query-bench", kParallel) {
         const bidmoor::sample::SampleContent content(1, gSize, server.Port());
         const bidmoor::MarketplaceSite site(bidmoor::SiteId::USA,
                                             bidmoor::Settings::Load(settings).usa);
@@ -132,34 +106,15 @@ struct Environment {
             bidmoor::bench::WriteCurlConfig(roundConfigs.back(), plan.rounds[round]);
         }
     }
-    ~Environment() {
-        std::error_code ignored;
-        std::filesystem::remove_all(work, ignored);
-    }
 };
 
 Environment* gEnv = nullptr;
 
-std::size_t CountThreads(pid_t pid) {
-    std::error_code error;
-    std::size_t threads = 0;
-    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/task", error),
-         end;
-         !error && it != end; it.increment(error)) {
-        ++threads;
-    }
-    return threads;
-}
-
-struct CliRun {
-    double seconds = 0;
-    std::size_t peakThreads = 0;
-};
-
 // `bidmoor-cli --settings ... hot-items --category ...`, its rows to `out` and its standard error
 // to `err`; with `countThreads` its thread count is read while it runs (then the time is not a
 // fair one). None when it failed.
-std::optional<CliRun> RunQuery(const std::string& out, const std::string& err, bool countThreads) {
+std::optional<bidmoor::bench::ProcessRun> RunQuery(const std::string& out, const std::string& err,
+                                                   bool countThreads) {
     std::vector<std::string> args{
         BIDMOOR_CLI, "--settings", gEnv->settings, "hot-items",
         "--site",    "usa",        "--depth",      std::to_string(gDepth)};
@@ -167,37 +122,11 @@ std::optional<CliRun> RunQuery(const std::string& out, const std::string& err, b
         args.push_back("--category");
         args.push_back(category);
     }
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int errors = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(file, STDOUT_FILENO);
-        ::dup2(errors, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    CliRun run;
-    int status = 0;
-    if (countThreads) {
-        while (::waitpid(child, &status, WNOHANG) == 0) {
-            run.peakThreads = std::max(run.peakThreads, CountThreads(child));
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    } else {
-        ::waitpid(child, &status, 0);
-    }
-    const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
-    run.seconds = std::chrono::duration<double>(end - start).count();
-    return run;
+    bidmoor::bench::ProcessOptions options;
+    options.out = out;
+    options.err = err;
+    options.countThreads = countThreads;
+    return bidmoor::bench::RunProcess(std::move(args), options);
 }
 
 // The run searched every page of the plan: "Searched : N Pages" on its standard error.
@@ -216,35 +145,8 @@ bool SearchedThePlan(const std::string& err) {
            all.find("Searched : " + grouped + " Pages") != std::string::npos;
 }
 
-// curl -Z --parallel-immediate over each round in turn, one process each: the wall time of all
-// of them, none when one failed.
 std::optional<double> TimeCurlRounds() {
-    const std::string most = std::to_string(kParallel);
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string& config : gEnv->roundConfigs) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-            ::execl("/usr/bin/curl", "curl", "-Z", "--parallel-immediate", "--parallel-max",
-                    most.c_str(), "-s", "--noproxy", "*", "-K", config.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            return std::nullopt;
-        }
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return bidmoor::bench::TimeCurlRounds(gEnv->roundConfigs, kParallel);
 }
 
 void BM_HotItemQueryBesideCurl(benchmark::State& state) {
@@ -269,46 +171,29 @@ void BM_HotItemQueryBesideCurl(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        std::vector<double> query;
-        std::vector<double> curl;
         int serverPeak = 0;
-        for (int pair = 0; pair < gPairs; ++pair) {
-            std::optional<double> curlTime;
-            if (pair % 2 == 1) {
-                curlTime = TimeCurlRounds();
-            }
-            gEnv->server.ResetMaxInFlight();
-            const std::optional<CliRun> run = RunQuery(out, err, false);
-            serverPeak = std::max(serverPeak, gEnv->server.MaxInFlight());
-            if (pair % 2 == 0) {
-                curlTime = TimeCurlRounds();
-            }
-            if (!run || !SearchedThePlan(err)) {
-                state.SkipWithError("bidmoor-cli hot-items failed");
-                return;
-            }
-            if (!curlTime) {
-                state.SkipWithError("curl failed");
-                return;
-            }
-            query.push_back(run->seconds);
-            curl.push_back(*curlTime);
+        const bidmoor::bench::PairedMedians medians = bidmoor::bench::RunPairs(
+            gPairs,
+            [&]() -> std::optional<double> {
+                gEnv->server.ResetMaxInFlight();
+                const auto run = RunQuery(out, err, false);
+                serverPeak = std::max(serverPeak, gEnv->server.MaxInFlight());
+                return run && SearchedThePlan(err) ? std::optional<double>(run->seconds)
+                                                   : std::nullopt;
+            },
+            TimeCurlRounds);
+        if (!bidmoor::bench::ReportPairs(state, medians, "bidmoor-cli hot-items", "query")) {
+            return;
         }
         std::size_t peakThreads = 0;
         for (int i = 0; i < 3; ++i) {
-            const std::optional<CliRun> run = RunQuery(out, err, true);
+            const auto run = RunQuery(out, err, true);
             if (!run) {
                 state.SkipWithError("bidmoor-cli hot-items failed");
                 return;
             }
             peakThreads = std::max(peakThreads, run->peakThreads);
         }
-        const double queryMedian = Median(query);
-        const double curlMedian = Median(curl);
-        state.SetIterationTime(queryMedian);
-        state.counters["query_ms"] = queryMedian * 1e3;
-        state.counters["curl_ms"] = curlMedian * 1e3;
-        state.counters["x_curl"] = queryMedian / curlMedian;
         state.counters["server_peak_in_flight"] = serverPeak;
         state.counters["peak_threads"] = static_cast<double>(peakThreads);
         state.counters["thread_limit"] = 2.0 * std::thread::hardware_concurrency() + 8;

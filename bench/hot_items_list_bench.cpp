@@ -11,10 +11,9 @@
 //   --bidmoor_workers=N  inserting threads (default 30, one per category of a large query)
 
 #include "bench_support.h"
+#include "list_support.h"
 #include "listings/gui/hot_items_list.h"
 #include "listings/hot_items_list_data.h"
-#include "sample_catalog.h"
-#include "sample_listings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,71 +38,25 @@ using Clock = std::chrono::steady_clock;
 int gRows = 100'000;
 int gWorkers = 30;
 
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// Rows as the sample marketplace's pages hold them: its titles, prices, bids and times left.
-const std::vector<bidmoor::HotItemRow>& SampleRows() {
-    static const std::vector<bidmoor::HotItemRow> rows = [] {
-        std::vector<bidmoor::HotItemRow> made;
-        made.reserve(static_cast<std::size_t>(gRows));
-        const auto catalog = bidmoor::sample::BuildCatalog(bidmoor::sample::Site::USA, 1, 4);
-        for (int page = 1; static_cast<int>(made.size()) < gRows; ++page) {
-            for (const auto& top : catalog.top) {
-                for (const auto& listing :
-                     bidmoor::sample::MakeListings(bidmoor::sample::Site::USA, top, page, 1, 50)) {
-                    bidmoor::ListingRow row;
-                    row.title = listing.title;
-                    row.itemUrl = "http://cgi.usa.localhost/ws/eBayISAPI.dll?ViewItem&item=" +
-                                  std::to_string(listing.itemNumber);
-                    row.price = listing.price;
-                    row.bids = listing.bids;
-                    row.timeLeft = listing.timeLeft;
-                    made.push_back(bidmoor::MakeHotItemRow(std::move(row)));
-                }
-            }
-        }
-        made.resize(static_cast<std::size_t>(gRows));
-        return made;
-    }();
-    return rows;
-}
+using bidmoor::bench::Ms;
 
 // A 5 ms timer on the GUI thread: the largest gap between two timeouts, less the interval, is
 // the longest time the thread was blocked.
-class GuiBlockMonitor {
+class GuiBlockMonitor : public bidmoor::bench::TickGapMonitor {
 public:
     static constexpr int kIntervalMs = 5;
 
-    GuiBlockMonitor() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(kIntervalMs);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-    }
-    void Start() {
-        maxGapMs_ = 0;
-        last_ = Clock::now();
-        timer_.start();
-    }
-    // A call made on the GUI thread between two ticks counts as a block of its own length too.
-    void Tick() {
-        const auto now = Clock::now();
-        maxGapMs_ = std::max(maxGapMs_, Ms(now - last_) - kIntervalMs);
-        last_ = now;
-    }
-    double Max() const { return std::max(0.0, maxGapMs_); }
+    GuiBlockMonitor() : TickGapMonitor(kIntervalMs) {}
+    double Max() const { return std::max(0.0, LargestGapMs() - kIntervalMs); }
     double Stop() {
-        Tick();
-        timer_.stop();
-        return std::max(0.0, maxGapMs_);
+        TickGapMonitor::Stop();
+        return Max();
     }
-
-private:
-    QTimer timer_;
-    Clock::time_point last_;
-    double maxGapMs_ = 0;
 };
+
+const std::vector<bidmoor::HotItemRow>& SampleRows() {
+    return bidmoor::bench::SampleRows(gRows);
+}
 
 void BM_InsertThenSort(benchmark::State& state) {
     const int column = static_cast<int>(state.range(0));

@@ -10,24 +10,15 @@
 //   --bidmoor_latency=MS    milliseconds before each answer (default 20)
 //   --bidmoor_pairs=N       runs of each side (default 11)
 
+#include "bench_sample.h"
 #include "bench_support.h"
 #include "marketplace/marketplace_site.h"
 #include "marketplace/settings.h"
 #include "research/related_search.h"
-#include "sample_server.h"
 
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -36,41 +27,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr long kParallel = 64;
 
 int gLatency = 20;
 int gPairs = 11;
 
-struct Environment {
-    bidmoor::sample::SampleServer server;
-    std::string work;
-    std::string settings;
-
-    explicit Environment(bidmoor::sample::SampleOptions options) : server(std::move(options)) {
-        if (!server.Start()) {
-            std::fprintf(stderr, "The sample marketplace did not start\n");
-            std::exit(1);
-        }
-        char pattern[] = "/tmp/bidmoor-related-bench-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
-            std::exit(1);
-        }
-        work = pattern;
-        settings = work + "/sample.ini";
-        std::string ini = server.SettingsIni();
-        const std::string network = "[network]\n";
-        ini.insert(ini.find(network) + network.size(),
-                   "max_parallel=" + std::to_string(kParallel) +
-                       "\nmax_per_host=" + std::to_string(kParallel) + "\n");
-        std::ofstream(settings) << ini;
-    }
-    ~Environment() {
-        std::error_code ignored;
-        std::filesystem::remove_all(work, ignored);
-    }
-};
+using Environment = bidmoor::bench::SampleEnvironment;
 
 Environment* gEnv = nullptr;
 
@@ -98,42 +60,13 @@ Search MakeSearch(int pages) {
     return search;
 }
 
-// Starts `argv` in the work directory, its standard output to `out`, its errors dropped.
-pid_t Spawn(std::vector<std::string> args, const std::string& out) {
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::chdir(gEnv->work.c_str()) != 0) {
-            ::_exit(126);
-        }
-        const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(file, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return child;
-}
-
-bool Succeeded(pid_t child) {
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The wall time of one whole process; none when it failed.
-std::optional<double> TimeProcess(std::vector<std::string> args, const std::string& out) {
-    const auto start = Clock::now();
-    const pid_t child = Spawn(std::move(args), out);
-    if (!Succeeded(child)) {
-        return std::nullopt;
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+// In the work directory, its standard output to `out`, its errors dropped.
+bidmoor::bench::ProcessOptions InWork(const std::string& out, bool countThreads = false) {
+    bidmoor::bench::ProcessOptions options;
+    options.out = out;
+    options.dir = gEnv->work;
+    options.countThreads = countThreads;
+    return options;
 }
 
 std::vector<std::string> RelatedArgs(const Search& search) {
@@ -153,49 +86,8 @@ long RowsWritten(const std::string& out) {
 
 // curl's two rounds: the probe page alone, then every other page at once.
 std::optional<double> TimeCurl(const Search& search) {
-    const std::string most = std::to_string(kParallel);
-    const auto round = [&](const std::string& config) {
-        return TimeProcess({"/usr/bin/curl", "-Z", "--parallel-immediate", "--parallel-max", most,
-                            "-s", "--noproxy", "*", "-K", config},
-                           "/dev/null");
-    };
-    const std::optional<double> probe = round(search.probeConfig);
-    const std::optional<double> rest = probe ? round(search.restConfig) : std::nullopt;
-    if (!rest) {
-        return std::nullopt;
-    }
-    return *probe + *rest;
-}
-
-// The most threads the search's process had at once, counted every millisecond.
-std::optional<long> PeakThreads(const Search& search, const std::string& out) {
-    const pid_t child = Spawn(RelatedArgs(search), out);
-    const std::string tasks = "/proc/" + std::to_string(child) + "/task";
-    long peak = 0;
-    for (;;) {
-        int status = 0;
-        if (::waitpid(child, &status, WNOHANG) == child) {
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-                return std::nullopt;
-            }
-            return peak;
-        }
-        if (DIR* dir = ::opendir(tasks.c_str())) {
-            long threads = 0;
-            while (const dirent* entry = ::readdir(dir)) {
-                threads += entry->d_name[0] != '.' ? 1 : 0;
-            }
-            ::closedir(dir);
-            peak = std::max(peak, threads);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const std::string configs[] = {search.probeConfig, search.restConfig};
+    return bidmoor::bench::TimeCurlRounds(configs, kParallel);
 }
 
 // range(0) result pages.
@@ -204,46 +96,30 @@ void BM_RelatedBesideCurl(benchmark::State& state) {
     const Search search = MakeSearch(pages);
     const std::string out = gEnv->work + "/rows.txt";
     // Once each first: the server makes its pages on first use.
-    if (!TimeProcess(RelatedArgs(search), out) || RowsWritten(out) <= 0 || !TimeCurl(search)) {
+    if (!bidmoor::bench::TimeProcess(RelatedArgs(search), InWork(out)) || RowsWritten(out) <= 0 ||
+        !TimeCurl(search)) {
         state.SkipWithError("the warm-up failed");
         return;
     }
     const long rows = RowsWritten(out);
     for (auto _ : state) {
-        std::vector<double> related;
-        std::vector<double> curl;
         int peakInFlight = 0;
-        for (int pair = 0; pair < gPairs; ++pair) {
-            std::optional<double> curlTime;
-            if (pair % 2 == 1) {
-                curlTime = TimeCurl(search);
-            }
-            gEnv->server.ResetMaxInFlight();
-            const std::optional<double> relatedTime = TimeProcess(RelatedArgs(search), out);
-            peakInFlight = std::max(peakInFlight, gEnv->server.MaxInFlight());
-            if (pair % 2 == 0) {
-                curlTime = TimeCurl(search);
-            }
-            if (!relatedTime || RowsWritten(out) != rows) {
-                state.SkipWithError("bidmoor-cli related failed");
-                return;
-            }
-            if (!curlTime) {
-                state.SkipWithError("curl failed");
-                return;
-            }
-            related.push_back(*relatedTime);
-            curl.push_back(*curlTime);
+        const bidmoor::bench::PairedMedians medians = bidmoor::bench::RunPairs(
+            gPairs,
+            [&]() -> std::optional<double> {
+                gEnv->server.ResetMaxInFlight();
+                const std::optional<double> time =
+                    bidmoor::bench::TimeProcess(RelatedArgs(search), InWork(out));
+                peakInFlight = std::max(peakInFlight, gEnv->server.MaxInFlight());
+                return time && RowsWritten(out) == rows ? time : std::nullopt;
+            },
+            [&] { return TimeCurl(search); });
+        if (!bidmoor::bench::ReportPairs(state, medians, "bidmoor-cli related", "related")) {
+            return;
         }
-        const double relatedMedian = Median(related);
-        const double curlMedian = Median(curl);
-        state.SetIterationTime(relatedMedian);
-        state.counters["related_ms"] = relatedMedian * 1e3;
-        state.counters["curl_ms"] = curlMedian * 1e3;
-        state.counters["x_curl"] = relatedMedian / curlMedian;
         state.counters["server_peak_in_flight"] = peakInFlight;
     }
-    const std::optional<long> threads = PeakThreads(search, out);
+    const auto threads = bidmoor::bench::RunProcess(RelatedArgs(search), InWork(out, true));
     if (!threads) {
         state.SkipWithError("bidmoor-cli related failed while its threads were counted");
         return;
@@ -252,7 +128,7 @@ void BM_RelatedBesideCurl(benchmark::State& state) {
     state.counters["pages"] = pages;
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["pairs"] = gPairs;
-    state.counters["peak_threads"] = static_cast<double>(*threads);
+    state.counters["peak_threads"] = static_cast<double>(threads->peakThreads);
     state.counters["thread_bound"] = static_cast<double>(2 * cores + 8);
 }
 
@@ -269,7 +145,7 @@ int main(int argc, char** argv) {
     gPairs = std::max(gPairs, 1);
     bidmoor::sample::SampleOptions options;
     options.latencyMs = gLatency;
-    Environment environment(options);
+    Environment environment(options, "related-bench", kParallel);
     gEnv = &environment;
     // The pairs are the repetitions: one run of the benchmark for each size.
     benchmark::RegisterBenchmark("BM_RelatedBesideCurl", BM_RelatedBesideCurl)

@@ -9,23 +9,15 @@
 //   --bidmoor_latency=MS    milliseconds before each answer (default 20)
 //   --bidmoor_pairs=N       runs of each side (default 11)
 
+#include "bench_sample.h"
 #include "bench_support.h"
 #include "marketplace/marketplace_site.h"
 #include "marketplace/settings.h"
 #include "sample_item_pages.h"
-#include "sample_server.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -39,31 +31,12 @@ int gItems = 500;
 int gLatency = 20;
 int gPairs = 11;
 
-struct Environment {
-    bidmoor::sample::SampleServer server;
-    std::string work;
-    std::string settings;
+struct Environment : bidmoor::bench::SampleEnvironment {
     std::vector<std::string> items;
     std::string curlConfig;
 
-    explicit Environment(bidmoor::sample::SampleOptions options) : server(std::move(options)) {
-        if (!server.Start()) {
-            std::fprintf(stderr, "The sample marketplace did not start\n");
-            std::exit(1);
-        }
-        char pattern[] = "/tmp/bidmoor-watch-bench-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
-            std::exit(1);
-        }
-        work = pattern;
-        settings = work + "/sample.ini";
-        std::string ini = server.SettingsIni();
-        const std::string network = "[network]\n";
-        ini.insert(ini.find(network) + network.size(),
-                   "max_parallel=" + std::to_string(kParallel) +
-                       "\nmax_per_host=" + std::to_string(kParallel) + "\n");
-        std::ofstream(settings) << ini;
-
+    explicit Environment(bidmoor::sample::SampleOptions options)
+        : SampleEnvironment(std::move(options), "watch-bench", kParallel) {
         const bidmoor::MarketplaceSite site(bidmoor::SiteId::USA,
                                             bidmoor::Settings::Load(settings).usa);
         std::vector<std::string> urls;
@@ -74,10 +47,6 @@ struct Environment {
         curlConfig = work + "/items.curl";
         bidmoor::bench::WriteCurlConfig(curlConfig, urls);
     }
-    ~Environment() {
-        std::error_code ignored;
-        std::filesystem::remove_all(work, ignored);
-    }
 };
 
 Environment* gEnv = nullptr;
@@ -87,28 +56,9 @@ Environment* gEnv = nullptr;
 std::optional<double> TimeWatch(const std::string& out) {
     std::vector<std::string> args{BIDMOOR_CLI, "--settings", gEnv->settings, "watch"};
     args.insert(args.end(), gEnv->items.begin(), gEnv->items.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(file, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
-    return std::chrono::duration<double>(end - start).count();
+    bidmoor::bench::ProcessOptions options;
+    options.out = out;
+    return bidmoor::bench::TimeProcess(std::move(args), options);
 }
 
 // Every item has its row.
@@ -122,12 +72,6 @@ bool AllRowsRead(const std::string& out) {
     return rows == gItems;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 void BM_WatchBesideCurl(benchmark::State& state) {
     const std::string out = gEnv->work + "/rows.txt";
     // Once each first: the server makes its pages on first use.
@@ -137,37 +81,19 @@ void BM_WatchBesideCurl(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        std::vector<double> watch;
-        std::vector<double> curl;
         int peak = 0;
-        for (int pair = 0; pair < gPairs; ++pair) {
-            std::optional<double> curlTime;
-            if (pair % 2 == 1) {
-                curlTime = bidmoor::bench::TimeCurlParallel(gEnv->curlConfig, kParallel);
-            }
-            gEnv->server.ResetMaxInFlight();
-            const std::optional<double> watchTime = TimeWatch(out);
-            peak = std::max(peak, gEnv->server.MaxInFlight());
-            if (pair % 2 == 0) {
-                curlTime = bidmoor::bench::TimeCurlParallel(gEnv->curlConfig, kParallel);
-            }
-            if (!watchTime || !AllRowsRead(out)) {
-                state.SkipWithError("bidmoor-cli watch failed");
-                return;
-            }
-            if (!curlTime) {
-                state.SkipWithError("curl failed");
-                return;
-            }
-            watch.push_back(*watchTime);
-            curl.push_back(*curlTime);
+        const bidmoor::bench::PairedMedians medians = bidmoor::bench::RunPairs(
+            gPairs,
+            [&]() -> std::optional<double> {
+                gEnv->server.ResetMaxInFlight();
+                const std::optional<double> time = TimeWatch(out);
+                peak = std::max(peak, gEnv->server.MaxInFlight());
+                return time && AllRowsRead(out) ? time : std::nullopt;
+            },
+            [] { return bidmoor::bench::TimeCurlParallel(gEnv->curlConfig, kParallel); });
+        if (!bidmoor::bench::ReportPairs(state, medians, "bidmoor-cli watch", "watch")) {
+            return;
         }
-        const double watchMedian = Median(watch);
-        const double curlMedian = Median(curl);
-        state.SetIterationTime(watchMedian);
-        state.counters["watch_ms"] = watchMedian * 1e3;
-        state.counters["curl_ms"] = curlMedian * 1e3;
-        state.counters["x_curl"] = watchMedian / curlMedian;
         state.counters["server_peak_in_flight"] = peak;
     }
     state.counters["items"] = gItems;
