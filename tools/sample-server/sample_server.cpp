@@ -324,6 +324,25 @@ bool SampleServer::WriteSettings(const std::string& path, const FtpInfo* ftp) co
     return !file.fail();
 }
 
+namespace {
+
+// The number after a fault kind's colon, within [min, max]; none given leaves `value` as it is.
+bool ReadOptionalNumber(std::string_view text, long min, long max, int& value) {
+    if (text.empty()) {
+        return true;
+    }
+    char* end = nullptr;
+    const std::string digits(text);
+    const long number = std::strtol(digits.c_str(), &end, 10);
+    if (*end != '\0' || number < min || number > max) {
+        return false;
+    }
+    value = static_cast<int>(number);
+    return true;
+}
+
+} // namespace
+
 bool ParseFault(std::string_view text, Fault& fault) {
     const auto equals = text.rfind('=');
     const auto slash = text.find('/');
@@ -347,25 +366,13 @@ bool ParseFault(std::string_view text, Fault& fault) {
     }
     if (kind == "status") {
         parsed.kind = Fault::Kind::ErrorStatus;
-        if (!status.empty()) {
-            char* end = nullptr;
-            const std::string digits(status);
-            const long value = std::strtol(digits.c_str(), &end, 10);
-            if (*end != '\0' || value < 100 || value > 599) {
-                return false;
-            }
-            parsed.status = static_cast<int>(value);
+        if (!ReadOptionalNumber(status, 100, 599, parsed.status)) {
+            return false;
         }
     } else if (kind == "busy") {
         parsed.kind = Fault::Kind::Busy;
-        if (!status.empty()) {
-            char* end = nullptr;
-            const std::string digits(status);
-            const long value = std::strtol(digits.c_str(), &end, 10);
-            if (*end != '\0' || value < 0 || value > 86400) {
-                return false;
-            }
-            parsed.retryAfter = static_cast<int>(value);
+        if (!ReadOptionalNumber(status, 0, 86400, parsed.retryAfter)) {
+            return false;
         }
     } else if (!status.empty()) {
         return false;
