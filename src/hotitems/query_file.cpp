@@ -1,12 +1,14 @@
 #include "hotitems/query_file.h"
 
+#include "net/replacing_file.h"
 #include "text/windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace bidmoor {
@@ -402,14 +404,17 @@ std::optional<QueryFileRecord> LoadQueryFile(const std::string& path, QueryFileS
 }
 
 QueryFileStatus SaveQueryFile(const std::string& path, const QueryFileRecord& settings) {
-    QSaveFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly)) {
-        return {QueryFileStatus::Kind::CannotOpen, file.errorString().toStdString()};
+    // A symlink is followed: the file it names is the one replaced.
+    std::string target = path;
+    const QFileInfo info(QFile::decodeName(path.c_str()));
+    if (info.isSymLink()) {
+        target = QFile::encodeName(info.symLinkTarget()).toStdString();
     }
-    const std::string bytes = WriteQueryFileBytes(settings);
-    const auto written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (written != static_cast<qint64>(bytes.size()) || !file.commit()) {
-        file.cancelWriting();
+    ReplacingFile file;
+    if (!file.Open(target)) {
+        return {QueryFileStatus::Kind::CannotOpen, std::strerror(errno)};
+    }
+    if (!file.Write(WriteQueryFileBytes(settings)) || !file.Commit()) {
         return {QueryFileStatus::Kind::ContentError, kCannotSaveFile + FullPath(path)};
     }
     return {};

@@ -9,13 +9,15 @@ namespace bidmoor {
 
 LineReader::LineReader(const FetchOptions& options) : options_(options) {
     if (!options_.copyToFile.empty()) {
-        copy_ = std::fopen(options_.copyToFile.c_str(), "wb");
+        copy_.Open(options_.copyToFile);
     }
 }
 
-LineReader::~LineReader() {
-    if (copy_ != nullptr) {
-        std::fclose(copy_);
+LineReader::~LineReader() = default;
+
+void LineReader::CommitCopy() {
+    if (copy_.IsOpen()) {
+        copy_.Commit();
     }
 }
 
@@ -114,8 +116,8 @@ void LineReader::AppendWithoutCr(const char* at, const char* end) {
 }
 
 bool LineReader::EndLine(std::string_view line) {
-    if (copy_ != nullptr && !line.empty()) {
-        std::fwrite(line.data(), 1, line.size(), copy_);
+    if (copy_.IsOpen()) {
+        copy_.Write(line);
     }
     if (Holding()) {
         // One buffer of every line, each ended by a line feed: near the size of the body,

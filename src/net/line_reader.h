@@ -2,9 +2,9 @@
 // The page fetch's line reader: the body cut into lines as it arrives. Internal to src/net.
 
 #include "net/page_fetch.h"
+#include "net/replacing_file.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -42,13 +42,16 @@ public:
     // views of the one buffer, which is released afterwards.
     void DeliverHeldLines();
 
+    // The page is complete: its copy replaces the copy file. Without this the old file stays.
+    void CommitCopy();
+
 private:
     bool Holding() const {
         return options_.onLine && options_.failurePolicy == FailurePolicy::DiscardAll;
     }
     bool Immediate() const { return options_.onLine && !Holding(); }
     // Held lines with neither a stop test nor a copy: nothing happens per line on the way in.
-    bool WholeBlocks() const { return Holding() && !options_.stop && copy_ == nullptr; }
+    bool WholeBlocks() const { return Holding() && !options_.stop && !copy_.IsOpen(); }
 
     // Where the bytes of the current line go; the line is what follows lineStart_ there.
     std::string& Sink();
@@ -58,7 +61,7 @@ private:
     bool EndLine(std::string_view line);
 
     const FetchOptions& options_;
-    std::FILE* copy_ = nullptr;
+    ReplacingFile copy_;
     std::string line_;          // line form: a line that began in an earlier block
     std::size_t lineStart_ = 0; // where the current line begins in Sink()
     bool tailOpen_ = false;     // bytes have arrived since the last line feed

@@ -176,6 +176,9 @@ private:
             }
             return;
         }
+        if (status < 400) {
+            reader.CommitCopy(); // an error page is no copy of the page
+        }
         outcome.deliverHeld =
             outcome.options.onLine && outcome.options.failurePolicy == FailurePolicy::DiscardAll;
         if (!outcome.deliverHeld) {

@@ -28,7 +28,9 @@ struct FetchOptions {
     std::function<bool()> stop;
     // Once stop is requested the transfer is cancelled at once and ends as "ABORTED".
     std::stop_token stopToken;
-    // Every line is also written to this local file, with no line breaks between them.
+    // Every line is also written to this local file, with no line breaks between them. The copy
+    // replaces the file only once the page has come whole with no error status; a symlink of
+    // that name is replaced, not followed.
     std::string copyToFile;
     FailurePolicy failurePolicy = FailurePolicy::ReturnPartial;
     // Line form with DiscardAll: the complete body, without its carriage returns and with a line

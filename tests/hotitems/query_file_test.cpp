@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -385,6 +386,43 @@ TEST(QueryFile, SavesAndLoadsThroughTheFileSystem) {
     // A second save replaces the file whole.
     EXPECT_TRUE(SaveQueryFile(path, PlainQuery()).ok());
     EXPECT_EQ(test::ReadFile(path), kPlainFile);
+
+    // Saved through a symlink, the file it names is replaced and the link stays.
+    const std::string link = dir.File("link.sbqry");
+    std::filesystem::create_symlink("hot.sbqry", link);
+    EXPECT_TRUE(SaveQueryFile(link, BooksAndMusic()).ok());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(test::ReadFile(path), kBooksAndMusicFile);
+}
+
+// An interrupted save leaves only a hidden name of the program's own, which the next save of
+// that file removes; the seller's files beside it stay.
+TEST(QueryFile, SaveRemovesOnlyItsOwnStaleTemporaries) {
+    test::TempDir dir;
+    const std::string path = dir.File("t.sbqry");
+    const std::vector<std::string> stale = {".t.sbqry.bidmoor-abc123", ".t.sbqry.bidmoor-ZZ9zz0"};
+    const std::vector<std::string> kept = {"t.sbqry.backup",          "t.sbqry.zkDgYJ",
+                                           ".t.sbqry.bidmoor-abc12",  ".t.sbqry.bidmoor-abc1234",
+                                           ".u.sbqry.bidmoor-abc123", "t.sbqry.bidmoor-abc123"};
+    for (const auto& name : stale) {
+        test::WriteFile(dir.File(name), "half a query");
+    }
+    for (const auto& name : kept) {
+        test::WriteFile(dir.File(name), "the seller's");
+    }
+    ASSERT_TRUE(SaveQueryFile(path, PlainQuery()).ok());
+    EXPECT_EQ(test::ReadFile(path), kPlainFile);
+    for (const auto& name : stale) {
+        EXPECT_FALSE(test::FileExists(dir.File(name))) << name;
+    }
+    for (const auto& name : kept) {
+        EXPECT_EQ(test::ReadFile(dir.File(name)), "the seller's") << name;
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, kept.size() + 1);
 }
 
 TEST(QueryFile, LoadErrorsNameTheFile) {
@@ -422,6 +460,12 @@ TEST(QueryFile, FailedSaveKeepsThePreviousQuery) {
     EXPECT_EQ(status.kind, QueryFileStatus::Kind::ContentError);
     EXPECT_EQ(status.message, "Cannot Save To File :" + path);
     EXPECT_EQ(test::ReadFile(path), kBooksAndMusicFile);
+    // Nor is a temporary file left behind.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
 
     const QueryFileStatus nowhere = SaveQueryFile(dir.File("no/such/dir/q.sbqry"), big);
     EXPECT_EQ(nowhere.kind, QueryFileStatus::Kind::CannotOpen);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <thread>
@@ -422,6 +423,30 @@ TEST(PageFetch, CopyToFileHoldsTheLinesWithoutBreaks) {
     options.copyToFile = path;
     EXPECT_EQ(PageFetch(connection, server.Url("/"), options).text, "onetwothree");
     EXPECT_EQ(test::ReadFile(path), "onetwothree");
+
+    // A page broken off or answered with an error status leaves the last copy whole.
+    RawHttpServer broken(Always({HttpResponseHead(1000, "four\nfive\nsi"), After::Reset}));
+    EXPECT_TRUE(PageFetch(connection, broken.Url("/"), options).failed);
+    EXPECT_EQ(test::ReadFile(path), "onetwothree");
+    RawHttpServer error(Always({HttpResponse("<html>gone</html>", "500 Internal Server Error")}));
+    EXPECT_EQ(PageFetch(connection, error.Url("/"), options).status, 500);
+    EXPECT_EQ(test::ReadFile(path), "onetwothree");
+
+    // A symlink of that name is replaced; the file it pointed at stays as it was.
+    const std::string other = dir.File("other.txt");
+    test::WriteFile(other, "not the copy's");
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(other, path);
+    EXPECT_EQ(PageFetch(connection, server.Url("/"), options).text, "onetwothree");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(test::ReadFile(path), "onetwothree");
+    EXPECT_EQ(test::ReadFile(other), "not the copy's");
+    // Nothing but the two files is left in the folder.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u);
 }
 
 class ProxyVariables {

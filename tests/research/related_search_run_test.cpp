@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -329,6 +330,37 @@ TEST_F(RelatedRunTest, BrokenPagesAreFinishedWithoutRows) {
                   AcceptedSampleRows(SiteId::USA, "lamp6", i);
     }
     EXPECT_EQ(static_cast<long>(search->Titles().RowCount()), whole - broken);
+}
+
+// The probe page's copy replaces table.txt only once the page has come whole.
+TEST_F(RelatedRunTest, FailedProbeKeepsTheLastTableAndASymlinkIsNotFollowed) {
+    const std::string table = dir_.File("table.txt");
+    test::WriteFile(table, "the last probe");
+    for (const auto kind : {sample::Fault::Kind::ResetMidBody, sample::Fault::Kind::StallBody,
+                            sample::Fault::Kind::ErrorStatus}) {
+        server_->ClearFaults();
+        server_->AddFault({"search.usa.localhost", "/lamp6", kind, 500});
+        auto search = Search();
+        ASSERT_EQ(search->Start("lamp6", Site(SiteId::USA)),
+                  RelatedKeywordsSearch::StartResult::Started);
+        search->WaitUntilDone();
+        EXPECT_EQ(search->LastDriver()->ending(), RelatedSearchDriver::Ending::NoResults);
+        EXPECT_EQ(test::ReadFile(table), "the last probe") << static_cast<int>(kind);
+    }
+
+    server_->ClearFaults();
+    const std::string other = dir_.File("other.txt");
+    test::WriteFile(other, "a file of the seller's");
+    std::filesystem::remove(table);
+    std::filesystem::create_symlink(other, table);
+    auto search = Search();
+    ASSERT_EQ(search->Start("lamp6", Site(SiteId::USA)),
+              RelatedKeywordsSearch::StartResult::Started);
+    search->WaitUntilDone();
+    EXPECT_EQ(search->LastDriver()->ending(), RelatedSearchDriver::Ending::Finished);
+    EXPECT_EQ(test::ReadFile(other), "a file of the seller's");
+    EXPECT_FALSE(std::filesystem::is_symlink(table));
+    EXPECT_NE(test::ReadFile(table).find("lamp6"), std::string::npos);
 }
 
 // Only the stop can end these pages: they stall for longer than any test runs.

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,6 +207,17 @@ TEST_F(SampleServerTest, SettingsPointTheProgramAtTheServer) {
     EXPECT_EQ(settings.network.connectTimeoutSeconds, 10);
     EXPECT_EQ(settings.network.stallTimeoutSeconds, 20);
     EXPECT_EQ(settings.browserCommand, "xdg-open");
+
+    // It holds a password: readable by its owner alone, also when it replaces a readable file.
+    const auto mode = [](const std::string& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0);
+        return info.st_mode & 0777;
+    };
+    EXPECT_EQ(mode(dir.File("bidmoor.ini")), 0600u);
+    ::chmod(dir.File("bidmoor.ini").c_str(), 0644);
+    ASSERT_TRUE(server_->WriteSettings(dir.File("bidmoor.ini"), &ftp));
+    EXPECT_EQ(mode(dir.File("bidmoor.ini")), 0600u);
 
     ASSERT_TRUE(server_->WriteSettings(dir.File("placeholders.ini")));
     const Settings placeholders = Settings::Load(dir.File("placeholders.ini"));

@@ -5,9 +5,13 @@
 #include "sample_content.h"
 #include "sample_item_pages.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
 namespace bidmoor::sample {
@@ -317,11 +321,23 @@ std::string SampleServer::SettingsIni(const FtpInfo* ftp) const {
 }
 
 bool SampleServer::WriteSettings(const std::string& path, const FtpInfo* ftp) const {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    // It holds the FTP password: for the owner alone, also when it was there before.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = ::fchmod(fd, 0600) == 0;
     const std::string ini = SettingsIni(ftp);
-    file.write(ini.data(), static_cast<std::streamsize>(ini.size()));
-    file.close();
-    return !file.fail();
+    std::size_t written = 0;
+    while (ok && written < ini.size()) {
+        const ssize_t part = ::write(fd, ini.data() + written, ini.size() - written);
+        if (part < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = part > 0;
+        written += ok ? static_cast<std::size_t>(part) : 0;
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 namespace {
