@@ -132,7 +132,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         }
         std::string settingsPath = global.Value("settings").value_or("");
         if (settingsPath.empty()) {
-            settingsPath = FindSettingsFile().value_or("");
+            settingsPath = FindSettingsFile(err).value_or("");
         } else if (!std::filesystem::exists(settingsPath)) {
             throw UsageError{"--settings: no such file '" + settingsPath + "'"};
         }

@@ -32,6 +32,23 @@ std::error_code CreateDataDirectory(const fs::path& directory) {
     return {};
 }
 
+// An existing directory may have been made by hand or by an older copy open to everyone.
+std::string CloseToOthers(const fs::path& directory, const std::string& name) {
+    constexpr auto others = fs::perms::group_all | fs::perms::others_all;
+    std::error_code ec;
+    const auto perms = fs::status(directory, ec).permissions();
+    if (ec || (perms & others) == fs::perms::none) {
+        return {};
+    }
+    fs::permissions(directory, others, fs::perm_options::remove, ec);
+    if (ec) {
+        return "Bidmoor's data directory \"" + name +
+               "\" is open to other users and cannot be closed (" + ec.message() + ")";
+    }
+    return "Bidmoor's data directory \"" + name +
+           "\" was open to other users; it is now for you alone";
+}
+
 } // namespace
 
 std::optional<fs::path> ResolveDataDirectory(const char* xdgDataHome, const char* home) {
@@ -48,8 +65,8 @@ DataDirectoryResult EnterDataDirectory(const char* xdgDataHome, const char* home
     std::error_code ignored;
     const fs::path start = fs::current_path(ignored);
     const auto fail = [&](const std::string& what) {
-        return DataDirectoryResult{start,
-                                   what + "; Bidmoor works in \"" + start.string() + "\" instead."};
+        return DataDirectoryResult{
+            start, what + "; Bidmoor works in \"" + start.string() + "\" instead.", {}};
     };
     const auto directory = ResolveDataDirectory(xdgDataHome, home);
     if (!directory) {
@@ -61,13 +78,14 @@ DataDirectoryResult EnterDataDirectory(const char* xdgDataHome, const char* home
         return fail("Bidmoor cannot create its data directory \"" + name + "\" (" + ec.message() +
                     ")");
     }
+    const std::string warning = CloseToOthers(*directory, name);
     std::error_code ec;
     fs::current_path(*directory, ec);
     if (ec) {
         return fail("Bidmoor cannot work in its data directory \"" + name + "\" (" + ec.message() +
                     ")");
     }
-    return DataDirectoryResult{fs::current_path(ignored), {}};
+    return DataDirectoryResult{fs::current_path(ignored), {}, warning};
 }
 
 } // namespace bidmoor

@@ -21,10 +21,12 @@ std::optional<std::filesystem::path> ResolveDataDirectory(const char* xdgDataHom
 struct DataDirectoryResult {
     std::filesystem::path directory; // the working directory afterwards
     std::string error;               // empty when the data directory was entered
+    std::string warning;             // one line when an existing one had to be closed to others
 };
 
 // Resolves the data directory, creates it when missing (mode 0700: it may hold a bidmoor.ini
-// with the FTP password) and makes it the working directory. On failure the working directory
+// with the FTP password), closes an existing one that group or others may use (saying so in
+// `warning`) and makes it the working directory. On failure the working directory
 // stays where it was and `error` says what happened and where the program works instead.
 DataDirectoryResult EnterDataDirectory(const char* xdgDataHome, const char* home);
 

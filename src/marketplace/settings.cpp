@@ -9,8 +9,12 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace bidmoor {
 
@@ -187,15 +191,60 @@ Settings Settings::Load(const std::string& path, std::ostream& warningStream) {
     return s;
 }
 
+namespace {
+
+// Why what is at `path` may have been written by someone else; nothing when only we could.
+std::optional<std::string> WritableByOthers(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::string(std::strerror(errno));
+    }
+    if (info.st_uid != ::geteuid()) {
+        return std::string("it belongs to another user");
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return std::string("other users can write to it");
+    }
+    return std::nullopt;
+}
+
+// A candidate that exists and is safe to read; one warning line for one that is not.
+bool Usable(const std::string& file, const std::string& directory, std::ostream& warnings) {
+    std::optional<std::string> why = WritableByOthers(file);
+    if (!why && !directory.empty()) {
+        if (const auto dir = WritableByOthers(directory)) {
+            why = "its directory \"" + directory + "\": " + *dir;
+        }
+    }
+    if (why) {
+        warnings << "bidmoor: settings file " << file << ": skipped, " << *why << "\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<std::string> FindSettingsFile() {
+    return FindSettingsFile(std::cerr);
+}
+
+std::optional<std::string> FindSettingsFile(std::ostream& warnings) {
     if (const char* env = std::getenv("BIDMOOR_SETTINGS"); env != nullptr && *env != '\0') {
-        return std::string(env);
+        // A missing one is reported by Load.
+        if (!QFileInfo::exists(QString::fromLocal8Bit(env)) || Usable(env, {}, warnings)) {
+            return std::string(env);
+        }
     }
     if (QFileInfo::exists(QStringLiteral("bidmoor.ini"))) {
-        return QDir::current().absoluteFilePath(QStringLiteral("bidmoor.ini")).toStdString();
+        const QDir here = QDir::current();
+        const std::string file = here.absoluteFilePath(QStringLiteral("bidmoor.ini")).toStdString();
+        if (Usable(file, here.absolutePath().toStdString(), warnings)) {
+            return file;
+        }
     }
     const QString home = QDir::homePath() + QStringLiteral("/.config/bidmoor/bidmoor.ini");
-    if (QFileInfo::exists(home)) {
+    if (QFileInfo::exists(home) && Usable(home.toStdString(), {}, warnings)) {
         return home.toStdString();
     }
     return std::nullopt;

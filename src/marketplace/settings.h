@@ -79,7 +79,11 @@ struct Settings {
 };
 
 // The settings file the desktop program reads: $BIDMOOR_SETTINGS, then bidmoor.ini in the working
-// directory, then ~/.config/bidmoor/bidmoor.ini. Empty when none exists.
+// directory, then ~/.config/bidmoor/bidmoor.ini. Empty when none exists. A settings file names a
+// command to run, so one that another user could have written is skipped with one warning line
+// on `warnings`: it must be ours and writable by no one else, and so must the working directory
+// for bidmoor.ini there.
 std::optional<std::string> FindSettingsFile();
+std::optional<std::string> FindSettingsFile(std::ostream& warnings);
 
 } // namespace bidmoor

@@ -75,17 +75,34 @@ TEST_F(EnterDataDirectoryTest, CreatesTheMissingDirectoryForTheUserAloneAndWorks
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
-TEST_F(EnterDataDirectoryTest, KeepsAnExistingDirectoryAsItIs) {
+TEST_F(EnterDataDirectoryTest, KeepsAnExistingDirectoryAndClosesItToOthers) {
     const fs::path data = fs::path(temp_.path()) / "data";
-    fs::create_directories(data / "bidmoor");
-    fs::permissions(data / "bidmoor", fs::perms(0755));
-    test::WriteFile((data / "bidmoor/table.txt").string(), "kept");
-    const auto result = EnterDataDirectory(data.c_str(), home_.c_str());
-    EXPECT_EQ(result.error, "");
-    EXPECT_EQ(fs::current_path(), data / "bidmoor");
-    EXPECT_EQ(test::ReadFile("table.txt"), "kept");
-    EXPECT_EQ(fs::status(data / "bidmoor").permissions(), fs::perms(0755));
-    EXPECT_FALSE(fs::exists(home_));
+    const fs::path directory = data / "bidmoor";
+    struct Case {
+        unsigned before;
+        unsigned after;
+    };
+    for (const Case c : {Case{0700, 0700}, Case{0500, 0500}, Case{0750, 0700}, Case{0755, 0700},
+                         Case{0777, 0700}, Case{0701, 0700}}) {
+        SCOPED_TRACE(c.before);
+        fs::create_directories(directory);
+        fs::permissions(directory, fs::perms(0700));
+        test::WriteFile((directory / "table.txt").string(), "kept");
+        fs::permissions(directory, fs::perms(c.before));
+        const auto result = EnterDataDirectory(data.c_str(), home_.c_str());
+        EXPECT_EQ(result.error, "");
+        EXPECT_EQ(fs::current_path(), directory);
+        EXPECT_EQ(test::ReadFile("table.txt"), "kept");
+        EXPECT_EQ(fs::status(directory).permissions(), fs::perms(c.after));
+        EXPECT_EQ(result.warning, c.before == c.after
+                                      ? ""
+                                      : "Bidmoor's data directory \"" + directory.string() +
+                                            "\" was open to other users; it is now for you alone");
+        EXPECT_FALSE(fs::exists(home_));
+        fs::current_path(start_);
+        fs::permissions(directory, fs::perms(0700));
+        fs::remove_all(data);
+    }
 }
 
 TEST_F(EnterDataDirectoryTest, FailureKeepsTheStartDirectoryAndSaysWhy) {

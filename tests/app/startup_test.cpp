@@ -8,7 +8,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <future>
+#include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +21,7 @@ namespace {
 
 using test::ClosedPort;
 using test::RecordingMessages;
+using test::ScopedEnv;
 using test::TempDir;
 
 class ProbeTest : public ::testing::Test {
@@ -134,6 +139,116 @@ TEST(SingleInstanceLock, CopyKilledWithSigkillLeavesNoLockBehind) {
     EXPECT_TRUE(afterDeath.Acquire());
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+// Without a directory of its own the lock lives where only this user can write: never in a place
+// another user could take the name first and keep everyone else's copy from starting.
+class DefaultLockPlace : public ::testing::Test {
+protected:
+    std::string PerUser() const { return temp_.path() + "/bidmoor-" + std::to_string(::geteuid()); }
+    std::string LockIn(const std::string& directory) const {
+        return directory + "/" + kSingleInstanceName + ".lock";
+    }
+    static unsigned Mode(const std::string& path) {
+        struct stat info {};
+        return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0u;
+    }
+
+    TempDir temp_;
+    TempDir runtime_;
+    ScopedEnv tmpdir_{"TMPDIR", temp_.path().c_str()};
+};
+
+TEST_F(DefaultLockPlace, RuntimeDirectoryOnlyWhenItIsOursAlone) {
+    struct Case {
+        const char* name;
+        const char* runtime; // nullptr: unset
+        unsigned mode;
+        bool used;
+    };
+    const Case cases[] = {
+        {"unset", nullptr, 0700, false},
+        {"empty", "", 0700, false},
+        {"private", runtime_.path().c_str(), 0700, true},
+        {"others may enter", runtime_.path().c_str(), 0711, false},
+        {"others may write", runtime_.path().c_str(), 0777, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::chmod(runtime_.path().c_str(), c.mode);
+        const ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
+        SingleInstanceLock lock;
+        EXPECT_EQ(lock.path(), LockIn(c.used ? runtime_.path() : PerUser()));
+        std::ostringstream warnings;
+        EXPECT_TRUE(lock.Acquire(warnings));
+        EXPECT_EQ(warnings.str(), "");
+        EXPECT_EQ(Mode(PerUser()), c.used ? 0u : 0700u);
+        SingleInstanceLock second;
+        EXPECT_FALSE(second.Acquire(warnings));
+        lock.Release();
+        std::filesystem::remove_all(PerUser());
+    }
+}
+
+TEST_F(DefaultLockPlace, UnsafePlaceIsRefusedAndTheProgramRunsAsWithoutALock) {
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    struct Case {
+        const char* name;
+        std::function<bool()> prepare; // false: cannot be set up by this user
+        const char* why;
+    };
+    const Case cases[] = {
+        {"per-user directory others can write",
+         [&] {
+             return ::mkdir(PerUser().c_str(), 0700) == 0 && ::chmod(PerUser().c_str(), 0777) == 0;
+         },
+         "other users can write to it"},
+        {"per-user directory is a link",
+         [&] { return ::symlink(runtime_.path().c_str(), PerUser().c_str()) == 0; },
+         "not a directory"},
+        {"per-user directory of another user",
+         [&] {
+             return ::mkdir(PerUser().c_str(), 0700) == 0 && test::GiveToAnotherUser(PerUser());
+         },
+         "it belongs to another user"},
+        {"lock file of another user",
+         [&] {
+             if (::mkdir(PerUser().c_str(), 0700) != 0) {
+                 return false;
+             }
+             test::WriteFile(LockIn(PerUser()), "");
+             return test::GiveToAnotherUser(LockIn(PerUser()));
+         },
+         "the lock file is not ours"},
+        {"lock file is a link",
+         [&] {
+             return ::mkdir(PerUser().c_str(), 0700) == 0 &&
+                    ::symlink((runtime_.path() + "/elsewhere").c_str(),
+                              LockIn(PerUser()).c_str()) == 0;
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(PerUser());
+        if (!c.prepare()) {
+            // Only the superuser can hand a file to another user.
+            EXPECT_NE(::geteuid(), 0u) << "cannot set up";
+            continue;
+        }
+        SingleInstanceLock first;
+        SingleInstanceLock second;
+        std::ostringstream warnings;
+        EXPECT_TRUE(first.Acquire(warnings));
+        EXPECT_TRUE(second.Acquire(warnings));
+        const std::string line = "bidmoor: cannot take the lock \"" + first.path() + "\" (";
+        EXPECT_EQ(warnings.str().rfind(line, 0), 0u) << warnings.str();
+        EXPECT_NE(warnings.str().find(c.why), std::string::npos) << warnings.str();
+        EXPECT_NE(warnings.str().find("not checking for another running copy\n"),
+                  std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(runtime_.path() + "/elsewhere"));
+        EXPECT_FALSE(std::filesystem::exists(LockIn(runtime_.path())));
+    }
 }
 
 TEST(Shutdown, RemovesTheTwoFilesAndLeavesTheBanner) {

@@ -183,4 +183,29 @@ std::string UnansweredPort::Url() const {
     return "http://127.0.0.1:" + std::to_string(port_);
 }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+        had_ = true;
+        old_ = old;
+    }
+    if (value != nullptr) {
+        ::setenv(name, value, 1);
+    } else {
+        ::unsetenv(name);
+    }
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_) {
+        ::setenv(name_.c_str(), old_.c_str(), 1);
+    } else {
+        ::unsetenv(name_.c_str());
+    }
+}
+
+bool GiveToAnotherUser(const std::string& path) {
+    constexpr uid_t kNobody = 65534;
+    return ::geteuid() != kNobody && ::lchown(path.c_str(), kNobody, kNobody) == 0;
+}
+
 } // namespace bidmoor::test

@@ -57,4 +57,22 @@ private:
     std::vector<int> queued_;
 };
 
+// Sets (or, with nullptr, unsets) an environment variable for the scope; puts it back after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+// Gives `path` to another user (one that does not exist here); false when this process may not
+// (only the superuser may), and the caller skips what it needs it for.
+bool GiveToAnotherUser(const std::string& path);
+
 } // namespace bidmoor::test

@@ -206,6 +206,9 @@ int main(int argc, char** argv) {
     if (options.dataDir) {
         const auto entered =
             bidmoor::EnterDataDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+        if (!entered.warning.empty()) {
+            std::fprintf(stderr, "bidmoor: %s\n", entered.warning.c_str());
+        }
         if (!entered.error.empty()) {
             std::fprintf(stderr, "bidmoor: %s\n", entered.error.c_str());
             messages.Show(
