@@ -23,6 +23,9 @@ constexpr std::size_t kMaxClassNameLength = 63;
 // Far above any real query, and keeps a hostile file's references to one long name from growing
 // the record without bound.
 constexpr std::size_t kMaxCategoryText = 16u << 20;
+// Far above the marketplace's category list; an empty name costs only a few bytes in the file but
+// a whole string in the record, so the count is bounded on its own.
+constexpr std::int32_t kMaxCategories = 100000;
 constexpr qint64 kMaxFileSize = 64 << 20;
 
 class ArchiveWriter {
@@ -306,7 +309,7 @@ private:
         }
         // Every category takes at least a two-byte tag: a count the rest cannot hold is refused
         // before anything is made for it.
-        if (count < 0 || static_cast<std::size_t>(count) > Left() / 2) {
+        if (count < 0 || count > kMaxCategories || static_cast<std::size_t>(count) > Left() / 2) {
             return false;
         }
         std::size_t text = 0;
@@ -318,7 +321,8 @@ private:
             std::string name;
             if (referenced != nullptr) {
                 name = *referenced;
-            } else if (!Text(name)) {
+            } else if (!Text(name) || name.empty()) {
+                // No category has an empty name; a reference can only reach a name kept here.
                 return false;
             } else {
                 items_.back().name = name;

@@ -21,7 +21,8 @@ inline constexpr const char* kCannotSaveFile = "Cannot Save To File :";
 // The bytes of a query file holding `settings`.
 std::string WriteQueryFileBytes(const QueryFileRecord& settings);
 // The record of a query file's bytes; nothing when the bytes are no query file (cut short, an
-// unknown or wrong class, a reference or a length or count the bytes cannot hold).
+// unknown or wrong class, a reference or a length or count the bytes cannot hold, an empty
+// category name, more than 100,000 categories).
 std::optional<QueryFileRecord> ReadQueryFileBytes(std::string_view bytes);
 
 struct QueryFileStatus {

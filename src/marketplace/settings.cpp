@@ -185,6 +185,9 @@ Settings Settings::Load(const std::string& path, std::ostream& warningStream) {
     net.maxPerHost = net.maxParallel;
     Read(ini, warnings, "max_per_host", net.maxPerHost, kMinParallel, kMaxParallel);
     ini.endGroup();
+    ini.beginGroup("research");
+    Read(ini, warnings, "max_pages", s.research.maxPages, kMinResearchPages, kMaxResearchPages);
+    ini.endGroup();
     ini.beginGroup("browser");
     Read(ini, "command", s.browserCommand);
     ini.endGroup();

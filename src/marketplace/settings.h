@@ -35,6 +35,11 @@ struct NetworkSettings {
     long maxPerHost = 64;  // of them, to one host (scheme, host and port)
 };
 
+struct ResearchSettings {
+    // Result pages a related keywords search reads at most, whatever count its probe page claims.
+    long maxPages = 1000;
+};
+
 // What a number of the settings file may be: time-outs from one second to one day, pages up to
 // 4 GB (a page is held whole in memory).
 inline constexpr long kMinTimeoutSeconds = 1;
@@ -44,6 +49,9 @@ inline constexpr long kMaxPageMb = 4096;
 // Transfers in flight at once, overall and to one host.
 inline constexpr long kMinParallel = 1;
 inline constexpr long kMaxParallel = 1024;
+// Result pages of one related keywords search.
+inline constexpr long kMinResearchPages = 1;
+inline constexpr long kMaxResearchPages = 100000;
 
 struct SettingNumber {
     enum class Status {
@@ -65,6 +73,7 @@ struct Settings {
     SiteSettings uk;
     std::string suggestionUrl;
     NetworkSettings network;
+    ResearchSettings research;
     std::string browserCommand;
     // The file these settings came from; empty for the built-in defaults.
     std::string sourceFile;

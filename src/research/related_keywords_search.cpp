@@ -13,6 +13,9 @@ public:
     bool IsRunning() const override { return dialog_.running_.load() && Current(); }
     long TitlesRowCount() const override { return static_cast<long>(dialog_.titles_.RowCount()); }
     void CountFinishedPage(long long pageCount) override { dialog_.CountPage(search_, pageCount); }
+    void LimitPages(long long claimed, long long /*read*/) override {
+        dialog_.LimitPages(search_, claimed);
+    }
     void StartStatistics() override { dialog_.StartStatistics(search_); }
     void ReturnToIdle() override { dialog_.ReturnToIdle(search_); }
     void ReportRows(const std::vector<WordStatistic>& entries) override {
@@ -95,7 +98,18 @@ void RelatedKeywordsSearch::CountPage(std::uint64_t search, long long pageCount)
         if (!running_.load()) {
             return;
         }
-        status_ = SearchingPagesText(finished, pageCount);
+        status_ = SearchingPagesText(finished, pageCount, pagesClaimed_.load());
+    }
+    NotifyState();
+}
+
+void RelatedKeywordsSearch::LimitPages(std::uint64_t search, long long claimed) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (!Current(search)) {
+            return;
+        }
+        pagesClaimed_.store(claimed);
     }
     NotifyState();
 }
@@ -142,6 +156,7 @@ RelatedKeywordsSearch::StartResult RelatedKeywordsSearch::Start(const std::strin
         const std::lock_guard lock(mutex_);
         search = search_.fetch_add(1) + 1;
         pagesFinished_.store(0);
+        pagesClaimed_.store(0);
     }
     // The previous search's statistics read the titles: they end before the lists are emptied.
     StopStatistics();
@@ -166,6 +181,7 @@ RelatedKeywordsSearch::StartResult RelatedKeywordsSearch::Start(const std::strin
         entry.driver->SetNetwork(network_);
         entry.driver->SetEngine(engine_);
         entry.driver->SetProbeCopyFile(probeCopyFile_);
+        entry.driver->SetMaxPages(maxPages_);
         searches_.push_back(std::move(entry));
         searches_.back().driver->Start();
     }

@@ -60,6 +60,8 @@ public:
     // The engine of the searches started from now on (it must outlive this object); unset, the
     // program's.
     void SetEngine(TransferEngine* engine) { engine_ = engine; }
+    // Result pages the searches started from now on read at most ([research] max_pages).
+    void SetMaxPages(long long pages) { maxPages_ = pages; }
 
     enum class StartResult {
         Started,
@@ -83,6 +85,11 @@ public:
     bool IsRunning() const { return running_.load(); }
     std::string StatusText() const;
     long long PagesFinished() const { return pagesFinished_.load(); }
+    // The current search's probe page count when above the most pages read (only the first
+    // of them are read); 0 otherwise.
+    long long PagesClaimed() const { return pagesClaimed_.load(); }
+    // The most pages the current search reads; valid while PagesClaimed() is not 0.
+    long long MaxPages() const { return maxPages_; }
     // The number of the current search, counted from 1; 0 before the first.
     std::uint64_t CurrentSearch() const { return search_.load(); }
 
@@ -113,6 +120,8 @@ private:
     void ReturnToIdle(std::uint64_t search);
     // A finished page of `search`: counted, and shown while the search runs.
     void CountPage(std::uint64_t search, long long pageCount);
+    // The probe page of `search` claimed more pages than are read.
+    void LimitPages(std::uint64_t search, long long claimed);
     void NotifyState();
     void NotifyReport();
     void StartStatistics(std::uint64_t search);
@@ -124,10 +133,12 @@ private:
     Messages* messages_;
     std::string probeCopyFile_ = kProbeCopyFile;
     TransferEngine* engine_ = nullptr;
+    long long maxPages_ = ResearchSettings{}.maxPages;
 
     std::atomic<std::uint64_t> search_{0};
     std::atomic<bool> running_{false};
     std::atomic<long long> pagesFinished_{0};
+    std::atomic<long long> pagesClaimed_{0};
 
     HotItemsListData titles_;
     // Shared by the pages; Start empties the titles under it, so no row of an earlier search

@@ -21,8 +21,18 @@ bool IsSpace(char c) {
 
 } // namespace
 
-std::string SearchingPagesText(long long finished, long long pageCount) {
+std::string SearchingPagesText(long long finished, long long pageCount, long long claimed) {
+    // The status line is narrow: the cut count in a few words, the setting in the README.
+    if (claimed > pageCount) {
+        return "Searching " + std::to_string(finished) + " of the first " +
+               std::to_string(pageCount) + " of " + std::to_string(claimed) + " Pages";
+    }
     return "Searching " + std::to_string(finished) + " of " + std::to_string(pageCount) + " Pages";
+}
+
+std::string PagesLimitedText(long long claimed, long long read) {
+    return "the search has " + std::to_string(claimed) + " result pages; reading the first " +
+           std::to_string(read) + " ([research] max_pages)";
 }
 
 std::optional<long long> RelatedPageCount(std::string_view probePage) {

@@ -28,8 +28,11 @@ inline constexpr const char* kRelatedEmptyKeywordText = "Please input a keyword 
 inline constexpr const char* kNoSearchDetectedText = "No Search Detected";
 inline constexpr const char* kPreparingNewSearchText = "Preparing New Search";
 inline constexpr const char* kCalculatingRelatedText = "Calculating Related Keywords - Please Wait";
-// "Searching N of M Pages".
-std::string SearchingPagesText(long long finished, long long pageCount);
+// "Searching N of M Pages"; "Searching N of the first M of C Pages" when the probe page claimed
+// C pages, more than the M read.
+std::string SearchingPagesText(long long finished, long long pageCount, long long claimed = 0);
+// "the search has N result pages; reading the first M ([research] max_pages)".
+std::string PagesLimitedText(long long claimed, long long read);
 
 // The probe page's copy, written into the working directory at every search.
 inline constexpr const char* kProbeCopyFile = "table.txt";
@@ -77,6 +80,9 @@ public:
     virtual long TitlesRowCount() const = 0;
     // Adds 1 to the finished pages and shows "Searching N of M Pages" with M = pageCount.
     virtual void CountFinishedPage(long long pageCount) = 0;
+    // The probe page claimed `claimed` result pages, more than [research] max_pages: only the
+    // first `read` are requested. Told once, before the first page.
+    virtual void LimitPages(long long /*claimed*/, long long /*read*/) {}
     // Shows "Calculating Related Keywords - Please Wait" and starts the statistics over the
     // titles list.
     virtual void StartStatistics() = 0;

@@ -170,10 +170,15 @@ void RelatedSearchDriver::TakeProbe(FetchResult probe) {
         }
         return;
     }
+    // A probe page may claim any count: only the first pages are read, and the user is told.
+    claimedPageCount_ = *count;
+    if (*count > maxPages_) {
+        owner_->LimitPages(*count, maxPages_);
+    }
     NextPages next;
     {
         const std::lock_guard lock(pagesMutex_);
-        pageCount_ = *count;
+        pageCount_ = std::min(*count, maxPages_);
         probeText_ = std::move(probe.text);
         afterPages_ = StepExecutor();
         next = MakePages();

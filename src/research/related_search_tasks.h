@@ -13,6 +13,7 @@
 #include "net/connection.h"
 #include "research/related_search.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -121,6 +122,9 @@ public:
     void SetEngine(TransferEngine* engine) { engine_ = engine; }
     // Where the probe page's copy goes; unset, "table.txt" in the working directory.
     void SetProbeCopyFile(std::string path) { probeCopyFile_ = std::move(path); }
+    // Result pages read at most ([research] max_pages); a larger count of the probe page reads
+    // only the first ones, and the owner is told.
+    void SetMaxPages(long long pages) { maxPages_ = std::max(1LL, pages); }
 
     enum class Ending {
         Running,   // not ended yet
@@ -130,8 +134,11 @@ public:
     };
     Ending ending() const { return ending_.load(); }
     const std::string& keyword() const { return keyword_; }
-    // The probe page's page count; valid once the driver has ended (0 when refused).
+    // The result pages read: the probe page's page count up to the most read; valid once the
+    // driver has ended (0 when refused).
     long long pageCount() const { return pageCount_; }
+    // The probe page's own page count, above pageCount() when it was cut to the most read.
+    long long claimedPageCount() const { return claimedPageCount_; }
     // Result pages requested; valid once the driver has ended.
     long long pagesStarted() const { return pagesStarted_.load(); }
 
@@ -167,8 +174,10 @@ private:
     NetworkSettings network_;
     TransferEngine* engine_ = nullptr;
     std::string probeCopyFile_ = kProbeCopyFile;
+    long long maxPages_ = ResearchSettings{}.maxPages;
 
     long long pageCount_ = 0;
+    long long claimedPageCount_ = 0;
     std::atomic<long long> pagesStarted_{0};
     std::atomic<Ending> ending_{Ending::Running};
 

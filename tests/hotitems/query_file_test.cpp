@@ -317,12 +317,39 @@ INSTANTIATE_TEST_SUITE_P(
                     WithCategories(Hex("02 00 00 00"), kBooks + Hex("FF 7F FF FF 00 00"))},
         DamagedCase{"UnknownCategoryClass",
                     WithCategories(kOne, Hex("FF FF 04 00 13 00") + "CCategoryNameObjecT\x01x")},
+        // A few bytes each, yet a whole name in the record: tens of millions of them once
+        // exhausted the memory.
+        DamagedCase{"EmptyCategoryNames",
+                    WithCategories(Hex("05 00 00 00"),
+                                   kCategoryClass + Hex("00") + Times(4, Hex("03 80 00")))},
+        DamagedCase{"EmptyWideCategoryName",
+                    WithCategories(kOne, kCategoryClass + Hex("FF FE FF 00"))},
+        DamagedCase{"EmptyNameAfterAGoodOne",
+                    WithCategories(Hex("02 00 00 00"), kBooks + Hex("03 80 00"))},
+        DamagedCase{"ReferencesToAnEmptyCategory",
+                    WithCategories(Hex("04 00 00 00"),
+                                   kCategoryClass + Hex("00") + Times(3, Hex("04 00")))},
         // References cannot make one long name into gigabytes of categories.
         DamagedCase{"ReferencesGrowingWithoutBound",
                     WithCategories(Hex("20 00 00 00"),
                                    kCategoryClass + Hex("FF FF FF 00 00 10 00") +
                                        std::string(0x100000, 'n') + Times(31, Hex("04 00")))}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+QueryFileRecord WithCategoryCount(int count) {
+    QueryFileRecord settings = PlainQuery();
+    settings.SetCategories(std::vector<std::string>(static_cast<std::size_t>(count), "c"));
+    return settings;
+}
+
+TEST(QueryFileCategoryCount, AtMostOneHundredThousand) {
+    const QueryFileRecord most = WithCategoryCount(100000);
+    const auto read = ReadQueryFileBytes(WriteQueryFileBytes(most));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, most);
+
+    EXPECT_FALSE(ReadQueryFileBytes(WriteQueryFileBytes(WithCategoryCount(100001))));
+}
 
 TEST(QueryFileRefusesCut, EveryShorterPrefixOfAValidFile) {
     QueryFileRecord settings = BooksAndMusic();
@@ -437,6 +464,13 @@ TEST(QueryFile, LoadErrorsNameTheFile) {
     EXPECT_FALSE(LoadQueryFile(damaged, status));
     EXPECT_EQ(status.kind, QueryFileStatus::Kind::ContentError);
     EXPECT_EQ(status.message, "Cannot Load File :" + damaged);
+
+    const std::string empties = dir.File("empties.sbqry");
+    test::WriteFile(empties, WithCategories(Hex("40 00 00 00"), kCategoryClass + Hex("00") +
+                                                                    Times(63, Hex("03 80 00"))));
+    EXPECT_FALSE(LoadQueryFile(empties, status));
+    EXPECT_EQ(status.kind, QueryFileStatus::Kind::ContentError);
+    EXPECT_EQ(status.message, "Cannot Load File :" + empties);
 }
 
 TEST(QueryFile, FailedSaveKeepsThePreviousQuery) {

@@ -183,6 +183,40 @@ INSTANTIATE_TEST_SUITE_P(
                    "[network] max_per_host=0 is outside 1 to 1024; using 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Settings, ResearchMaxPagesIsCheckedClampedAndWarnedAbout) {
+    struct Case {
+        const char* file;
+        long expected;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"", 1000, ""},
+        {"[research]\nmax_pages=7\n", 7, ""},
+        {"[research]\nmax_pages=100000\n", 100000, ""},
+        {"[research]\nmax_pages=0\n", 1, "[research] max_pages=0 is outside 1 to 100000; using 1"},
+        {"[research]\nmax_pages=1000000000000\n", 100000,
+         "[research] max_pages=1000000000000 is outside 1 to 100000; using 100000"},
+        {"[research]\nmax_pages=many\n", 1000,
+         "[research] max_pages=many is not a number; using 1000"},
+        // The key of another section is not this one.
+        {"[network]\nmax_pages=3\n", 1000, ""},
+    };
+    test::TempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        // A new name for each file: the settings reader keeps what it read of a file.
+        const std::string path = dir.File("research" + std::to_string(++n) + ".ini");
+        test::WriteFile(path, c.file);
+        std::ostringstream warnings;
+        EXPECT_EQ(Settings::Load(path, warnings).research.maxPages, c.expected) << c.file;
+        const std::string expected =
+            *c.warning == '\0' ? std::string()
+                               : "bidmoor: settings file " + path + ": " + c.warning + "\n";
+        EXPECT_EQ(warnings.str(), expected) << c.file;
+    }
+    EXPECT_EQ(Settings::Defaults().research.maxPages, 1000);
+}
+
 TEST(Settings, ReadSettingNumber) {
     using Status = SettingNumber::Status;
     struct Case {

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -291,12 +292,14 @@ TEST_F(RelatedRunTest, AThousandPagesNeverMoreThanTheEngineBoundAtOnce) {
 TEST_F(RelatedRunTest, AMillionPageProbeRequestsABoundedNumberAtOnce) {
     engine_ = std::make_unique<TransferEngine>(TransferLimits{4, 4});
     auto search = Search();
+    search->SetMaxPages(kMaxResearchPages);
     ASSERT_EQ(search->Start("lamp1000000", Site(SiteId::USA)),
               RelatedKeywordsSearch::StartResult::Started);
     ASSERT_TRUE(Eventually([&] { return search->PagesFinished() >= 20; }));
     search->Stop();
     search->WaitUntilDone();
-    EXPECT_EQ(search->LastDriver()->pageCount(), 1'000'000);
+    EXPECT_EQ(search->LastDriver()->claimedPageCount(), 1'000'000);
+    EXPECT_EQ(search->LastDriver()->pageCount(), kMaxResearchPages);
     EXPECT_LE(server_->MaxInFlight(), 4);
     // A further page is asked for only as one ends, and none once stopped.
     EXPECT_LE(search->LastDriver()->pagesStarted(),
@@ -305,6 +308,80 @@ TEST_F(RelatedRunTest, AMillionPageProbeRequestsABoundedNumberAtOnce) {
     // started while the stop went through the others).
     EXPECT_LT(static_cast<long long>(SearchRequests(SiteId::USA).size()),
               search->PagesFinished() + 64);
+}
+
+// Every status line the search showed, in order.
+class StatusRecorder final : public RelatedSearchObserver {
+public:
+    explicit StatusRecorder(const RelatedKeywordsSearch& search) : search_(search) {}
+    void RelatedStateChanged() override {
+        const std::lock_guard lock(mutex_);
+        shown_.push_back(search_.StatusText());
+    }
+    void RelatedReportChanged() override {}
+    std::vector<std::string> shown() const {
+        const std::lock_guard lock(mutex_);
+        return shown_;
+    }
+
+private:
+    const RelatedKeywordsSearch& search_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> shown_;
+};
+
+// A probe page may claim any count: the search reads the first [research] max_pages pages and
+// says so, and ends as a finished search.
+TEST_F(RelatedRunTest, ReadsOnlyTheFirstMaxPages) {
+    struct Case {
+        const char* keyword;
+        long long maxPages; // 0: the default
+        long long read;
+        long long claimed; // 0: within the bound
+    };
+    const Case cases[] = {
+        {"lamp1000000000000", 0, 1000, 1'000'000'000'000},
+        {"lamp200", 7, 7, 200},
+        {"lamp7", 7, 7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        StartServer({});
+        const std::size_t told = MessageTexts().size();
+        engine_ = std::make_unique<TransferEngine>(TransferLimits{16, 16});
+        auto search = Search();
+        if (c.maxPages != 0) {
+            search->SetMaxPages(c.maxPages);
+        }
+        StatusRecorder statuses(*search);
+        search->SetObserver(&statuses);
+        ASSERT_EQ(search->Start(c.keyword, Site(SiteId::USA)),
+                  RelatedKeywordsSearch::StartResult::Started);
+        search->WaitUntilDone();
+        search->SetObserver(nullptr);
+
+        EXPECT_EQ(search->PagesFinished(), c.read);
+        EXPECT_EQ(search->LastDriver()->pagesStarted(), c.read);
+        EXPECT_EQ(search->PagesClaimed(), c.claimed);
+        // The probe page and the result pages after page 0, each once, and nothing further.
+        std::map<std::string, int> expected{{"/" + std::string(c.keyword), 1}};
+        for (long long page = 1; page < c.read; ++page) {
+            expected["/" + std::string(c.keyword) + "_W0QQfrtsZ" + std::to_string(page * 50) +
+                     "QQfsooZ1QQfsopZ1"] = 1;
+        }
+        EXPECT_EQ(SearchRequests(SiteId::USA), expected);
+        const std::vector<std::string> texts = MessageTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(told), texts.end()),
+                  std::vector<std::string>{"The query has successfully finished !"});
+
+        const std::string last =
+            c.claimed == 0
+                ? "Searching " + std::to_string(c.read) + " of " + std::to_string(c.read) + " Pages"
+                : "Searching " + std::to_string(c.read) + " of the first " +
+                      std::to_string(c.read) + " of " + std::to_string(c.claimed) + " Pages";
+        const std::vector<std::string> shown = statuses.shown();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), last), shown.end()) << last;
+    }
 }
 
 // Broken result pages count as finished pages with no rows.
@@ -572,6 +649,18 @@ TEST_F(RelatedRunTest, CommandLine) {
     EXPECT_NE(terminal.out.find("\rSearching 1 of 3 Pages"), std::string::npos) << terminal.out;
     EXPECT_NE(terminal.out.find("\rSearching 3 of 3 Pages"), std::string::npos) << terminal.out;
     EXPECT_NE(terminal.out.find("The query has successfully finished !"), std::string::npos);
+
+    // A search with more result pages than [research] max_pages reads the first ones and says so
+    // in one line.
+    const std::string limited = dir_.File("limited.ini");
+    test::WriteFile(limited, test::ReadFile(ini) + "\n[research]\nmax_pages=4\n");
+    const auto before = SearchRequests(SiteId::USA).size();
+    const auto cut = test::RunProcess({BIDMOOR_CLI, "--settings", limited, "related", "lamp90"}, {},
+                                      dir_.path());
+    EXPECT_EQ(cut.exitCode, 0) << cut.err;
+    EXPECT_EQ(cut.err, "bidmoor-cli: the search has 90 result pages; reading the first 4 "
+                       "([research] max_pages)\nThe query has successfully finished !\n");
+    EXPECT_EQ(SearchRequests(SiteId::USA).size() - before, 4u);
 
     const auto none = run({"lamp0", "--site", "uk"});
     EXPECT_EQ(none.exitCode, 0);

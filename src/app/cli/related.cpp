@@ -9,6 +9,7 @@
 #include "listings/hot_items_list_data.h"
 #include "research/related_keywords_search.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ public:
     SearchingPagesProgress(const RelatedKeywordsSearch& search, TerminalProgress& progress)
         : search_(search), progress_(progress) {}
     void RelatedStateChanged() override {
+        // Once, the first time the search is seen to read fewer pages than its probe page has.
+        if (const long long claimed = search_.PagesClaimed();
+            claimed != 0 && !limitTold_.exchange(true)) {
+            progress_.Print("bidmoor-cli: " + PagesLimitedText(claimed, search_.MaxPages()));
+        }
         const std::string status = search_.StatusText();
         if (status.rfind("Searching ", 0) == 0) {
             progress_.Show(status);
@@ -33,6 +39,7 @@ public:
 private:
     const RelatedKeywordsSearch& search_;
     TerminalProgress& progress_;
+    std::atomic<bool> limitTold_{false};
 };
 
 int Related(CommandRun& run) {
@@ -56,6 +63,7 @@ int Related(CommandRun& run) {
     TerminalProgress progress(run.err);
     ProgressMessages messages(progress);
     RelatedKeywordsSearch search(run.settings().network, &messages);
+    search.SetMaxPages(run.settings().research.maxPages);
     SearchingPagesProgress progressView(search, progress);
     search.SetObserver(&progressView);
     const MarketplaceSite record(site,
@@ -95,9 +103,9 @@ const Command& RelatedCommand() {
     static const Command command{
         "related",
         {{"related KEYWORD [--site usa|uk] [--export FILE] [--report FILE]",
-          "the listings with bids on every result page of KEYWORD (the results export's text "
-          "layout, or FILE by its extension); --report FILE also writes the word report, most "
-          "bids first"}},
+          "the listings with bids on every result page of KEYWORD, the first [research] "
+          "max_pages (default 1000) at most (the results export's text layout, or FILE by its "
+          "extension); --report FILE also writes the word report, most bids first"}},
         {
             SiteOption("the site searched (default usa)"),
             ExportOption("write the listings to FILE instead, by its extension: HTML (.html, "

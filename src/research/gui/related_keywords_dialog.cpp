@@ -56,6 +56,7 @@ RelatedKeywordsDialog::RelatedKeywordsDialog(const Settings& settings, Messages&
       usa_(SiteId::USA, settings.usa),
       search_(std::make_unique<RelatedKeywordsSearch>(settings.network, &messages)),
       observer_(std::make_unique<Observer>()) {
+    search_->SetMaxPages(settings.research.maxPages);
     setWindowTitle(QString::fromLatin1(kTitle));
     setModal(false);
     setFont(DialogTemplateFont());
