@@ -53,6 +53,15 @@ TEST_F(CliSearchTermsTest, AFailedFetchExitsOneWithTheErrorOnStandardError) {
     EXPECT_NE(result.err.find("connect"), std::string::npos) << result.err;
 }
 
+TEST_F(CliSearchTermsTest, APageThatBreaksHalfWayPrintsNoRows) {
+    // Half the page's rows arrived: printing them would pass a cut list off as the whole one.
+    server_.AddFault({"suggest.localhost", "", sample::Fault::Kind::ResetMidBody, 0});
+    const auto result = Run({"search-terms", "ipod nano"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("bidmoor-cli: IESession Error: ", 0), 0u) << result.err;
+}
+
 TEST_F(CliSearchTermsTest, UsageErrors) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"search-terms"},
                                                  {"search-terms", "a", "b"},

@@ -54,6 +54,14 @@ int SearchTerms(CommandRun& run) {
     loader.SetService(run.settings().suggestionUrl, run.settings().network);
     loader.SetOwner(owner, 1);
     loader.RunHere();
+    // The loader's work ended on an error of its own; it has written the cause.
+    if (loader.Failed()) {
+        return kExitStopped;
+    }
+    // A page that broke off gives no rows: a cut list would pass for the whole one.
+    if (owner->failed()) {
+        return kExitUnreadable;
+    }
     ListTable table{kSearchTermsListHeadings, {}};
     for (const SearchTermRow& row : owner->rows()) {
         table.AddRow({row.rank, row.occurrences, row.term});
@@ -65,11 +73,7 @@ int SearchTerms(CommandRun& run) {
         }
         return text;
     });
-    // The loader's work ended on an error of its own; it has written the cause.
-    if (loader.Failed()) {
-        return kExitStopped;
-    }
-    return owner->failed() ? kExitUnreadable : kExitDone;
+    return kExitDone;
 }
 
 } // namespace
