@@ -18,8 +18,6 @@ void ReportFailure(std::string_view task, const char* cause) {
                  cause);
 }
 
-thread_local const TaskPool* tCurrentPool = nullptr;
-
 } // namespace
 
 struct TaskPool::Delayed {
@@ -109,12 +107,7 @@ TaskPool::TakeDueJobs(std::vector<std::unique_ptr<Delayed>>& taken) {
     return next;
 }
 
-bool TaskPool::OnPoolThread() const {
-    return tCurrentPool == this;
-}
-
 void TaskPool::Work() {
-    tCurrentPool = this;
     std::unique_lock lock(mutex_);
     // Entries taken off the delayed list are destroyed unlocked: destroying a stop callback
     // waits for it to have run, and it takes the lock.
@@ -235,6 +228,43 @@ void Task::ThenAfter(std::chrono::milliseconds delay, std::function<void()> step
         Guarded(step);
         Leave();
     });
+}
+
+void Task::ThenWhenSet(std::initializer_list<ReadyEvent*> events, std::function<void()> step) {
+    // The last event's setting and the stop race for the one step; the loser finds it taken. An
+    // event may keep its share past the task's end: it holds no reference to the task by then.
+    struct Claim {
+        std::atomic<bool> taken{false};
+        std::atomic<std::size_t> unset{0};
+        Executor executor;
+        std::function<void()> step;
+    };
+    auto claim = std::make_shared<Claim>();
+    claim->unset = events.size();
+    claim->executor = StepExecutor();
+    claim->step = std::move(step);
+    const auto fire = [claim] {
+        if (!claim->taken.exchange(true)) {
+            Executor executor = std::move(claim->executor);
+            executor(std::move(claim->step));
+        }
+    };
+    {
+        auto wait = std::make_unique<std::stop_callback<std::function<void()>>>(
+            stopToken(), std::function<void()>(fire));
+        const std::lock_guard lock(waitsMutex_);
+        waits_.push_back(std::move(wait));
+    }
+    if (events.size() == 0) {
+        fire();
+    }
+    for (ReadyEvent* event : events) {
+        event->WhenSet([claim, fire] {
+            if (claim->unset.fetch_sub(1) == 1) {
+                fire();
+            }
+        });
+    }
 }
 
 Executor Task::StepExecutor() {

@@ -10,6 +10,7 @@
 // The task writes one line naming itself and the cause to standard error and counts as failed;
 // its other steps go on and Finish() still runs, so that whoever waits for it is always told.
 
+#include "base/ready_event.h"
 #include "net/connection.h"
 #include "net/page_fetch.h"
 #include "net/transfer_engine.h"
@@ -20,6 +21,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -52,8 +54,6 @@ public:
     // Runs `job` once `delay` has passed, or at once when `stop` is requested before.
     void PostAfter(std::chrono::milliseconds delay, std::stop_token stop,
                    std::function<void()> job);
-    // Whether the calling thread is one of this pool's.
-    bool OnPoolThread() const;
     std::size_t threadCount() const { return threads_.size(); }
 
 private:
@@ -119,6 +119,10 @@ protected:
     // Fetches `url` through the engine; `done` is a step of this task. The task's stop token
     // cancels the transfer.
     void Fetch(Connection& connection, std::string_view url, FetchOptions options, FetchDone done);
+    // `step` runs as a step of this task once every one of `events` is set, or at once when the
+    // task is stopped before (the step sees Stopping()). Nothing waits meanwhile. The events
+    // must outlive the task.
+    void ThenWhenSet(std::initializer_list<ReadyEvent*> events, std::function<void()> step);
     // An executor whose jobs are steps of this task, for the other transfers of the engine. Each
     // executor made must be given exactly one job.
     Executor StepExecutor();
@@ -138,6 +142,9 @@ private:
     std::atomic<long> pending_{0};
     std::mutex endMutex_;
     std::condition_variable ended_;
+    // Wake the waits on events when the task is stopped; they go with the task, which has ended.
+    std::mutex waitsMutex_;
+    std::vector<std::unique_ptr<std::stop_callback<std::function<void()>>>> waits_;
 };
 
 } // namespace bidmoor

@@ -38,40 +38,11 @@ std::vector<std::string> CategoryKeys(const std::vector<std::string>& categories
     return keys;
 }
 
-namespace {
-
-// A step handed to its task's executor once, by the first of those that may hand it over.
-class OnceStep {
-public:
-    OnceStep(Executor executor, std::function<void()> step)
-        : executor_(std::move(executor)), step_(std::move(step)) {}
-
-    void Go() {
-        {
-            const std::lock_guard lock(mutex_);
-            if (handed_) {
-                return;
-            }
-            handed_ = true;
-        }
-        executor_(std::move(step_));
-    }
-
-private:
-    std::mutex mutex_;
-    bool handed_ = false;
-    Executor executor_;
-    std::function<void()> step_;
-};
-
-} // namespace
-
 HotItemQueryDriver::~HotItemQueryDriver() {
     StopAndWait();
     // The stop callbacks use the categories; they go first.
     onQueryStop_.reset();
     onStop_.reset();
-    onStopWhileWaiting_.reset();
     categories_.clear();
 }
 
@@ -106,17 +77,9 @@ void HotItemQueryDriver::Run() {
         fill_ = results_->Fill();
     }
     // Both indexes must be ready; a stop ends the wait.
-    auto start = std::make_shared<OnceStep>(StepExecutor(), [this] { StartCategories(); });
-    onStopWhileWaiting_.emplace(stopToken(), [start] { start->Go(); });
-    ListingsIndex& uk = services_->ListingsIndexOf(SiteId::UK);
-    ListingsIndex& usa = services_->ListingsIndexOf(SiteId::USA);
-    const auto whenBoth = [start, &uk, &usa] {
-        if (uk.IsSet() && usa.IsSet()) {
-            start->Go();
-        }
-    };
-    uk.ready().WhenSet(whenBoth);
-    usa.ready().WhenSet(whenBoth);
+    ThenWhenSet({&services_->ListingsIndexOf(SiteId::UK).ready(),
+                 &services_->ListingsIndexOf(SiteId::USA).ready()},
+                [this] { StartCategories(); });
 }
 
 void HotItemQueryDriver::StartCategories() {

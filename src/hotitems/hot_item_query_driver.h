@@ -144,7 +144,6 @@ private:
     // Made in Run(), gone before the categories.
     std::optional<std::stop_callback<std::function<void()>>> onQueryStop_;
     std::optional<std::stop_callback<std::function<void()>>> onStop_;
-    std::optional<std::stop_callback<std::function<void()>>> onStopWhileWaiting_;
 };
 
 } // namespace bidmoor

@@ -16,7 +16,7 @@ AuctionsCounter::~AuctionsCounter() {
 
 void AuctionsCounter::Run() {
     ListingsIndex& index = services_.ListingsIndexOf(site_);
-    ThenWhenSet(index.ready(), [this, &index] {
+    ThenWhenSet({&index.ready()}, [this, &index] {
         if (!Stopping() && index.IsSet()) {
             Count(index);
         }

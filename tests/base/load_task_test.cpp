@@ -134,7 +134,7 @@ public:
 
 protected:
     void Run() override {
-        ThenWhenSet(event_, [this] {
+        ThenWhenSet({&event_}, [this] {
             ++steps;
             sawStop = Stopping();
             if (throwAfter_) {
