@@ -183,11 +183,13 @@ std::string LoadProtocol::TotalText(SiteId site) const {
 }
 
 void LoadProtocol::ResetSearchedPages() {
+    const std::lock_guard lock(searchedShowMutex_);
     searchedPages_.store(0);
     view_.ShowSearchedPages(FormatCount(0));
 }
 
 void LoadProtocol::AddSearchedPage() {
+    const std::lock_guard lock(searchedShowMutex_);
     const long long pages = searchedPages_.fetch_add(1) + 1;
     view_.ShowSearchedPages(FormatCount(pages));
 }

@@ -140,6 +140,9 @@ private:
     std::atomic<long long> usaTotal_{0};
     std::atomic<long long> ukTotal_{0};
     std::atomic<long long> searchedPages_{0};
+    // Held while a count is made and shown, so that the counts are shown in their order and the
+    // last one shown is the last one made (the view only posts or writes a line).
+    std::mutex searchedShowMutex_;
     std::atomic<bool> queryRunning_{false};
     std::atomic<bool> reportReady_{false};
     std::function<void()> onQueryStop_;
